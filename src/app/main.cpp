@@ -1,0 +1,54 @@
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "admin/password.h"
+#include "app/appcontext.h"
+#include "app/appinfo.h"
+#include "app/f_flash.h"
+#include "app/fmain.h"
+#include "data/apppaths.h"
+#include "data/schema.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(mv::kProductName);
+    QApplication::setApplicationDisplayName(mv::kProductName);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QFont font(u"Noto Sans CJK SC"_s);
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    mv::Tt_flash splash;
+    splash.show();
+    QApplication::processEvents();
+
+    mv::AppContext ctx(mv::AppPaths::configFile(), std::make_unique<mv::Clock>());
+
+    // A real first run must just work: with no config.ini and no data file yet, lay down the
+    // shipped data file. Anything else missing is the login's business.
+    const QString dataFile = ctx.config().dataFile();
+    if (!ctx.config().exists() && !QFile::exists(dataFile)) {
+        try {
+            mv::CreateDataFile(dataFile, mv::HashPassword(mv::kDefaultUserPassword));
+        } catch (const mv::DbError &e) {
+            ctx.prompt().error(nullptr, u"温馨提示"_s, u"无法创建数据文件：\n"_s + e.message());
+        }
+    }
+    try {
+        ctx.db().open(dataFile);
+        ctx.session().dataPath = dataFile;
+    } catch (const mv::DbError &) {
+        ctx.prompt().warning(nullptr, u"提示"_s, u"连接失败"_s);
+    }
+
+    mv::Tt_main window(ctx);
+    window.showMaximized();
+    splash.finish(&window);
+    return QApplication::exec();
+}

@@ -1,0 +1,10 @@
+#include "data/clock.h"
+
+namespace mv {
+
+QDateTime Clock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+} // namespace mv

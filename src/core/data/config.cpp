@@ -1,0 +1,247 @@
+#include "data/config.h"
+
+#include <QDir>
+
+#include "data/apppaths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+const QString kData = u"DATA"_s;
+const QString kConfig = u"CONFIG"_s;
+const QString kZolt = u"DATAZOLT"_s;
+const QString kPrints = u"PRINTS"_s;
+const QString kSale = u"SALE"_s;
+const QString kChaxun = u"CHAXUN"_s;
+} // namespace
+
+Config::Config(const QString &path)
+    : m_ini(path)
+{}
+
+bool Config::readBool(const QString &section, const QString &key, bool def) const
+{
+    return m_ini.readBool(section, key, def);
+}
+
+QString Config::dataFile() const
+{
+    const QString v = m_ini.readString(kData, u"DATAONE"_s);
+    return v.trimmed().isEmpty() ? AppPaths::defaultDataFile() : v;
+}
+
+void Config::setDataFile(const QString &path)
+{
+    m_ini.writeString(kData, u"DATAONE"_s, path);
+}
+
+QString Config::defaultBackupFolder()
+{
+    return QDir::homePath() + u"/软件备份"_s;
+}
+
+QString Config::backupFolder() const
+{
+    const QString v = m_ini.readString(kConfig, u"DATABFHF"_s);
+    return v.trimmed().isEmpty() ? defaultBackupFolder() : v;
+}
+
+void Config::setBackupFolder(const QString &folder)
+{
+    m_ini.writeString(kConfig, u"DATABFHF"_s, folder);
+}
+
+QString Config::exportFolder() const
+{
+    return m_ini.readString(kConfig, u"DAOCHULUJING"_s);
+}
+
+QString Config::shopTitle() const
+{
+    const QString v = m_ini.readString(kZolt, u"POSBIAOTI"_s);
+    return v.isEmpty() ? u"您的单位名称"_s : v;
+}
+
+QString Config::unitName() const
+{
+    return m_ini.readString(kZolt, u"DANWEIMINGCHENG"_s);
+}
+
+bool Config::startupReminders() const
+{
+    return readBool(kZolt, u"KAIJITIXING"_s, true);
+}
+
+void Config::setStartupReminders(bool on)
+{
+    m_ini.writeBool(kZolt, u"KAIJITIXING"_s, on);
+}
+
+void Config::setReceiptPrinter(const QString &name)
+{
+    m_ini.writeString(kZolt, u"DAYINJI"_s, name);
+}
+
+void Config::setDisplayEnabled(bool on)
+{
+    m_ini.writeBool(kZolt, u"QIYONGGUXIAN"_s, on);
+}
+
+void Config::setDisplayPort(const QString &port)
+{
+    m_ini.writeString(kZolt, u"GUXIANJIEKOU"_s, port);
+}
+
+void Config::setDisplayBaud(const QString &baud)
+{
+    m_ini.writeString(kZolt, u"BOTELV"_s, baud);
+}
+
+bool Config::printDirect() const
+{
+    return readBool(kPrints, u"PRINTS"_s, true);
+}
+
+void Config::setPrintDirect(bool on)
+{
+    m_ini.writeBool(kPrints, u"PRINTS"_s, on);
+}
+
+bool Config::salePrint() const
+{
+    return readBool(kSale, u"PINTS"_s, true);
+}
+
+void Config::setSalePrint(bool on)
+{
+    m_ini.writeBool(kSale, u"PINTS"_s, on);
+}
+
+bool Config::saleVoice() const
+{
+    return readBool(kSale, u"YUNYIN"_s, true);
+}
+
+void Config::setSaleVoice(bool on)
+{
+    m_ini.writeBool(kSale, u"YUNYIN"_s, on);
+}
+
+bool Config::saleDrawer() const
+{
+    return readBool(kSale, u"KAIQIANXIANG"_s, true);
+}
+
+void Config::setSaleDrawer(bool on)
+{
+    m_ini.writeBool(kSale, u"KAIQIANXIANG"_s, on);
+}
+
+QString Config::saleLookup() const
+{
+    return m_ini.readString(kSale, u"CHAXUN"_s);
+}
+
+void Config::setSaleLookup(const QString &caption)
+{
+    m_ini.writeString(kSale, u"CHAXUN"_s, caption);
+}
+
+bool Config::returnPrint() const
+{
+    return readBool(kSale, u"THPINTS"_s, true);
+}
+
+void Config::setReturnPrint(bool on)
+{
+    m_ini.writeBool(kSale, u"THPINTS"_s, on);
+}
+
+bool Config::returnVoice() const
+{
+    return readBool(kSale, u"THYUNYIN"_s, true);
+}
+
+void Config::setReturnVoice(bool on)
+{
+    m_ini.writeBool(kSale, u"THYUNYIN"_s, on);
+}
+
+bool Config::returnDrawer() const
+{
+    return readBool(kSale, u"THKAIQIANXIANG"_s, true);
+}
+
+void Config::setReturnDrawer(bool on)
+{
+    m_ini.writeBool(kSale, u"THKAIQIANXIANG"_s, on);
+}
+
+QString Config::returnLookup() const
+{
+    return m_ini.readString(kSale, u"THCHAXUN"_s);
+}
+
+void Config::setReturnLookup(const QString &caption)
+{
+    m_ini.writeString(kSale, u"THCHAXUN"_s, caption);
+}
+
+Config::Voice Config::voice() const
+{
+    const bool male = readBool(kSale, u"YUNYINNAN"_s, true);
+    const bool female = readBool(kSale, u"YUNYINNV"_s, true);
+    if (female || !male)
+        return Voice::Female;
+    return Voice::Male;
+}
+
+void Config::setVoice(Voice v)
+{
+    m_ini.writeBool(kSale, u"YUNYINNAN"_s, v == Voice::Male);
+    m_ini.writeBool(kSale, u"YUNYINNV"_s, v == Voice::Female);
+}
+
+QString Config::voiceDigits() const
+{
+    const QString v = m_ini.readString(kSale, u"YUNYINWEISHU"_s);
+    return v.isEmpty() ? u"1"_s : v;
+}
+
+void Config::setVoiceDigits(const QString &digits)
+{
+    m_ini.writeString(kSale, u"YUNYINWEISHU"_s, digits);
+}
+
+Config::Rgb Config::readRgb(const QString &section, int def) const
+{
+    const auto part = [&](const QString &key) {
+        const int v = m_ini.readInt(section, key, def);
+        return (v < 0 || v > 255) ? def : v;
+    };
+    return {part(u"HONGSE"_s), part(u"LVSE"_s), part(u"LANGSE"_s)};
+}
+
+Config::Rgb Config::posBackground() const
+{
+    return readRgb(u"YANSE"_s, 255);
+}
+
+Config::Rgb Config::posText() const
+{
+    return readRgb(u"ZTYANSE"_s, 0);
+}
+
+QString Config::lookupMode(const QString &key) const
+{
+    return m_ini.readString(kChaxun, key);
+}
+
+void Config::setLookupMode(const QString &key, const QString &caption)
+{
+    m_ini.writeString(kChaxun, key, caption);
+}
+
+} // namespace mv

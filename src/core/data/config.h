@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+
+#include "data/ini.h"
+
+namespace mv {
+
+// The per-computer settings of config.ini, one accessor per key with its default.
+class Config
+{
+public:
+    // Section [CHAXUN]: the lookup mode each list window last used.
+    struct LookupKey
+    {
+        static constexpr char16_t Users[] = u"USERINFOCHAXUN";
+        static constexpr char16_t Goods[] = u"GOODSINFOCHAXUN";
+        static constexpr char16_t Members[] = u"MEMBERCHAXUN";
+        static constexpr char16_t MemberTracking[] = u"MEMBERGZCHAXUN";
+        static constexpr char16_t Customers[] = u"COMPANYINFOCHAXUN";
+        static constexpr char16_t BillCatalogue[] = u"STOREINFOCHAXUN";
+        static constexpr char16_t BillDetail[] = u"BILLDETAILCHAXUN";
+        static constexpr char16_t SaleLineDetail[] = u"SALELSDETAILCHAXUN";
+        static constexpr char16_t MemberSalesDetail[] = u"MEMBERXSDETAILCHAXUN";
+        static constexpr char16_t IncomeExpense[] = u"SZDETAILCHAXUN";
+    };
+
+    struct Rgb
+    {
+        int red;
+        int green;
+        int blue;
+        bool operator==(const Rgb &) const = default;
+    };
+
+    enum class Voice { Male, Female };
+
+    explicit Config(const QString &path);
+    Ini &ini()
+    {
+        return m_ini;
+    }
+    bool exists() const
+    {
+        return m_ini.exists();
+    }
+
+    // [DATA] DATAONE: the data file; the home folder's data.db when missing.
+    QString dataFile() const;
+    void setDataFile(const QString &path);
+
+    // [CONFIG] DATABFHF: the backup folder; "软件备份" in the user's home when missing.
+    QString backupFolder() const;
+    static QString defaultBackupFolder();
+    void setBackupFolder(const QString &folder);
+    // [CONFIG] DAOCHULUJING: where the export dialog starts.
+    QString exportFolder() const;
+
+    // [DATAZOLT] POSBIAOTI: the shop name of the main window's caption.
+    QString shopTitle() const;
+    // [DATAZOLT] DANWEIMINGCHENG: the unit name of the POS title and receipts ("" when unset).
+    QString unitName() const;
+    // [DATAZOLT] KAIJITIXING: start-up reminders.
+    bool startupReminders() const;
+    void setStartupReminders(bool on);
+    // Copies that the cashier settings write and nobody reads back.
+    void setReceiptPrinter(const QString &name);
+    void setDisplayEnabled(bool on);
+    void setDisplayPort(const QString &port);
+    void setDisplayBaud(const QString &baud);
+
+    // [PRINTS] PRINTS: report commands print at once (true) or preview (false).
+    bool printDirect() const;
+    void setPrintDirect(bool on);
+
+    // [SALE]: the sale window's and the return window's options.
+    bool salePrint() const;
+    void setSalePrint(bool on);
+    bool saleVoice() const;
+    void setSaleVoice(bool on);
+    bool saleDrawer() const;
+    void setSaleDrawer(bool on);
+    QString saleLookup() const;
+    void setSaleLookup(const QString &caption);
+    bool returnPrint() const;
+    void setReturnPrint(bool on);
+    bool returnVoice() const;
+    void setReturnVoice(bool on);
+    bool returnDrawer() const;
+    void setReturnDrawer(bool on);
+    QString returnLookup() const;
+    void setReturnLookup(const QString &caption);
+    // The announcement voice: female when YUNYINNV is set or when neither is, male otherwise.
+    Voice voice() const;
+    void setVoice(Voice v);
+    QString voiceDigits() const;
+    void setVoiceDigits(const QString &digits);
+
+    // [YANSE] and [ZTYANSE]: the sale window's background and text colours.
+    Rgb posBackground() const;
+    Rgb posText() const;
+
+    // [CHAXUN]: a list window's last lookup mode ("" when none is stored).
+    QString lookupMode(const QString &key) const;
+    void setLookupMode(const QString &key, const QString &caption);
+
+private:
+    bool readBool(const QString &section, const QString &key, bool def) const;
+    Rgb readRgb(const QString &section, int def) const;
+    Ini m_ini;
+};
+
+} // namespace mv

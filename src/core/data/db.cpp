@@ -1,0 +1,382 @@
+#include "data/db.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "data/datetime.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QAtomicInteger<int> g_connectionCounter;
+
+QString ErrorText(const QSqlError &e)
+{
+    return e.text().trimmed();
+}
+
+void RequireIdentifier(const QString &name)
+{
+    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!re.match(name).hasMatch())
+        throw DbError(u"无效的名称: "_s + name);
+}
+
+} // namespace
+
+Db::Db()
+    : m_connectionName(u"morvique-"_s + QString::number(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+    QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+}
+
+Db::~Db()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Db::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Db::isOpen() const
+{
+    return connection().isOpen();
+}
+
+void Db::close()
+{
+    QSqlDatabase db = connection();
+    if (db.isOpen())
+        db.close();
+    m_depth = 0;
+}
+
+void Db::open(const QString &rawPath)
+{
+    openFile(rawPath, false);
+}
+
+void Db::openNew(const QString &rawPath)
+{
+    openFile(rawPath, true);
+}
+
+void Db::openFile(const QString &rawPath, bool isNew)
+{
+    close();
+    const QString path = rawPath.trimmed();
+    m_path = path;
+
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists())
+        throw DbError(u"数据文件不存在: "_s + path);
+    if (!fi.isFile())
+        throw DbError(u"不是数据文件: "_s + path);
+    if (fi.size() == 0 && !isNew)
+        throw DbError(u"数据文件是空的: "_s + path);
+    // A file marked read-only, or one in a folder we cannot write to, cannot take a sale. The
+    // permission bits are checked as well because access() says yes to root regardless.
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!fi.isReadable() || !fi.isWritable() || !(fi.permissions() & anyWrite)
+        || !QFileInfo(fi.absolutePath()).isWritable())
+        throw DbError(u"数据文件只读: "_s + path);
+
+    // A WAL file with content means the last writer has not checkpointed; the main file may then
+    // legitimately be shorter than its page count says.
+    const QFileInfo wal(path + u"-wal"_s);
+    const bool walHasContent = wal.exists() && wal.size() > 0;
+
+    QSqlDatabase db = connection();
+    db.setDatabaseName(path);
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!db.open())
+        throw DbError(u"无法打开数据文件: "_s + ErrorText(db.lastError()));
+
+    try {
+        scalar(u"select count(*) from sqlite_master"_s);
+        if (!walHasContent) {
+            const qint64 pages = scalar(u"pragma page_count"_s).toLongLong();
+            const qint64 pageSize = scalar(u"pragma page_size"_s).toLongLong();
+            if (pages * pageSize > fi.size())
+                throw DbError(u"数据文件不完整: "_s + path);
+        }
+        const QString mode = scalar(u"pragma journal_mode=WAL"_s).toString();
+        if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+            throw DbError(u"无法写入数据文件: "_s + path);
+        exec(u"pragma synchronous=FULL"_s);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Db::exec(const QString &sql)
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+}
+
+void Db::execScript(const QString &script)
+{
+    for (const QString &statement : SplitSqlScript(script))
+        exec(statement);
+}
+
+QVariant Db::scalar(const QString &sql)
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+bool Db::hasField(const QString &table, const QString &field)
+{
+    RequireIdentifier(table);
+    QSqlQuery q(connection());
+    const QString sql = u"select * from "_s + table + u" limit 0"_s;
+    if (!q.exec(sql))
+        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        if (rec.fieldName(i) == field)
+            return true;
+    }
+    return false;
+}
+
+QStringList Db::tableNames()
+{
+    QStringList names;
+    QSqlQuery q(connection());
+    if (!q.exec(
+            u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'"_s))
+        throw DbError(ErrorText(q.lastError()));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList SplitSqlScript(const QString &script)
+{
+    QStringList out;
+    QString current;
+    enum class State { Normal, Single, Double, LineComment, BlockComment } state = State::Normal;
+    const auto isTrigger = [](const QString &s) {
+        const QString head = s.simplified().left(40).toUpper();
+        return head.startsWith(u"CREATE TRIGGER"_s) || head.startsWith(u"CREATE TEMP TRIGGER"_s)
+               || head.startsWith(u"CREATE TEMPORARY TRIGGER"_s);
+    };
+    const auto endsWithEnd = [](const QString &s) {
+        const QString t = s.trimmed().toUpper();
+        return t.endsWith(u"END"_s)
+               && (t.size() == 3
+                   || !(t.at(t.size() - 4).isLetterOrNumber() || t.at(t.size() - 4) == u'_'));
+    };
+
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < script.size() ? script.at(i + 1) : QChar();
+        switch (state) {
+        case State::LineComment:
+            if (c == u'\n') {
+                state = State::Normal;
+                current += c;
+            }
+            continue;
+        case State::BlockComment:
+            if (c == u'*' && next == u'/') {
+                state = State::Normal;
+                ++i;
+            }
+            continue;
+        case State::Single:
+            current += c;
+            if (c == u'\'')
+                state = State::Normal;
+            continue;
+        case State::Double:
+            current += c;
+            if (c == u'"')
+                state = State::Normal;
+            continue;
+        case State::Normal:
+            break;
+        }
+        if (c == u'-' && next == u'-') {
+            state = State::LineComment;
+            ++i;
+        } else if (c == u'/' && next == u'*') {
+            state = State::BlockComment;
+            ++i;
+        } else if (c == u'\'') {
+            state = State::Single;
+            current += c;
+        } else if (c == u'"') {
+            state = State::Double;
+            current += c;
+        } else if (c == u';') {
+            if (isTrigger(current) && !endsWithEnd(current)) {
+                current += c;
+                continue;
+            }
+            const QString statement = current.trimmed();
+            if (!statement.isEmpty())
+                out << statement;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    const QString rest = current.trimmed();
+    if (!rest.isEmpty())
+        out << rest;
+    return out;
+}
+
+Query::Query(Db &db, const QString &sql)
+    : m_sql(sql)
+    , m_query(db.connection())
+{
+    if (!m_query.prepare(sql))
+        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + sql + u']');
+}
+
+Query &Query::bind(const QString &name, const QVariant &value)
+{
+    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+    QVariant v = value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        v = DateTimeText(value.toDateTime());
+        break;
+    case QMetaType::QDate:
+        v = DateText(value.toDate());
+        break;
+    case QMetaType::Bool:
+        v = value.toBool() ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    m_query.bindValue(placeholder, v);
+    return *this;
+}
+
+Query &Query::exec()
+{
+    if (!m_query.exec())
+        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+    return *this;
+}
+
+bool Query::first()
+{
+    exec();
+    return m_query.next();
+}
+
+int Query::column(const QString &name) const
+{
+    const int idx = m_query.record().indexOf(name);
+    if (idx < 0)
+        throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
+    return idx;
+}
+
+QVariant Query::value(const QString &columnName) const
+{
+    return m_query.value(column(columnName));
+}
+
+QString Query::text(const QString &columnName) const
+{
+    return value(columnName).toString();
+}
+
+qint64 Query::integer(const QString &columnName) const
+{
+    const QVariant v = value(columnName);
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<qint64>(v.toDouble());
+    return v.toLongLong();
+}
+
+double Query::real(const QString &columnName) const
+{
+    return value(columnName).toDouble();
+}
+
+bool Query::boolean(const QString &columnName) const
+{
+    const QVariant v = value(columnName);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare(u"true"_s, Qt::CaseInsensitive) == 0 || s.toDouble() != 0.0;
+    }
+    return v.toDouble() != 0.0;
+}
+
+QDateTime Query::dateTime(const QString &columnName) const
+{
+    return ParseDateTime(text(columnName));
+}
+
+bool Query::isNull(const QString &columnName) const
+{
+    return value(columnName).isNull();
+}
+
+Transaction::Transaction(Db &db, Mode mode)
+    : m_db(db)
+    , m_level(db.m_depth)
+{
+    if (m_level == 0)
+        m_db.exec(mode == Mode::Immediate ? u"begin immediate"_s : u"begin"_s);
+    else
+        m_db.exec(u"savepoint sp_"_s + QString::number(m_level));
+    ++m_db.m_depth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_level == 0) {
+            m_db.exec(u"rollback"_s);
+        } else {
+            const QString sp = u"sp_"_s + QString::number(m_level);
+            m_db.exec(u"rollback to "_s + sp);
+            m_db.exec(u"release "_s + sp);
+        }
+    } catch (const DbError &) {
+        // The connection is gone or already rolled back; nothing more to undo.
+    }
+    m_db.m_depth = m_level;
+}
+
+void Transaction::commit()
+{
+    if (m_level == 0)
+        m_db.exec(u"commit"_s);
+    else
+        m_db.exec(u"release sp_"_s + QString::number(m_level));
+    m_done = true;
+    m_db.m_depth = m_level;
+}
+
+} // namespace mv

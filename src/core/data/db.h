@@ -1,0 +1,152 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QDateTime;
+
+namespace mv {
+
+// A failure of the data file: cannot open it, or a statement failed. The text is for the log and
+// for developers; windows show their own fixed message.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
+    const QString &message() const noexcept
+    {
+        return m_message;
+    }
+
+private:
+    QString m_message;
+};
+
+// Owns one connection to the data file. Not copyable; queries made on it must not outlive it.
+class Db
+{
+public:
+    Db();
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    // Closes any open file and opens the one at `path` (trimmed). Throws DbError when the file is
+    // missing, is a folder, is not a database, is truncated, or cannot be written.
+    void open(const QString &path);
+    // Opens a freshly created, still empty file (used only when building a new data file).
+    void openNew(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString path() const
+    {
+        return m_path;
+    }
+    QSqlDatabase connection() const;
+
+    // Runs a statement without parameters or results (DDL, pragmas). Throws DbError.
+    void exec(const QString &sql);
+    // Runs every statement of a script (statements end with ';'; trigger bodies are kept whole).
+    void execScript(const QString &script);
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql);
+
+    // Whether a select of all columns of `table` returns a field named exactly `field`.
+    bool hasField(const QString &table, const QString &field);
+    // User tables of the file (views and SQLite's own tables left out).
+    QStringList tableNames();
+
+    // Transaction depth, managed by Transaction.
+    int transactionDepth() const
+    {
+        return m_depth;
+    }
+
+private:
+    friend class Transaction;
+    void openFile(const QString &rawPath, bool isNew);
+    QString m_connectionName;
+    QString m_path;
+    int m_depth = 0;
+};
+
+// Splits a SQL script into its statements.
+QStringList SplitSqlScript(const QString &script);
+
+// A prepared statement with named parameters (":a" or "a") and typed reads by column name.
+// Dates bound as QDateTime or QDate are turned into the stored text form.
+class Query
+{
+public:
+    Query(Db &db, const QString &sql);
+
+    Query &bind(const QString &name, const QVariant &value);
+    // Executes; throws DbError with the statement and the driver's text on failure.
+    Query &exec();
+    bool next()
+    {
+        return m_query.next();
+    }
+    // Executes and moves to the first row; false when there is none.
+    bool first();
+
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const;
+    qint64 integer(const QString &column) const;
+    double real(const QString &column) const;
+    bool boolean(const QString &column) const;
+    QDateTime dateTime(const QString &column) const;
+    bool isNull(const QString &column) const;
+
+    int rowsAffected() const
+    {
+        return m_query.numRowsAffected();
+    }
+    qint64 lastInsertId() const
+    {
+        return m_query.lastInsertId().toLongLong();
+    }
+    QSqlQuery &raw()
+    {
+        return m_query;
+    }
+    void finish()
+    {
+        m_query.finish();
+    }
+
+private:
+    int column(const QString &name) const;
+    QString m_sql;
+    QSqlQuery m_query;
+};
+
+// A transaction that rolls back unless committed. The outermost one begins with BEGIN IMMEDIATE
+// (the write lock is taken at once, so drawing the next number is safe against a second
+// process); nested ones become savepoints.
+class Transaction
+{
+public:
+    enum class Mode { Immediate, Deferred };
+    explicit Transaction(Db &db, Mode mode = Mode::Immediate);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Db &m_db;
+    int m_level;
+    bool m_done = false;
+};
+
+} // namespace mv

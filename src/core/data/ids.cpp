@@ -1,0 +1,50 @@
+#include "data/ids.h"
+
+#include "data/db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+qint64 NextId(Db &db, IdKind kind)
+{
+    QString sql;
+    switch (kind) {
+    case IdKind::User:
+        sql = u"select max(userid) as id from t_user_id"_s;
+        break;
+    case IdKind::Customer:
+        sql = u"select max(companyid) as id from t_company_id"_s;
+        break;
+    case IdKind::Bill:
+        sql = u"select max(bseqid) as id from t_bseqid"_s;
+        break;
+    case IdKind::Settlement:
+        sql = u"select max(jsbseqid) as id from t_js_bseqid"_s;
+        break;
+    case IdKind::Member:
+        sql = u"select max(memberid) as id from t_member_id"_s;
+        break;
+    case IdKind::Item:
+        sql = u"select max(goodsid) as id from t_goods_id"_s;
+        break;
+    }
+    Query q(db, sql);
+    if (!q.first() || q.isNull(u"id"_s))
+        return 1;
+    return q.integer(u"id"_s) + 1;
+}
+
+qint64 NextPackNo(Db &db, qint64 goodsId, PackKind kind)
+{
+    const bool sale = kind == PackKind::Sale;
+    Query q(db,
+            sale ? u"select packno from t_packno where goodsid=:a"_s
+                 : u"select packthno from t_packthno where goodsid=:a"_s);
+    q.bind(u"a"_s, goodsId);
+    if (!q.first())
+        return 1;
+    return q.integer(sale ? u"packno"_s : u"packthno"_s) + 1;
+}
+
+} // namespace mv

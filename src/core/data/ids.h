@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace mv {
+
+class Db;
+
+// Each kind of record draws its next number as the largest number in use plus one (1 when there
+// is none). Gaps are never reused. Inside a posting, call this within the transaction.
+enum class IdKind { User, Customer, Bill, Settlement, Member, Item };
+qint64 NextId(Db &db, IdKind kind);
+
+// Per-item running numbers of sales and returns: the stored number plus one, 1 without a row.
+enum class PackKind { Sale, Return };
+qint64 NextPackNo(Db &db, qint64 goodsId, PackKind kind);
+
+} // namespace mv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace mv {
+
+class Db;
+
+// The data file's version stamp (t_jbsz.BBH) after the upgrade.
+inline constexpr int kSchemaVersion = 232;
+
+// Creates a new data file at `path` holding every table and view and the shipped content: the
+// administrator (user number "1", password hash `adminPasswordHash`, every right), the roots of
+// the four trees, the two price strategies and the settings row. The file is built under a
+// temporary name beside `path` and moved into place only when complete; it is readable and
+// writable by its owner only. Throws DbError; never overwrites an existing file.
+void CreateDataFile(const QString &path, const QString &adminPasswordHash);
+
+// The check that decides whether the upgrade runs: adds t_jbsz.BBH when missing, then answers
+// true when the stamp is empty, when there is no settings row, or when the stamp is below the
+// current version. Throws DbError when the stamp is not a number or the settings table cannot
+// be read; the login treats that as a failed connection.
+bool NeedsUpgrade(Db &db);
+
+// Brings an older file up to date: reopens it, creates the tables and columns that came later,
+// and writes the stamp. All of it happens in one transaction, so a failure leaves the file as
+// it was and the upgrade is tried again at the next login. Returns false on failure.
+bool RunUpgrade(Db &db, QString *error = nullptr);
+
+} // namespace mv

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "data/db.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(DataFile, OpensTheShippedFileInWalMode)
+{
+    test::TestHome home;
+    Db db;
+    db.open(u"  "_s + home.dataFile() + u" "_s); // the path is trimmed
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(db.path(), home.dataFile());
+    EXPECT_EQ(db.scalar(u"pragma journal_mode"_s).toString(), u"wal"_s);
+    EXPECT_EQ(db.scalar(u"pragma synchronous"_s).toInt(), 2); // FULL
+}
+
+TEST(DataFile, RefusesWhatIsNotAUsableDataFileAndChangesNothing)
+{
+    test::TestHome home;
+    const QByteArray good = test::ReadAll(home.dataFile());
+    ASSERT_GT(good.size(), 8192);
+
+    const QString text = home.file(u"notes.db"_s);
+    WriteFile(text, "这不是数据库\n just some text that is long enough to hold a header ....\n");
+    const QString truncated = home.file(u"truncated.db"_s);
+    WriteFile(truncated, good.left(good.size() / 2));
+    const QString empty = home.file(u"empty.db"_s);
+    WriteFile(empty, {});
+    const QString folder = home.file(u"folder.db"_s);
+    ASSERT_TRUE(QDir(home.path()).mkdir(u"folder.db"_s));
+    const QString readOnly = home.file(u"readonly.db"_s);
+    WriteFile(readOnly, good);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
+
+    for (const QString &path :
+         {home.file(u"missing.db"_s), text, truncated, empty, folder, readOnly, QString()}) {
+        const QByteArray before = test::ReadAll(path);
+        Db db;
+        EXPECT_THROW(db.open(path), DbError) << path.toStdString();
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(test::ReadAll(path), before);
+    }
+    EXPECT_FALSE(QFile::exists(home.file(u"missing.db"_s)));
+}
+
+TEST(DataFile, TransactionsRollBackUnlessCommitted)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const auto count = [&] {
+        return db.scalar(u"select count(*) from t_log"_s).toInt();
+    };
+    const auto log = [&](const QString &what) {
+        Query(db, u"insert into t_log(czrq, userid, czzy) values(:a, 1, :b)"_s)
+            .bind(u"a"_s, QDateTime(QDate(2024, 5, 1), QTime(8, 0)))
+            .bind(u"b"_s, what)
+            .exec();
+    };
+
+    {
+        Transaction tx(db);
+        log(u"[a]"_s);
+    }
+    EXPECT_EQ(count(), 0);
+
+    {
+        Transaction outer(db);
+        log(u"[b]"_s);
+        {
+            Transaction inner(db);
+            log(u"[c]"_s);
+        } // inner rolled back, outer goes on
+        {
+            Transaction inner(db);
+            log(u"[d]"_s);
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(db.transactionDepth(), 0);
+
+    // Date-times are bound as the stored text, so comparisons as text work.
+    EXPECT_EQ(db.scalar(u"select czrq from t_log limit 1"_s).toString(), u"2024-05-01 08:00:00"_s);
+
+    // A failing statement surfaces as DbError and the transaction leaves nothing behind.
+    try {
+        Transaction tx(db);
+        log(u"[e]"_s);
+        db.exec(u"insert into no_such_table values(1)"_s);
+        tx.commit();
+        FAIL() << "expected a DbError";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"no_such_table"_s));
+    }
+    EXPECT_EQ(count(), 2);
+}
+
+TEST(DataFile, QuotesAndSqlInValuesAreJustText)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const QString nasty = u"O'Brien\"; drop table t_log; --%"_s;
+    Query(db, u"insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, :b)"_s)
+        .bind(u"b"_s, nasty)
+        .exec();
+    Query q(db, u"select czzy from t_log where czzy=:a"_s);
+    q.bind(u"a"_s, nasty);
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.text(u"czzy"_s), nasty);
+}
+
+TEST(SqlScript, SplitsOnStatementEnds)
+{
+    const QString script = u"-- a comment; with a semicolon\n"
+                           "create table a(x text default 'a;b');\n"
+                           "/* block; comment */ insert into a values(\"q;\");\n"
+                           "create trigger t after insert on a begin\n"
+                           "  update a set x = 'y';\n"
+                           "  delete from a where x = 'z';\n"
+                           "end;\n"
+                           "select 1"_s;
+    const QStringList parts = SplitSqlScript(script);
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0], u"create table a(x text default 'a;b')"_s);
+    EXPECT_EQ(parts[1], u"insert into a values(\"q;\")"_s);
+    EXPECT_TRUE(parts[2].startsWith(u"create trigger"_s));
+    EXPECT_TRUE(parts[2].endsWith(u"end"_s));
+    EXPECT_EQ(parts[3], u"select 1"_s);
+}
+
+} // namespace

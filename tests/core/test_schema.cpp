@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+
+#include "admin/password.h"
+#include "data/db.h"
+#include "data/schema.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+QStringList Objects(Db &db, const QString &type)
+{
+    QStringList names;
+    Query q(db, u"select name from sqlite_master where type=:a order by name"_s);
+    q.bind(u"a"_s, type).exec();
+    while (q.next())
+        names << q.text(u"name"_s);
+    return names;
+}
+
+QString SchemaText(Db &db)
+{
+    QString text;
+    Query q(db, u"select type, name, sql from sqlite_master order by type, name"_s);
+    q.exec();
+    while (q.next())
+        text += q.text(u"sql"_s) + u'\n';
+    return text;
+}
+
+QString Stamp(Db &db)
+{
+    return db.scalar(u"select BBH from t_jbsz"_s).toString();
+}
+
+TEST(ShippedFile, HoldsEveryTableViewAndTheStartingContent)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+
+    const QStringList tables = Objects(db, u"table"_s);
+    for (const char16_t *t :
+         {u"t_user_info",   u"t_user_fz",     u"t_user_qx",      u"t_bmfl",        u"t_log",
+          u"t_rc",          u"t_jbsz",        u"t_sale",         u"t_sale_gdqd",   u"t_sale_ls_th",
+          u"t_bill_header", u"t_bill_detail", u"t_packno",       u"t_packthno",    u"t_stock",
+          u"t_store",       u"t_jxc",         u"t_qxjb",         u"t_member",      u"t_member_dj",
+          u"t_member_gz",   u"t_zp_detail",   u"t_goods_info",   u"t_goods_class", u"t_goods_price",
+          u"t_price_cl",    u"t_store_info",  u"t_company_info", u"t_company_fz",  u"t_kh_class",
+          u"t_yh_detail",   u"t_sz_detail",   u"t_js_detail",    u"t_ysjs_detail", u"t_yfjs_detail",
+          u"t_buy_rk",      u"t_buy_th",      u"t_buy_dd",       u"t_buy_tj",      u"t_check_rk",
+          u"t_check_ck",    u"t_yd_rk",       u"t_yd_ck",        u"t_store_yd",    u"t_sale_ck",
+          u"t_sale_th",     u"t_sale_dd"})
+        EXPECT_TRUE(tables.contains(QString::fromUtf16(t))) << QString::fromUtf16(t).toStdString();
+
+    const QStringList views = Objects(db, u"view"_s);
+    for (const char16_t *v : {u"t_user_info_detail",
+                              u"t_user_id",
+                              u"t_log_detail",
+                              u"t_rc_cx",
+                              u"t_bseqid",
+                              u"t_header",
+                              u"t_detail",
+                              u"t_detail_detail",
+                              u"t_cxy_detail",
+                              u"t_stock_detail",
+                              u"t_member_id",
+                              u"t_goods_id",
+                              u"t_company_id",
+                              u"t_member_gz_detail",
+                              u"t_member_detail",
+                              u"t_member_hz",
+                              u"t_goods_price_detail",
+                              u"t_company_info_detail",
+                              u"t_sz_detail_detail",
+                              u"t_jbr",
+                              u"t_js_bseqid",
+                              u"t_js_detail_detail",
+                              u"t_js_detail_hz"}) {
+        const QString name = QString::fromUtf16(v);
+        ASSERT_TRUE(views.contains(name)) << name.toStdString();
+        EXPECT_NO_THROW(db.exec(u"select * from "_s + name + u" limit 1"_s)) << name.toStdString();
+    }
+
+    // The administrator logs in with user number 1 and the default password, stored hashed.
+    Query admin(db, u"select * from t_user_info where userbh='1'"_s);
+    ASSERT_TRUE(admin.first());
+    EXPECT_EQ(admin.text(u"name"_s), u"系统管理员"_s);
+    const QString stored = admin.text(u"pass"_s);
+    EXPECT_NE(stored, kDefaultUserPassword);
+    EXPECT_TRUE(VerifyPassword(stored, kDefaultUserPassword));
+    EXPECT_FALSE(VerifyPassword(stored, u"000"_s));
+
+    EXPECT_GE(db.scalar(u"select count(*) from t_user_qx where userid=1"_s).toInt(), 31);
+    for (const char16_t *tree : {u"t_bmfl", u"t_goods_class", u"t_kh_class", u"t_store_info"}) {
+        const QString t = QString::fromUtf16(tree);
+        EXPECT_EQ(db.scalar(u"select count(*) from "_s + t).toInt(), 1) << t.toStdString();
+    }
+    EXPECT_EQ(
+        db.scalar(u"select count(*) from t_price_cl where jgcl in ('零售价','会员价')"_s).toInt(),
+        2);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_jbsz"_s).toInt(), 1);
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // Only the owner may read the shop's data.
+    const auto perms = QFile::permissions(home.dataFile());
+    EXPECT_TRUE(perms & QFile::ReadOwner);
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+TEST(ShippedFile, IsNeverCreatedOverAnExistingFile)
+{
+    test::TestHome home;
+    const QString path = home.file(u"data.db"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    EXPECT_THROW(CreateDataFile(path, test::ShippedAdminHash()), DbError);
+    EXPECT_EQ(test::ReadAll(path), QByteArray("keep me"));
+}
+
+// Turns the shipped file back into one of the previous version.
+void MakeOld(Db &db)
+{
+    // Views that read the later columns did not exist in the old file either.
+    QList<std::pair<QString, QString>> views;
+    {
+        Query q(db, u"select name, sql from sqlite_master where type='view'"_s);
+        q.exec();
+        while (q.next())
+            views.append({q.text(u"name"_s), q.text(u"sql"_s)});
+    }
+    for (const auto &view : views)
+        db.exec(u"drop view "_s + view.first);
+    db.exec(u"drop table t_rc"_s);
+    db.exec(u"drop table t_buy_tj"_s);
+    const std::pair<const char16_t *, const char16_t *> columns[] = {
+        {u"t_goods_info", u"jpgbs"},
+        {u"t_member", u"jpg"},
+        {u"t_member", u"jpgbs"},
+        {u"t_jxc", u"totaltj"},
+        {u"t_jxc", u"amounttj"},
+        {u"t_sale", u"bqj"},
+        {u"t_sale", u"cxyname"},
+        {u"t_sale_ls_th", u"cxyname"},
+        {u"t_sale_gdqd", u"bqj"},
+        {u"t_sale_gdqd", u"ywlx"},
+        {u"t_sale_gdqd", u"cxyname"},
+        {u"t_jbsz", u"BBH"},
+    };
+    for (const auto &[table, column] : columns)
+        db.exec(u"alter table "_s + QString::fromUtf16(table) + u" drop column "_s
+                + QString::fromUtf16(column));
+    for (const auto &view : views) {
+        if (view.first == u"t_rc_cx"_s)
+            continue;
+        try {
+            db.exec(view.second);
+        } catch (const DbError &) {
+        }
+    }
+}
+
+TEST(SchemaUpgrade, BringsAnOldFileUpToDateOnceAndOnlyOnce)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const QString current = SchemaText(db);
+    MakeOld(db);
+    ASSERT_FALSE(db.hasField(u"t_jbsz"_s, u"BBH"_s));
+
+    ASSERT_TRUE(NeedsUpgrade(db)); // adds BBH, which is then empty
+    EXPECT_TRUE(db.hasField(u"t_jbsz"_s, u"BBH"_s));
+    QString error;
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+    for (const char16_t *t : {u"t_rc", u"t_buy_tj"})
+        EXPECT_TRUE(db.tableNames().contains(QString::fromUtf16(t)));
+    EXPECT_TRUE(db.hasField(u"t_member"_s, u"jpg"_s));
+    EXPECT_TRUE(db.hasField(u"t_sale_gdqd"_s, u"cxyname"_s));
+    db.exec(u"insert into t_rc(txtime, bz) values('2024-05-01 08:00:00', '开会')"_s);
+    EXPECT_EQ(db.scalar(u"select bz from t_rc_cx where txtime='2024-05-01 08:00:00'"_s),
+              QVariant(u"开会"_s));
+    db.exec(u"delete from t_rc"_s);
+
+    // A second run finds nothing to do.
+    const QString upgraded = SchemaText(db);
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(SchemaText(db), upgraded);
+    EXPECT_EQ(upgraded.count(u"create table"_s, Qt::CaseInsensitive),
+              current.count(u"create table"_s, Qt::CaseInsensitive));
+}
+
+TEST(SchemaUpgrade, WithoutSettingsRowRunsAgainAtEveryLogin)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    db.exec(u"delete from t_jbsz"_s);
+    EXPECT_TRUE(NeedsUpgrade(db));
+    EXPECT_TRUE(RunUpgrade(db));
+    EXPECT_TRUE(NeedsUpgrade(db));
+}
+
+TEST(SchemaUpgrade, StampRules)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const std::pair<const char16_t *, bool> stamps[] = {
+        {u"", true}, {u"231", true}, {u"232", false}, {u"300", false}};
+    for (const auto &[stamp, needed] : stamps) {
+        Query(db, u"update t_jbsz set BBH=:a"_s).bind(u"a"_s, QString::fromUtf16(stamp)).exec();
+        EXPECT_EQ(NeedsUpgrade(db), needed) << QString::fromUtf16(stamp).toStdString();
+    }
+    // A stamp that is not a number makes the login fail to connect.
+    db.exec(u"update t_jbsz set BBH='abc'"_s);
+    EXPECT_THROW(NeedsUpgrade(db), DbError);
+}
+
+TEST(SchemaUpgrade, AFailureChangesNothingAndIsRetried)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    MakeOld(db);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    // A file damaged so that one of the later steps fails.
+    db.exec(u"drop table t_sale_gdqd"_s);
+    QString error;
+    EXPECT_FALSE(RunUpgrade(db, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_FALSE(db.tableNames().contains(u"t_rc"_s));
+    EXPECT_FALSE(db.hasField(u"t_member"_s, u"jpg"_s));
+    EXPECT_TRUE(Stamp(db).isEmpty());
+    EXPECT_TRUE(NeedsUpgrade(db));
+}
+
+} // namespace
