@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include "app/windowregistry.h"
 #include "data/clock.h"
 #include "data/config.h"
 #include "data/db.h"
+#include "widgets/filechooser.h"
 #include "widgets/prompt.h"
 
 namespace mv {
@@ -18,6 +20,8 @@ struct Session
     qint64 userId = 0;
     QString userName;
     QString dataPath;
+    // Set once a login attempt has reached the data file; never cleared.
+    bool loginReachedDatabase = false;
 
     bool loggedIn() const
     {
@@ -28,6 +32,8 @@ struct Session
         return userName == QStringLiteral("系统管理员");
     }
 };
+
+class HelpBoard;
 
 // Everything a window needs from the rest of the program. Built once by main() and handed to each
 // window when it is created; there are no other globals.
@@ -56,10 +62,32 @@ public:
     {
         return *m_prompt;
     }
-    // Tests put a scripted prompt in place of the message boxes.
+    FileChooser &files()
+    {
+        return *m_files;
+    }
+    WindowRegistry &windows()
+    {
+        return m_windows;
+    }
+    // The main window's help area; null until the main window exists.
+    HelpBoard *helpBoard() const
+    {
+        return m_helpBoard;
+    }
+
+    // Tests put scripted stand-ins in place of the message boxes and file dialogs.
     void setPrompt(std::unique_ptr<Prompt> prompt)
     {
         m_prompt = std::move(prompt);
+    }
+    void setFileChooser(std::unique_ptr<FileChooser> files)
+    {
+        m_files = std::move(files);
+    }
+    void setHelpBoard(HelpBoard *board)
+    {
+        m_helpBoard = board;
     }
 
 private:
@@ -68,6 +96,9 @@ private:
     std::unique_ptr<Clock> m_clock;
     Session m_session;
     std::unique_ptr<Prompt> m_prompt;
+    std::unique_ptr<FileChooser> m_files;
+    WindowRegistry m_windows;
+    HelpBoard *m_helpBoard = nullptr;
 };
 
 } // namespace mv

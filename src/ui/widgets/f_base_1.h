@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+namespace mv {
+
+class AppContext;
+
+// The base of the program's dialogs: fixed size, centred on the screen, the CJK font at 12 px,
+// Esc closes. A window with a help box shows it in the main window's help area while open.
+class Tt_base_1 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tt_base_1(AppContext &ctx, QWidget *parent = nullptr);
+
+    AppContext &context() const
+    {
+        return m_ctx;
+    }
+    // The opening mode the opener chose (each window documents its values).
+    int mode() const
+    {
+        return m_mode;
+    }
+    void setMode(int mode)
+    {
+        m_mode = mode;
+    }
+    void setHelpBox(const QString &caption)
+    {
+        m_helpBox = caption;
+    }
+    const QString &helpBox() const
+    {
+        return m_helpBox;
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    AppContext &m_ctx;
+    int m_mode = 0;
+    QString m_helpBox;
+    bool m_placed = false;
+};
+
+} // namespace mv

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/appcontext.h"
+#include "app/fmain.h"
+#include "scripted.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+struct MainFixture : ::testing::Test
+{
+    test::TestHome home;
+    AppContext ctx{
+        home.file(u"config.ini"_s),
+        std::make_unique<test::FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))};
+    test::ScriptedPrompt *prompt = nullptr;
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+    }
+};
+
+TEST_F(MainFixture, CaptionAndStatusBar)
+{
+    ctx.session() = Session{7, u"张三"_s, u"/srv/shop/data.db"_s};
+    Tt_main w(ctx);
+    EXPECT_EQ(w.windowTitle(), u"您的单位名称-Morvique会员管理系统"_s);
+    w.showSession();
+    EXPECT_EQ(w.statusPanel(0)->text(), u"7"_s);
+    EXPECT_EQ(w.statusPanel(1)->text(), u"操作员:张三"_s);
+    EXPECT_EQ(w.statusPanel(2)->text(), u"2026-03-09 14:05:07"_s);
+    EXPECT_EQ(w.statusPanel(3)->text(), u"/srv/shop/data.db"_s);
+}
+
+TEST_F(MainFixture, NavigationShowsItsButtonsOnly)
+{
+    Tt_main w(ctx);
+    w.show();
+    // After a login: the fixed buttons and the reminders only.
+    EXPECT_TRUE(w.button(u"收费项目"_s)->isVisible());
+    EXPECT_FALSE(w.button(u"顾客消费"_s)->isVisible());
+    EXPECT_FALSE(w.queryList()->isVisible());
+    EXPECT_TRUE(w.reminderPanel()->isVisible());
+
+    QTest::mouseClick(w.button(u"   销售业务"_s), Qt::LeftButton);
+    EXPECT_TRUE(w.button(u"顾客消费"_s)->isVisible());
+    EXPECT_FALSE(w.button(u"基础设置"_s)->isVisible());
+    EXPECT_TRUE(w.button(u"收银员零售汇总  "_s)->isVisible());
+    EXPECT_FALSE(w.reminderPanel()->isVisible());
+
+    QTest::mouseClick(w.button(u"   会员管理"_s), Qt::LeftButton);
+    EXPECT_TRUE(w.button(u"会员跟踪"_s)->isVisible());
+    EXPECT_FALSE(w.button(u"顾客消费"_s)->isVisible());
+    EXPECT_TRUE(w.button(u"单据明细        "_s)->isVisible());
+    EXPECT_FALSE(w.button(u"商品零售排行    "_s)->isVisible());
+
+    QTest::mouseClick(w.button(u"   系统管理"_s), Qt::LeftButton);
+    EXPECT_TRUE(w.button(u"更换操作员"_s)->isVisible());
+    EXPECT_FALSE(w.queryList()->isVisible());
+
+    QTest::mouseClick(w.button(u"   报表中心"_s), Qt::LeftButton);
+    EXPECT_TRUE(w.reportCentre()->isVisible());
+    EXPECT_FALSE(w.button(u"更换操作员"_s)->isVisible());
+    EXPECT_TRUE(w.button(u"收费项目"_s)->isVisible()); // the fixed buttons stay
+
+    w.resetNavigation();
+    EXPECT_FALSE(w.reportCentre()->isVisible());
+    EXPECT_TRUE(w.reminderPanel()->isVisible());
+}
+
+TEST_F(MainFixture, ReminderSwitchIsStoredAndAppliesAtTheNextReset)
+{
+    Tt_main w(ctx);
+    w.show();
+    auto *sw = w.findChild<QCheckBox *>(u"startupSwitch"_s);
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(sw->isChecked());
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_FALSE(ctx.config().startupReminders());
+    EXPECT_TRUE(w.reminderPanel()->isVisible()); // not at once
+    w.resetNavigation();
+    EXPECT_FALSE(w.reminderPanel()->isVisible());
+    EXPECT_FALSE(w.switchPanel()->isVisible());
+}
+
+TEST_F(MainFixture, ClosingAsksFirst)
+{
+    Tt_main w(ctx);
+    w.show();
+    prompt->expect(test::ScriptedPrompt::Kind::Question,
+                   u"退出软件"_s,
+                   u"您确认退出本软件吗?"_s,
+                   Prompt::Answer::No);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    prompt->expect(test::ScriptedPrompt::Kind::Question,
+                   u"退出软件"_s,
+                   u"您确认退出本软件吗?"_s,
+                   Prompt::Answer::Yes);
+    w.action(u"退出系统"_s)->trigger();
+    EXPECT_FALSE(w.isVisible());
+}
+
+} // namespace
