@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "admin/schedule.h"
+#include "data/db.h"
+#include "members/birthdays.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+TEST(Birthdays, ThreeDaysAcrossMonthAndYearEnds)
+{
+    const struct
+    {
+        QDate today;
+        QStringList days;
+    } cases[] = {
+        {QDate(2026, 5, 10), {u"05-10"_s, u"05-11"_s, u"05-12"_s}},
+        {QDate(2026, 4, 29), {u"04-29"_s, u"04-30"_s, u"05-01"_s}},
+        {QDate(2026, 12, 31), {u"12-31"_s, u"01-01"_s, u"01-02"_s}},
+        {QDate(2026, 2, 27), {u"02-27"_s, u"02-28"_s, u"02-29"_s, u"03-01"_s}},
+        {QDate(2028, 2, 27), {u"02-27"_s, u"02-28"_s, u"02-29"_s}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BirthdayMonthDays(c.today), c.days) << c.today.toString().toStdString();
+}
+
+TEST(Birthdays, ListsMembersInBirthdayOrder)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const std::pair<const char16_t *, const char16_t *> members[] = {
+        {u"A", u"1990-01-01 00:00:00"},
+        {u"B", u"1985-12-31 00:00:00"},
+        {u"C", u"2000-01-02 00:00:00"},
+        {u"D", u"2000-01-03 00:00:00"},
+        {u"E", u"1999-06-15 00:00:00"},
+        {u"F", u""},
+    };
+    int id = 0;
+    for (const auto &[card, birth] : members)
+        Query(db, u"insert into t_member(memberid, card, member, csrq) values(:a, :b, :b, :c)"_s)
+            .bind(u"a"_s, ++id)
+            .bind(u"b"_s, QString::fromUtf16(card))
+            .bind(u"c"_s, QString::fromUtf16(birth))
+            .exec();
+    QStringList cards;
+    for (const BirthdayMember &m : UpcomingBirthdays(db, QDate(2026, 12, 31)))
+        cards << m.card;
+    EXPECT_EQ(cards, (QStringList{u"B"_s, u"A"_s, u"C"_s}));
+}
+
+TEST(Schedule, TodayLeavesMidnightOut)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    for (const char16_t *when : {u"2026-03-09 00:00:00",
+                                 u"2026-03-09 00:00:01",
+                                 u"2026-03-09 15:30:00",
+                                 u"2026-03-09 23:59:59",
+                                 u"2026-03-10 00:00:00",
+                                 u"2026-03-08 23:59:59"})
+        Query(db, u"insert into t_rc(txtime, bz) values(:a, :a)"_s)
+            .bind(u"a"_s, QString::fromUtf16(when))
+            .exec();
+    QStringList texts;
+    for (const ScheduleEntry &e : StartupSchedule(db, QDate(2026, 3, 9)))
+        texts << e.text;
+    EXPECT_EQ(texts,
+              (QStringList{
+                  u"2026-03-09 00:00:01"_s, u"2026-03-09 15:30:00"_s, u"2026-03-09 23:59:59"_s}));
+}
+
+} // namespace
