@@ -1,0 +1,60 @@
+#include "reports/columns.h"
+
+#include "data/datetime.h"
+#include "text/numbers.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+QString FormatValue(const QVariant &value, ColumnFormat format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (format) {
+    case ColumnFormat::Text:
+        return value.toString();
+    case ColumnFormat::Integer:
+        return QString::number(std::llround(value.toDouble()));
+    case ColumnFormat::Money:
+        return Fixed(value.toDouble(), 2);
+    case ColumnFormat::Number:
+        return PlainNumber(value.toDouble());
+    case ColumnFormat::Date: {
+        const QDateTime dt = ParseDateTime(value.toString());
+        return dt.isValid() ? dt.toString(u"yyyy-MM-dd"_s) : value.toString();
+    }
+    case ColumnFormat::DateTime: {
+        const QDateTime dt = ParseDateTime(value.toString());
+        return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss"_s) : value.toString();
+    }
+    case ColumnFormat::Flag:
+        return value.toDouble() != 0.0 ? u"√"_s : QString();
+    }
+    return value.toString();
+}
+
+QString FormatSum(double sum, ColumnFormat format)
+{
+    if (format == ColumnFormat::Integer)
+        return QString::number(std::llround(sum));
+    return Fixed(sum, 2);
+}
+
+bool IsNumeric(ColumnFormat format)
+{
+    return format == ColumnFormat::Integer || format == ColumnFormat::Money
+           || format == ColumnFormat::Number;
+}
+
+double TableData::sum(int column) const
+{
+    double total = 0;
+    for (const QVariantList &row : rows)
+        total += row.value(column).toDouble();
+    return total;
+}
+
+} // namespace mv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace mv {
+
+// How a column's values are shown in grids, exports and reports.
+enum class ColumnFormat {
+    Text,
+    Integer,  // "0"
+    Money,    // "0.00"
+    Number,   // the plain number (shortest decimal text)
+    Date,     // "yyyy-MM-dd"
+    DateTime, // "yyyy-MM-dd hh:mm:ss"
+    Flag,     // yes/no column: "√" or empty
+};
+
+struct ColumnSpec
+{
+    QString field;   // column name in the query
+    QString caption; // header text
+    ColumnFormat format = ColumnFormat::Text;
+    bool summed = false; // summed in the footer ("0.00", integer columns "0")
+    int width = 0;       // preferred width in pixels; 0 lets the grid decide
+};
+
+// The text of one value in the given format; null values give an empty text.
+QString FormatValue(const QVariant &value, ColumnFormat format);
+// The footer text of a summed column.
+QString FormatSum(double sum, ColumnFormat format);
+// Whether the format is right-aligned (numbers).
+bool IsNumeric(ColumnFormat format);
+
+// A statement with its named parameters, ready for Query.
+struct SqlStatement
+{
+    QString sql;
+    QList<std::pair<QString, QVariant>> binds;
+
+    SqlStatement &bind(const QString &name, const QVariant &value)
+    {
+        binds.append({name, value});
+        return *this;
+    }
+};
+
+// A result made ready for export and printing: captions and formats as shown, all rows in the
+// order shown; with a group column, rows come grouped and each group is printed with its sums.
+struct TableData
+{
+    QString title;
+    QList<ColumnSpec> columns;
+    QList<QVariantList> rows; // one value per column, in column order
+    int groupColumn = -1;     // index into columns, or -1
+
+    // The footer: row count and the sums of summed columns (over all rows).
+    int count() const { return int(rows.size()); }
+    double sum(int column) const;
+};
+
+} // namespace mv
