@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QFont>
 #include <QLocale>
-#include <QMessageBox>
 
 #include "admin/password.h"
 #include "app/appcontext.h"
@@ -40,15 +39,13 @@ int main(int argc, char **argv)
             ctx.prompt().error(nullptr, u"温馨提示"_s, u"无法创建数据文件：\n"_s + e.message());
         }
     }
-    try {
-        ctx.db().open(dataFile);
-        ctx.session().dataPath = dataFile;
-    } catch (const mv::DbError &) {
-        ctx.prompt().warning(nullptr, u"提示"_s, u"连接失败"_s);
-    }
 
+    // The login opens the data file; leaving it without logging in at the first start ends the
+    // program rather than leaving an unauthenticated main window behind.
     mv::Tt_main window(ctx);
+    splash.close();
+    if (!window.startSession())
+        return 0;
     window.showMaximized();
-    splash.finish(&window);
     return QApplication::exec();
 }

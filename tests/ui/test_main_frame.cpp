@@ -8,29 +8,14 @@
 
 #include "app/appcontext.h"
 #include "app/fmain.h"
-#include "scripted.h"
-#include "testhome.h"
+#include "test_main_fixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
 
 namespace {
 
-struct MainFixture : ::testing::Test
-{
-    test::TestHome home;
-    AppContext ctx{
-        home.file(u"config.ini"_s),
-        std::make_unique<test::FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))};
-    test::ScriptedPrompt *prompt = nullptr;
-
-    void SetUp() override
-    {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-    }
-};
+using test::MainFixture;
 
 TEST_F(MainFixture, CaptionAndStatusBar)
 {
@@ -95,8 +80,9 @@ TEST_F(MainFixture, ReminderSwitchIsStoredAndAppliesAtTheNextReset)
     EXPECT_FALSE(w.switchPanel()->isVisible());
 }
 
-TEST_F(MainFixture, ClosingAsksFirst)
+TEST_F(MainFixture, ClosingAsksFirstThenOpensTheExitWindow)
 {
+    addWindow(u"Tt_tcxt"_s);
     Tt_main w(ctx);
     w.show();
     prompt->expect(test::ScriptedPrompt::Kind::Question,
@@ -105,11 +91,29 @@ TEST_F(MainFixture, ClosingAsksFirst)
                    Prompt::Answer::No);
     w.close();
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    for (const QString &control : {u"退出系统"_s, u"tool:退出"_s}) {
+        w.show();
+        prompt->expect(test::ScriptedPrompt::Kind::Question,
+                       u"退出软件"_s,
+                       u"您确认退出本软件吗?"_s,
+                       Prompt::Answer::Yes);
+        w.action(control)->trigger();
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.takeLast().name, u"Tt_tcxt"_s);
+    }
+}
+
+TEST_F(MainFixture, ClosesWithoutAnExitWindowWhenNoneIsInstalled)
+{
+    Tt_main w(ctx);
+    w.show();
     prompt->expect(test::ScriptedPrompt::Kind::Question,
                    u"退出软件"_s,
                    u"您确认退出本软件吗?"_s,
                    Prompt::Answer::Yes);
-    w.action(u"退出系统"_s)->trigger();
+    w.close();
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -48,6 +48,11 @@ QString Config::backupFolder() const
     return v.trimmed().isEmpty() ? defaultBackupFolder() : v;
 }
 
+QString Config::backupFolderSetting() const
+{
+    return m_ini.readString(kConfig, u"DATABFHF"_s).trimmed();
+}
+
 void Config::setBackupFolder(const QString &folder)
 {
     m_ini.writeString(kConfig, u"DATABFHF"_s, folder);
@@ -56,6 +61,17 @@ void Config::setBackupFolder(const QString &folder)
 QString Config::exportFolder() const
 {
     return m_ini.readString(kConfig, u"DAOCHULUJING"_s);
+}
+
+QString Config::updateAddress() const
+{
+    const QString v = m_ini.readString(kConfig, u"BANBENDIZHI"_s).trimmed();
+    return v.isEmpty() ? kDefaultUpdateAddress : v;
+}
+
+void Config::setUpdateAddress(const QString &url)
+{
+    m_ini.writeString(kConfig, u"BANBENDIZHI"_s, url);
 }
 
 QString Config::shopTitle() const

@@ -51,10 +51,18 @@ public:
 
     // [CONFIG] DATABFHF: the backup folder; "软件备份" in the user's home when missing.
     QString backupFolder() const;
+    // DATABFHF as stored ("" when missing or empty): the backup window tells the two apart.
+    QString backupFolderSetting() const;
     static QString defaultBackupFolder();
     void setBackupFolder(const QString &folder);
     // [CONFIG] DAOCHULUJING: where the export dialog starts.
     QString exportFolder() const;
+    // [CONFIG] BANBENDIZHI: the update-information file the version check reads;
+    // kDefaultUpdateAddress when missing.
+    static inline const QString kDefaultUpdateAddress =
+        QStringLiteral("https://www.morvique.cn/update/version.txt");
+    QString updateAddress() const;
+    void setUpdateAddress(const QString &url);
 
     // [DATAZOLT] POSBIAOTI: the shop name of the main window's caption.
     QString shopTitle() const;

@@ -255,6 +255,13 @@ Query::Query(Db &db, const QString &sql)
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + sql + u']');
 }
 
+Query::Query(Db &db, const SqlStatement &statement)
+    : Query(db, statement.sql)
+{
+    for (const auto &[name, value] : statement.binds)
+        bind(name, value);
+}
+
 Query &Query::bind(const QString &name, const QVariant &value)
 {
     const QString placeholder = name.startsWith(u':') ? name : u':' + name;

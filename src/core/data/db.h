@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/sqltext.h"
+
 class QDateTime;
 
 namespace mv {
@@ -87,6 +89,8 @@ class Query
 {
 public:
     Query(Db &db, const QString &sql);
+    // Prepares the statement and binds its parameters.
+    Query(Db &db, const SqlStatement &statement);
 
     Query &bind(const QString &name, const QVariant &value);
     // Executes; throws DbError with the statement and the driver's text on failure.

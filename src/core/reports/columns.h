@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/sqltext.h"
+
 namespace mv {
 
 // How a column's values are shown in grids, exports and reports.
@@ -32,19 +34,6 @@ QString FormatValue(const QVariant &value, ColumnFormat format);
 QString FormatSum(double sum, ColumnFormat format);
 // Whether the format is right-aligned (numbers).
 bool IsNumeric(ColumnFormat format);
-
-// A statement with its named parameters, ready for Query.
-struct SqlStatement
-{
-    QString sql;
-    QList<std::pair<QString, QVariant>> binds;
-
-    SqlStatement &bind(const QString &name, const QVariant &value)
-    {
-        binds.append({name, value});
-        return *this;
-    }
-};
 
 // A result made ready for export and printing: captions and formats as shown, all rows in the
 // order shown; with a group column, rows come grouped and each group is printed with its sums.

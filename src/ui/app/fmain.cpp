@@ -1,13 +1,20 @@
 #include "app/fmain.h"
 
+#include <functional>
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -16,10 +23,18 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "admin/rights.h"
+#include "admin/schedule.h"
 #include "app/appcontext.h"
 #include "app/appinfo.h"
+#include "app/commands.h"
+#include "app/helptexts.h"
+#include "app/remindermodel.h"
+#include "data/apppaths.h"
+#include "members/birthdays.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,11 +129,86 @@ const QStringList kReportButtons = {u"[单据目录]      "_s,
                                     u"[收银员收银汇总]"_s,
                                     u"[收支一览]      "_s};
 
+const QString kStartupError = u"软件启动错误,请重新打开试试,或联系开发商!"_s;
+const QString kDateFormat = u"yyyy-MM-dd"_s;
+const QString kDateTimeFormat = u"yyyy-MM-dd hh:mm:ss"_s;
+
+// The help area keeps the open window's help box stretched over it.
+class HelpAreaWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget *box : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (box->property("helpBox").toBool())
+                box->setGeometry(rect());
+        }
+    }
+};
+
+// A link of the help area: blue under the mouse, black otherwise; a click opens the page.
+class HoverLink : public QLabel
+{
+public:
+    HoverLink(const QString &text, std::function<void()> onClick, QWidget *parent)
+        : QLabel(text, parent)
+        , m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setColour(Qt::black);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        setColour(Qt::blue);
+        QLabel::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        setColour(Qt::black);
+        QLabel::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (m_onClick)
+            m_onClick();
+    }
+
+private:
+    void setColour(Qt::GlobalColor colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, colour);
+        setPalette(p);
+    }
+    std::function<void()> m_onClick;
+};
+
+// An empty text file for the "记事本" command when only xdg-open is there to open it.
+QString NewTextFile()
+{
+    const QDir home(QDir::homePath());
+    QString path = home.filePath(u"新建文本文档.txt"_s);
+    for (int n = 2; QFile::exists(path); ++n)
+        path = home.filePath(u"新建文本文档(%1).txt"_s.arg(n));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    return path;
+}
+
 } // namespace
 
 Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
+    , m_launcher(std::make_unique<DesktopLauncher>())
 {
     setObjectName(u"Tt_main"_s);
     setWindowTitle(captionText());
@@ -126,7 +216,10 @@ Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     buildToolBar();
     buildCentre();
     buildStatusBar();
+    connectCommands();
     resetNavigation();
+    updateAvailability();
+    m_ctx.setHelpBoard(this);
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
@@ -135,7 +228,11 @@ Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     tick();
 }
 
-Tt_main::~Tt_main() = default;
+Tt_main::~Tt_main()
+{
+    if (m_ctx.helpBoard() == this)
+        m_ctx.setHelpBoard(nullptr);
+}
 
 QString Tt_main::captionText() const
 {
@@ -158,7 +255,6 @@ void Tt_main::buildMenus()
             m_actions.insert(item, a);
         }
     }
-    connect(m_actions.value(u"退出系统"_s), &QAction::triggered, this, &QWidget::close);
 }
 
 void Tt_main::buildToolBar()
@@ -184,7 +280,6 @@ void Tt_main::buildToolBar()
         a->setObjectName(u"tool_"_s + item.caption);
         m_actions.insert(u"tool:"_s + item.caption, a);
     }
-    connect(m_actions.value(u"tool:退出"_s), &QAction::triggered, this, &QWidget::close);
 }
 
 QPushButton *Tt_main::addButton(QWidget *parent, const QString &caption, const QString &objectName)
@@ -281,18 +376,41 @@ void Tt_main::buildCentre()
     auto *remLayout = new QVBoxLayout(m_reminderPanel);
     remLayout->setContentsMargins(0, 0, 0, 0);
     m_reminderTabs = new QTabWidget(m_reminderPanel);
+    m_scheduleModel = new ReminderModel({u"提醒时间"_s, u"日程安排"_s}, this);
+    m_birthdayModel = new ReminderModel(
+        {u"等级"_s, u"卡号"_s, u"会员"_s, u"性别"_s, u"出生日期"_s, u"建档日期"_s, u"备注"_s},
+        this);
     m_scheduleGrid = new QTableView(m_reminderTabs);
     m_scheduleGrid->setObjectName(u"scheduleGrid"_s);
-    m_birthdayGrid = new QTableView(m_reminderTabs);
+    m_scheduleGrid->setModel(m_scheduleModel);
+    auto *birthdayPage = new QWidget(m_reminderTabs);
+    auto *birthdayLayout = new QVBoxLayout(birthdayPage);
+    birthdayLayout->setContentsMargins(0, 0, 0, 0);
+    birthdayLayout->setSpacing(0);
+    m_birthdayGrid = new QTableView(birthdayPage);
     m_birthdayGrid->setObjectName(u"birthdayGrid"_s);
+    m_birthdayGrid->setModel(m_birthdayModel);
+    m_birthdayFooter = new QLabel(birthdayPage);
+    m_birthdayFooter->setObjectName(u"birthdayFooter"_s);
+    m_birthdayFooter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    birthdayLayout->addWidget(m_birthdayGrid, 1);
+    birthdayLayout->addWidget(m_birthdayFooter);
     for (QTableView *v : {m_scheduleGrid, m_birthdayGrid}) {
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->verticalHeader()->hide();
         v->horizontalHeader()->setStretchLastSection(true);
+        v->setColumnWidth(0, 48);
     }
+    m_scheduleGrid->setColumnWidth(1, 150);
     m_reminderTabs->addTab(m_scheduleGrid, u"今日日程安排"_s);
-    m_reminderTabs->addTab(m_birthdayGrid, u"会员生日提醒"_s);
+    m_reminderTabs->addTab(birthdayPage, u"会员生日提醒"_s);
     remLayout->addWidget(m_reminderTabs);
     centreLayout->addWidget(m_reminderPanel, 1);
+    // Takes the room when neither the reminders nor the report centre are shown, so the function
+    // buttons keep their size.
+    centreLayout->addStretch(0);
+    clearReminders();
 
     m_switchPanel = new QWidget(centre);
     m_switchPanel->setObjectName(u"switchPanel"_s);
@@ -309,17 +427,7 @@ void Tt_main::buildCentre()
     switchLayout->addStretch();
     centreLayout->addWidget(m_switchPanel);
 
-    m_helpArea = new QWidget(centre);
-    m_helpArea->setObjectName(u"helpArea"_s);
-    m_helpArea->setFixedHeight(75);
-    {
-        auto *l = new QVBoxLayout(m_helpArea);
-        auto *a = new QLabel(u"更多资讯,请访问官方网站:"_s, m_helpArea);
-        auto *b = new QLabel(u"简单易用,不懂电脑也可轻易上手"_s, m_helpArea);
-        l->addWidget(a);
-        l->addWidget(b);
-        l->addStretch();
-    }
+    buildHelpArea(centre);
     centreLayout->addWidget(m_helpArea);
     outer->addWidget(centre, 1);
 
@@ -339,6 +447,52 @@ void Tt_main::buildCentre()
     setCentralWidget(central);
 }
 
+void Tt_main::buildHelpArea(QWidget *parent)
+{
+    m_helpArea = new HelpAreaWidget(parent);
+    m_helpArea->setObjectName(u"helpArea"_s);
+    m_helpArea->setFixedHeight(75);
+
+    // The fixed box with the vendor's link, under every help box.
+    auto *links = new QVBoxLayout(m_helpArea);
+    links->setContentsMargins(8, 4, 8, 4);
+    links->setSpacing(2);
+    const auto openSite = [this] {
+        openUrl(WebsiteUrl());
+    };
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(u"更多资讯,请访问官方网站:"_s, m_helpArea));
+    auto *site = new HoverLink(WebsiteUrl().host(), openSite, m_helpArea);
+    site->setObjectName(u"websiteLink"_s);
+    line->addWidget(site);
+    line->addStretch();
+    links->addLayout(line);
+    auto *slogan = new HoverLink(u"简单易用,不懂电脑也可轻易上手"_s, openSite, m_helpArea);
+    slogan->setObjectName(u"sloganLink"_s);
+    links->addWidget(slogan);
+    links->addStretch();
+
+    // The windows' help boxes lie over it, hidden until a window shows one.
+    for (const HelpText &help : HelpTexts()) {
+        auto *box = new QFrame(m_helpArea);
+        box->setObjectName(u"help_"_s + help.caption);
+        box->setProperty("helpBox", true);
+        box->setFrameStyle(QFrame::Box | QFrame::Plain);
+        box->setAutoFillBackground(true);
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(6, 2, 6, 2);
+        l->setSpacing(1);
+        auto *title = new QLabel(help.caption, box);
+        title->setStyleSheet(u"font-weight:bold; color:#8e2d5c;"_s);
+        auto *text = new QLabel(help.text, box);
+        text->setWordWrap(true);
+        l->addWidget(title);
+        l->addWidget(text, 1);
+        box->hide();
+        m_helpBoxes.insert(help.caption, box);
+    }
+}
+
 void Tt_main::buildStatusBar()
 {
     const int widths[] = {10, 110, 120, 200, 150, 50};
@@ -355,6 +509,233 @@ void Tt_main::buildStatusBar()
     showSession();
 }
 
+QObject *Tt_main::control(const CommandControl &c) const
+{
+    switch (c.kind) {
+    case ControlKind::Menu:
+        return m_actions.value(c.caption);
+    case ControlKind::Tool:
+        return m_actions.value(u"tool:"_s + c.caption);
+    case ControlKind::Button:
+        return m_buttons.value(c.caption);
+    }
+    return nullptr;
+}
+
+void Tt_main::connectCommands()
+{
+    for (const Command &command : Commands()) {
+        for (const CommandControl &c : command.controls) {
+            QObject *o = control(c);
+            const auto run = [this, &command, &c] {
+                runCommand(command, c);
+            };
+            if (auto *a = qobject_cast<QAction *>(o))
+                connect(a, &QAction::triggered, this, run);
+            else if (auto *b = qobject_cast<QPushButton *>(o))
+                connect(b, &QPushButton::clicked, this, run);
+            else
+                qWarning("command control without a widget: %s", qUtf8Printable(c.caption));
+        }
+    }
+}
+
+void Tt_main::updateAvailability()
+{
+    for (const Command &command : Commands()) {
+        if (command.action != CommandAction::OpenWindow)
+            continue;
+        const bool available = m_ctx.windows().has(command.target);
+        for (const CommandControl &c : command.controls) {
+            QObject *o = control(c);
+            const QString tip = available ? QString() : kUnavailableTip;
+            if (auto *a = qobject_cast<QAction *>(o)) {
+                a->setEnabled(available);
+                a->setToolTip(tip);
+            } else if (auto *w = qobject_cast<QWidget *>(o)) {
+                w->setEnabled(available);
+                w->setToolTip(tip);
+            }
+        }
+    }
+}
+
+void Tt_main::runCommand(const Command &command, const CommandControl &from)
+{
+    if (!from.question.isEmpty()
+        && m_ctx.prompt().question(this, u"提示"_s, from.question) != Prompt::Answer::Yes)
+        return;
+    switch (command.action) {
+    case CommandAction::OpenWindow:
+        openWindow(command);
+        break;
+    case CommandAction::ChangeOperator:
+        changeOperator();
+        break;
+    case CommandAction::Calculator:
+        startFirstOf(CalculatorPrograms(),
+                     u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+        break;
+    case CommandAction::Notepad:
+        openNotepad();
+        break;
+    case CommandAction::Website:
+        openUrl(WebsiteUrl());
+        break;
+    case CommandAction::Feedback:
+        openUrl(FeedbackUrl());
+        break;
+    case CommandAction::UserGuide: {
+        // The manual is optional: nothing happens when it is not installed.
+        const QString page = AppPaths::file(u"help/index.html"_s);
+        if (QFile::exists(page))
+            openUrl(QUrl::fromLocalFile(page));
+        break;
+    }
+    case CommandAction::Exit:
+        close();
+        break;
+    }
+}
+
+void Tt_main::openWindow(const Command &command)
+{
+    const CommandGuard &guard = command.guard;
+    const Session &session = m_ctx.session();
+    if (!guard.right.isEmpty() && !(guard.administratorExempt && session.isAdministrator())) {
+        bool held = false;
+        try {
+            held = HasRight(m_ctx.db(), session.userId, guard.right);
+        } catch (const DbError &) {
+            m_ctx.prompt().warning(this, u"提示"_s, u"数据库连接失败"_s);
+            return;
+        }
+        if (!held) {
+            m_ctx.prompt().info(this, u"提示"_s, guard.refusal());
+            return;
+        }
+    }
+    // Created for this one opening and freed when it closes.
+    std::unique_ptr<QDialog> window =
+        m_ctx.windows().create(command.target, m_ctx, command.mode, this);
+    if (window)
+        window->exec();
+}
+
+void Tt_main::startFirstOf(const QStringList &programs, const QString &missingText)
+{
+    for (const QString &name : programs) {
+        const QString path = m_launcher->findExecutable(name);
+        if (!path.isEmpty() && m_launcher->startDetached(path, {}))
+            return;
+    }
+    m_ctx.prompt().info(this, u"提示"_s, missingText);
+}
+
+void Tt_main::openNotepad()
+{
+    for (const QString &name : TextEditorPrograms()) {
+        const QString path = m_launcher->findExecutable(name);
+        if (!path.isEmpty() && m_launcher->startDetached(path, {}))
+            return;
+    }
+    // No editor we know of: let the desktop open a new empty text file.
+    const QString opener = m_launcher->findExecutable(u"xdg-open"_s);
+    if (!opener.isEmpty()) {
+        const QString file = NewTextFile();
+        if (!file.isEmpty() && m_launcher->startDetached(opener, {file}))
+            return;
+    }
+    m_ctx.prompt().info(
+        this, u"提示"_s, u"没有找到文本编辑器,请先安装一个文本编辑器(如 gedit 或 mousepad)"_s);
+}
+
+void Tt_main::openUrl(const QUrl &url)
+{
+    m_launcher->openUrl(url);
+}
+
+void Tt_main::setLauncher(std::unique_ptr<DesktopLauncher> launcher)
+{
+    m_launcher = std::move(launcher);
+}
+
+bool Tt_main::startSession()
+{
+    Session &session = m_ctx.session();
+    const Session previous = session;
+    try {
+        const bool reminders = m_ctx.config().startupReminders();
+        m_startupSwitch->setChecked(reminders);
+        setWindowTitle(captionText());
+
+        std::unique_ptr<QDialog> login =
+            m_ctx.windows().create(u"Tt_login"_s, m_ctx, Command::kNoMode, this);
+        if (!login)
+            throw std::runtime_error("the login window is not installed");
+        const bool admitted = login->exec() == QDialog::Accepted;
+        login.reset();
+        if (!admitted) {
+            // Leaving the login keeps who was working, on the file they were working on.
+            session.userId = previous.userId;
+            session.userName = previous.userName;
+            session.dataPath = previous.dataPath;
+            if (previous.loggedIn() && m_ctx.db().path() != previous.dataPath)
+                m_ctx.db().open(previous.dataPath);
+        }
+
+        resetNavigation();
+        updateAvailability();
+        showSession();
+        if (reminders && session.loggedIn())
+            loadReminders();
+        else
+            clearReminders();
+    } catch (const std::exception &) {
+        m_ctx.prompt().info(this, u"提示"_s, kStartupError);
+    }
+    return session.loggedIn();
+}
+
+void Tt_main::changeOperator()
+{
+    // While the main window is hidden, closing the login must not count as closing the program.
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    hide();
+    startSession();
+    show();
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
+void Tt_main::loadReminders()
+{
+    const QDate today = m_ctx.clock().now().date();
+    QList<QStringList> schedule;
+    for (const ScheduleEntry &e : StartupSchedule(m_ctx.db(), today))
+        schedule.append({e.when.toString(kDateTimeFormat), e.text});
+    QList<QStringList> birthdays;
+    for (const BirthdayMember &m : UpcomingBirthdays(m_ctx.db(), today)) {
+        birthdays.append({m.level,
+                          m.card,
+                          m.name,
+                          m.sex,
+                          m.birthDate.toString(kDateFormat),
+                          m.since.toString(kDateFormat),
+                          m.remark});
+    }
+    m_scheduleModel->setRows(std::move(schedule));
+    m_birthdayModel->setRows(std::move(birthdays));
+    m_birthdayFooter->setText(u"记录:"_s + QString::number(m_birthdayModel->rowCount()));
+}
+
+void Tt_main::clearReminders()
+{
+    m_scheduleModel->setRows({});
+    m_birthdayModel->setRows({});
+    m_birthdayFooter->setText(u"记录:0"_s);
+}
+
 void Tt_main::showSession()
 {
     const Session &s = m_ctx.session();
@@ -367,7 +748,7 @@ void Tt_main::showSession()
 
 void Tt_main::tick()
 {
-    m_panels[2]->setText(m_ctx.clock().now().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+    m_panels[2]->setText(m_ctx.clock().now().toString(kDateTimeFormat));
 }
 
 void Tt_main::resetNavigation()
@@ -377,6 +758,8 @@ void Tt_main::resetNavigation()
     m_queryList->hide();
     m_reportCentre->hide();
     m_functionPanel->show();
+    for (QWidget *box : std::as_const(m_helpBoxes))
+        box->hide();
     const bool reminders = m_ctx.config().startupReminders();
     m_reminderPanel->setVisible(reminders);
     m_switchPanel->setVisible(reminders);
@@ -411,6 +794,22 @@ void Tt_main::navigate(Section section)
     m_queryList->setVisible(sales || members);
     for (int i = 0; i < kQueryButtons.size(); ++i)
         m_buttons.value(kQueryButtons[i])->setVisible(sales || (members && i < 2));
+}
+
+void Tt_main::showHelp(const QString &caption)
+{
+    QWidget *box = m_helpBoxes.value(caption);
+    if (!box)
+        return;
+    box->setGeometry(m_helpArea->rect());
+    box->show();
+    box->raise();
+}
+
+void Tt_main::hideHelp(const QString &caption)
+{
+    if (QWidget *box = m_helpBoxes.value(caption))
+        box->hide();
 }
 
 QPushButton *Tt_main::button(const QString &caption) const
@@ -448,19 +847,44 @@ QWidget *Tt_main::helpArea() const
     return m_helpArea;
 }
 
+QWidget *Tt_main::helpBox(const QString &caption) const
+{
+    return m_helpBoxes.value(caption);
+}
+
 QLabel *Tt_main::statusPanel(int index) const
 {
     return m_panels.value(index);
+}
+
+QTableView *Tt_main::scheduleGrid() const
+{
+    return m_scheduleGrid;
+}
+
+QTableView *Tt_main::birthdayGrid() const
+{
+    return m_birthdayGrid;
+}
+
+QLabel *Tt_main::birthdayFooter() const
+{
+    return m_birthdayFooter;
 }
 
 void Tt_main::closeEvent(QCloseEvent *event)
 {
     const auto answer = m_ctx.prompt().question(
         this, u"退出软件"_s, u"您确认退出本软件吗?"_s, Prompt::Buttons::OkCancel);
-    if (answer == Prompt::Answer::Yes)
-        event->accept();
-    else
+    if (answer != Prompt::Answer::Yes) {
         event->ignore();
+        return;
+    }
+    // The exit window offers a backup before the program ends.
+    if (std::unique_ptr<QDialog> exitWindow =
+            m_ctx.windows().create(u"Tt_tcxt"_s, m_ctx, Command::kNoMode, this))
+        exitWindow->exec();
+    event->accept();
 }
 
 } // namespace mv

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
+
+#include "widgets/helpboard.h"
 
 class QAction;
 class QCheckBox;
@@ -16,36 +19,71 @@ class QWidget;
 namespace mv {
 
 class AppContext;
+class DesktopLauncher;
+class ReminderModel;
+struct Command;
+struct CommandControl;
 
 // The program's main window: menu, tool bar, navigation, function buttons, query list, report
 // centre, start-up reminders, help area and the status bar that shows the operator session.
-class Tt_main : public QMainWindow
+// Every command runs through the command table (commands.h).
+class Tt_main : public QMainWindow, public HelpBoard
 {
     Q_OBJECT
 public:
     explicit Tt_main(AppContext &ctx, QWidget *parent = nullptr);
     ~Tt_main() override;
 
+    // The login cycle, run at the first start and at every change of operator: read config.ini,
+    // set the caption, open the login modally, then reset the navigation, show the session and
+    // load the start-up reminders. Leaving the login without logging in keeps the previous
+    // session. Returns false when no operator is logged in afterwards (at the first start: the
+    // program should end).
+    bool startSession();
+    // Hides the window, runs the login cycle again and shows the window.
+    void changeOperator();
+
+    // Runs one command of the table as started from `from` (its question, right, window).
+    void runCommand(const Command &command, const CommandControl &from);
+    // Commands whose window is not registered are disabled, with a tooltip saying so.
+    void updateAvailability();
+
     // The caption: shop name, "-", product name.
     QString captionText() const;
     // Shows the session in the status bar (panels 0, 1 and 3).
     void showSession();
     // Back to the state after a login: only navigation, the fixed buttons and, when the start-up
-    // switch is on, the reminder panel.
+    // switch is on, the reminder panel; no help box.
     void resetNavigation();
+    // Fills the reminder grids (birthdays of the next three days, today's schedule).
+    void loadReminders();
+    void clearReminders();
 
     enum class Section { Sales, Members, System, Reports };
     void navigate(Section section);
 
-    // Controls by caption, for the command table and for tests.
+    // HelpBoard: the open window's usage notes over the help area.
+    void showHelp(const QString &caption) override;
+    void hideHelp(const QString &caption) override;
+
+    // Tests replace the programs and pages the commands start.
+    void setLauncher(std::unique_ptr<DesktopLauncher> launcher);
+
+    // Controls by caption, for the command table and for tests. Tool buttons are "tool:" + caption.
     QPushButton *button(const QString &caption) const;
     QAction *action(const QString &caption) const;
+    // The menu item, tool button or button of a command control.
+    QObject *control(const CommandControl &control) const;
     QWidget *reminderPanel() const;
     QWidget *switchPanel() const;
     QWidget *queryList() const;
     QWidget *reportCentre() const;
     QWidget *helpArea() const;
+    QWidget *helpBox(const QString &caption) const;
     QLabel *statusPanel(int index) const;
+    QTableView *scheduleGrid() const;
+    QTableView *birthdayGrid() const;
+    QLabel *birthdayFooter() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -54,14 +92,22 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildCentre();
+    void buildHelpArea(QWidget *parent);
     void buildStatusBar();
+    void connectCommands();
     void tick();
     QPushButton *addButton(QWidget *parent, const QString &caption, const QString &objectName);
+    void openWindow(const Command &command);
+    void startFirstOf(const QStringList &programs, const QString &missingText);
+    void openNotepad();
+    void openUrl(const QUrl &url);
 
     AppContext &m_ctx;
+    std::unique_ptr<DesktopLauncher> m_launcher;
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     QList<QPushButton *> m_navDependent;
+    QHash<QString, QWidget *> m_helpBoxes;
     QWidget *m_functionPanel = nullptr;
     QWidget *m_reminderPanel = nullptr;
     QWidget *m_switchPanel = nullptr;
@@ -72,6 +118,9 @@ private:
     QTabWidget *m_reminderTabs = nullptr;
     QTableView *m_scheduleGrid = nullptr;
     QTableView *m_birthdayGrid = nullptr;
+    QLabel *m_birthdayFooter = nullptr;
+    ReminderModel *m_scheduleModel = nullptr;
+    ReminderModel *m_birthdayModel = nullptr;
     QCheckBox *m_startupSwitch = nullptr;
     QList<QLabel *> m_panels;
     QTimer *m_clock = nullptr;

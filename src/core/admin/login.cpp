@@ -1,0 +1,49 @@
+#include "admin/login.h"
+
+#include "admin/password.h"
+#include "data/clock.h"
+#include "data/datetime.h"
+#include "data/db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+QString UserNameForNumber(Db &db, const QString &userNumber)
+{
+    Query q(db, u"select name from t_user_info where userbh=:a order by userid limit 1"_s);
+    q.bind(u"a"_s, userNumber.trimmed());
+    return q.first() ? q.text(u"name"_s) : QString();
+}
+
+std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const QString &password)
+{
+    const QString number = userNumber.trimmed();
+    const QString typed = password.trimmed();
+    Query q(
+        db,
+        u"select userid, userbh, name, pass from t_user_info where userbh=:a order by userid"_s);
+    q.bind(u"a"_s, number).exec();
+    while (q.next()) {
+        if (VerifyPassword(q.text(u"pass"_s), typed))
+            return LoginUser{q.integer(u"userid"_s), q.text(u"userbh"_s), q.text(u"name"_s)};
+    }
+    return std::nullopt;
+}
+
+void RecordLastLogin(Db &db, const Clock &clock)
+{
+    const QString now = DateTimeText(clock.now());
+    Transaction tx(db);
+    const QVariant first = db.scalar(u"select rowid from t_jbsz order by rowid limit 1"_s);
+    if (first.isValid()) {
+        Query q(db, u"update t_jbsz set ZUIHOUDENGLU=:a where rowid=:b"_s);
+        q.bind(u"a"_s, now).bind(u"b"_s, first.toLongLong()).exec();
+    } else {
+        Query q(db, u"insert into t_jbsz (ZUIHOUDENGLU) values (:a)"_s);
+        q.bind(u"a"_s, now).exec();
+    }
+    tx.commit();
+}
+
+} // namespace mv

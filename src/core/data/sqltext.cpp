@@ -1,0 +1,30 @@
+#include "data/sqltext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+QString LikeEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString CategoryCondition(const QString &column, const QStringList &names, SqlStatement &st)
+{
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString mark = u":k"_s + QString::number(i);
+        marks << mark;
+        st.bind(mark, names[i]);
+    }
+    return column + u" in ("_s + marks.join(u", "_s) + u')';
+}
+
+} // namespace mv

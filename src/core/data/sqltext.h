@@ -1,0 +1,33 @@
+#pragma once
+
+#include <utility>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace mv {
+
+// A statement with its named parameters, ready for Query.
+struct SqlStatement
+{
+    QString sql;
+    QList<std::pair<QString, QVariant>> binds;
+
+    SqlStatement &bind(const QString &name, const QVariant &value)
+    {
+        binds.append({name, value});
+        return *this;
+    }
+};
+
+// The text with LIKE's wildcards escaped (escape character '\\'), so that a typed "%" or "_"
+// matches itself; use with "like :x escape '\\'".
+QString LikeEscaped(const QString &text);
+
+// "<column> in (:k0, :k1, ...)" with each name bound on `st`: a set of names never becomes SQL
+// text.
+QString CategoryCondition(const QString &column, const QStringList &names, SqlStatement &st);
+
+} // namespace mv

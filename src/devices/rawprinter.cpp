@@ -1,0 +1,94 @@
+#include "rawprinter.h"
+
+#include <cups/cups.h>
+#include <memory>
+
+namespace mv {
+namespace {
+
+// The scheduler runs on this machine; a connection that takes longer is not going to work.
+constexpr int kConnectTimeoutMs = 5000;
+
+struct DestFree
+{
+    void operator()(cups_dest_t *dest) const
+    {
+        cupsFreeDests(1, dest);
+    }
+};
+struct HttpClose
+{
+    void operator()(http_t *http) const
+    {
+        httpClose(http);
+    }
+};
+struct InfoFree
+{
+    void operator()(cups_dinfo_t *info) const
+    {
+        cupsFreeDestInfo(info);
+    }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
+
+// One job of one document, handed to the queue of `dest`.
+bool SubmitJob(cups_dest_t *dest,
+               const QString &documentName,
+               const QByteArray &data,
+               const char *format)
+{
+    std::unique_ptr<http_t, HttpClose> http(cupsConnectDest(
+        dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, nullptr, 0, nullptr, nullptr));
+    if (!http)
+        return false;
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(http.get(), dest));
+    if (!info)
+        return false;
+
+    const QByteArray title = documentName.toUtf8();
+    int jobId = 0;
+    if (cupsCreateDestJob(http.get(), dest, info.get(), &jobId, title.constData(), 0, nullptr)
+        != IPP_STATUS_OK)
+        return false;
+    if (cupsStartDestDocument(
+            http.get(), dest, info.get(), jobId, title.constData(), format, 0, nullptr, 1)
+        != HTTP_STATUS_CONTINUE) {
+        cupsCancelDestJob(http.get(), dest, jobId);
+        return false;
+    }
+    const bool written =
+        cupsWriteRequestData(http.get(), data.constData(), static_cast<size_t>(data.size()))
+        == HTTP_STATUS_CONTINUE;
+    const bool finished = cupsFinishDestDocument(http.get(), dest, info.get()) == IPP_STATUS_OK;
+    // A half-written job would print garbage (or half a command) later: drop it.
+    if (!written && finished)
+        cupsCancelDestJob(http.get(), dest, jobId);
+    return written && finished;
+}
+
+} // namespace
+
+bool WriteRawToPrinter(const QString &printerName,
+                       const QString &documentName,
+                       const QByteArray &bytes)
+{
+    // An empty name would select the default queue, which is not what the caller named.
+    if (printerName.trimmed().isEmpty())
+        return false;
+    const QByteArray name = printerName.toUtf8();
+    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    if (!dest)
+        return false;
+    return SubmitJob(dest.get(), documentName, bytes, CUPS_FORMAT_RAW);
+}
+
+bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName)
+{
+    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (!dest)
+        return false;
+    return SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT);
+}
+
+} // namespace mv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "widgets/f_base_1.h"
+
+namespace Ui {
+class Tt_bfhf;
+}
+
+namespace mv {
+
+// Backup, restore and compaction of the data file, and the backup folder they use.
+class Tt_bfhf : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    explicit Tt_bfhf(AppContext &ctx, QWidget *parent = nullptr);
+    ~Tt_bfhf() override;
+
+    // What ends the program after a restore (the data connection is closed by then). Tests put a
+    // stand-in here so that their own event loops keep running.
+    void setQuitHandler(std::function<void()> quit)
+    {
+        m_quit = std::move(quit);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadFolders();
+    void chooseFolder();
+    QString checkedFolder();
+    QString dataFilePath() const;
+    void backup();
+    void restore();
+    void compact();
+
+    std::unique_ptr<Ui::Tt_bfhf> m_ui;
+    std::function<void()> m_quit;
+    bool m_loaded = false;
+};
+
+} // namespace mv

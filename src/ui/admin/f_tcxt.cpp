@@ -1,0 +1,55 @@
+#include "admin/f_tcxt.h"
+
+#include <exception>
+
+#include "admin/backup.h"
+#include "app/appcontext.h"
+#include "ui_f_tcxt.h"
+#include "widgets/formwait.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+Tt_tcxt::Tt_tcxt(AppContext &ctx, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_tcxt>())
+{
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::FramelessWindowHint);
+    QFont title = m_ui->titleLabel->font();
+    title.setPixelSize(16);
+    title.setBold(true);
+    m_ui->titleLabel->setFont(title);
+
+    connect(m_ui->btnBackupExit, &QPushButton::clicked, this, &Tt_tcxt::backupAndLeave);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+Tt_tcxt::~Tt_tcxt() = default;
+
+void Tt_tcxt::backupAndLeave()
+{
+    AppContext &ctx = context();
+    Config &config = ctx.config();
+    try {
+        // An empty setting means the default folder, which is then remembered.
+        QString folder = config.exists() ? config.backupFolderSetting() : QString();
+        if (folder.isEmpty()) {
+            folder = Config::defaultBackupFolder();
+            if (config.exists())
+                config.setBackupFolder(folder);
+        }
+        EnsureBackupFolder(folder);
+        {
+            WaitScope wait(this, u"正在备份数据库,请稍候..."_s);
+            BackupDataFile(ctx.db(),
+                           BackupFilePath(folder, ctx.clock().now(), BackupReason::Plain));
+        }
+        accept();
+    } catch (const std::exception &) {
+        ctx.prompt().error(this, u"错误！"_s, u"备份数据失败，请重试！!"_s);
+    }
+}
+
+} // namespace mv

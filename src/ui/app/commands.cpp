@@ -1,0 +1,190 @@
+#include "app/commands.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+CommandControl M(const QString &caption)
+{
+    return {ControlKind::Menu, caption};
+}
+CommandControl T(const QString &caption, const QString &question = {})
+{
+    return {ControlKind::Tool, caption, question};
+}
+CommandControl B(const QString &caption, const QString &question = {})
+{
+    return {ControlKind::Button, caption, question};
+}
+
+// The two refusal wordings; the bracketed name is the right's own unless given.
+CommandGuard P1(const QString &right, const QString &name = {})
+{
+    return {right, RefusalWording::Manager, name.isEmpty() ? right : name};
+}
+CommandGuard P2(const QString &right, const QString &name = {})
+{
+    return {right, RefusalWording::Administrator, name.isEmpty() ? right : name};
+}
+const CommandGuard kFree;
+
+Command Open(const QString &target, int mode, QList<CommandControl> controls, CommandGuard guard)
+{
+    return {CommandAction::OpenWindow, std::move(controls), std::move(guard), mode, target};
+}
+Command Run(CommandAction action, QList<CommandControl> controls)
+{
+    return {action, std::move(controls)};
+}
+
+} // namespace
+
+const QList<Command> &Commands()
+{
+    constexpr int none = Command::kNoMode;
+    static const QList<Command> table = [] {
+        CommandGuard rightsEditor = P1(u"权限管理"_s);
+        rightsEditor.administratorExempt = true;
+        return QList<Command>{
+            Run(CommandAction::ChangeOperator,
+                {M(u"用户登录"_s),
+                 T(u"登录"_s, u"确定注销码？"_s),
+                 B(u"更换操作员"_s, u"确定更换操作员码？"_s)}),
+            Open(u"Tt_mm"_s, none, {M(u"修改密码"_s), T(u"口令"_s), B(u"修改口令"_s)}, kFree),
+            Open(u"Tt_goods_info"_s, 2, {M(u"收费项目"_s), B(u"收费项目"_s)}, P1(u"收费项目"_s)),
+            Open(u"Tt_user_info"_s,
+                 2,
+                 {M(u"用户管理"_s), B(u"员工管理"_s)},
+                 P1(u"用户维护"_s, u"用户管理"_s)),
+            Open(u"Tt_user_qx"_s, none, {M(u"权限管理"_s)}, rightsEditor),
+            Open(u"Tt_jcsz"_s, none, {M(u"基础设置"_s), B(u"基础设置"_s)}, P1(u"基础设置"_s)),
+            Open(u"Tt_bfhf"_s, none, {M(u"备份恢复"_s), B(u"备份恢复"_s)}, P1(u"备份恢复"_s)),
+            Open(u"Tt_csh"_s, none, {M(u"数据初始化"_s), B(u"数据初始化"_s)}, P1(u"数据初始化"_s)),
+            Open(u"Tt_member"_s,
+                 1,
+                 {M(u"会员管理"_s), B(u"会员管理"_s), B(u"会员管理 "_s)},
+                 P1(u"会员管理"_s)),
+            Open(u"Tt_member_gz"_s, 3, {M(u"会员跟踪"_s), B(u"会员跟踪"_s)}, P2(u"会员跟踪"_s)),
+            Open(u"Tt_member_xs_hz"_s,
+                 1,
+                 {M(u"会员消费汇总"_s), B(u"会员排行"_s)},
+                 P2(u"会员消费汇总"_s)),
+            Open(u"Tt_member_xs_detail"_s,
+                 1,
+                 {M(u"会员消费明细"_s), B(u"会员明细"_s)},
+                 P2(u"会员消费明细"_s)),
+            Open(u"TFrmLogin"_s,
+                 none,
+                 {M(u"顾客消费"_s), T(u"顾客POS消费"_s), B(u"顾客消费"_s)},
+                 P1(u"顾客消费"_s)),
+            Open(u"Tt_sale_ls_th"_s, 1, {M(u"销售退回"_s), B(u"销售退回"_s)}, P2(u"销售退回"_s)),
+            Open(u"Tt_qxjb"_s, none, {M(u"POS钱箱款出入"_s)}, P2(u"钱箱款出入"_s)),
+            Open(u"Tt_rxs_ls_detail"_s,
+                 none,
+                 {M(u"顾客消费日统计"_s), B(u"顾客消费日汇总  "_s), B(u"[零售日汇总]    "_s)},
+                 P2(u"顾客消费日统计"_s)),
+            Open(u"Tt_sy_rhz"_s,
+                 none,
+                 {M(u"收银日汇总"_s), B(u"[收银日汇总]    "_s)},
+                 P2(u"收银日汇总"_s)),
+            Open(u"Tt_syy_hz"_s,
+                 none,
+                 {M(u"收银员收银汇总"_s), B(u"[收银员收银汇总]"_s)},
+                 P2(u"收银员收银汇总"_s)),
+            Open(u"Tt_store_info"_s,
+                 1,
+                 {M(u"单据目录"_s), B(u"单据目录        "_s), B(u"[单据目录]      "_s)},
+                 P1(u"单据目录"_s)),
+            Open(u"Tt_bill_detail"_s,
+                 1,
+                 {M(u"单据明细"_s), B(u"单据明细        "_s), B(u"[单据明细]      "_s)},
+                 P1(u"单据明细"_s)),
+            Open(u"Tt_sale_ls_hz"_s,
+                 none,
+                 {M(u"零售汇总排行"_s), B(u"商品零售排行    "_s), B(u"[商品零售排行]  "_s)},
+                 P2(u"零售汇总排行"_s)),
+            Open(u"Tt_sale_ls_detail"_s,
+                 1,
+                 {M(u"零售出库明细"_s), B(u"商品零售明细    "_s), B(u"[商品零售明细]  "_s)},
+                 P2(u"零售出库明细"_s)),
+            Open(u"Tt_cx_detail"_s,
+                 none,
+                 {M(u"导购员零售汇总"_s), B(u"导购员零售汇总  "_s), B(u"[导购员零售汇总]"_s)},
+                 P2(u"导购员零售汇总"_s)),
+            Open(u"Tt_sy_detail"_s,
+                 none,
+                 {M(u"收银员零售汇总"_s), B(u"收银员零售汇总  "_s), B(u"[收银员零售汇总]"_s)},
+                 P2(u"收银员零售汇总"_s)),
+            Open(u"Tt_company_info"_s, 2, {M(u"客户管理"_s), B(u"客户管理"_s)}, P1(u"客户管理"_s)),
+            Open(u"Tt_yh_detail"_s, 1, {M(u"账户管理"_s)}, P1(u"账户管理"_s)),
+            Open(u"Tt_sz_detail"_s,
+                 1,
+                 {M(u"收支一览表"_s), B(u"[收支一览]      "_s)},
+                 P1(u"收支一览表"_s)),
+            Open(u"Tt_yh_cq"_s, none, {M(u"银行存取"_s)}, P1(u"银行存取"_s)),
+            Open(u"Tt_dwjr"_s, none, {M(u"对外借入"_s)}, P1(u"对外借入"_s)),
+            Open(u"Tt_dwjc"_s, none, {M(u"对外借出"_s)}, P1(u"对外借出"_s)),
+            Open(u"Tt_qtsr"_s, none, {M(u"其它收入"_s)}, P1(u"其它收入"_s)),
+            Open(u"Tt_qtzc"_s, none, {M(u"其它支出"_s)}, P1(u"其它支出"_s)),
+            // The editors open straight on a new member / a new item.
+            Open(u"Tt_member_wh"_s, 3, {T(u"新增会员"_s), B(u"新增会员"_s)}, kFree),
+            Open(u"Tt_goods_wh"_s, 4, {T(u"新增收费项目"_s), B(u"新增项目"_s)}, kFree),
+            Open(u"Tt_gyxt"_s, none, {M(u"关于系统"_s)}, kFree),
+            Run(CommandAction::UserGuide, {M(u"使用帮助"_s)}),
+            Run(CommandAction::Website, {M(u"官方网站"_s)}),
+            Run(CommandAction::Feedback, {M(u"在线留言"_s)}),
+            Run(CommandAction::Calculator, {M(u"计算器"_s)}),
+            Run(CommandAction::Notepad, {M(u"记事本"_s)}),
+            Run(CommandAction::Exit, {M(u"退出系统"_s), T(u"退出"_s)}),
+        };
+    }();
+    return table;
+}
+
+const QStringList &CalculatorPrograms()
+{
+    static const QStringList programs = {
+        u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s};
+    return programs;
+}
+
+const QStringList &TextEditorPrograms()
+{
+    static const QStringList programs = {
+        u"gedit"_s, u"gnome-text-editor"_s, u"kate"_s, u"mousepad"_s, u"xed"_s};
+    return programs;
+}
+
+QUrl WebsiteUrl()
+{
+    return QUrl(u"https://www.morvique.cn"_s);
+}
+
+QUrl FeedbackUrl()
+{
+    return QUrl(u"https://www.morvique.cn/feedback"_s);
+}
+
+QString DesktopLauncher::findExecutable(const QString &name) const
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+bool DesktopLauncher::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace mv

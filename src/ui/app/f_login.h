@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+class QTimer;
+
+namespace Ui {
+class Tt_login;
+}
+
+namespace mv {
+
+class AppContext;
+
+// The login: chooses the data file, looks the operator up while the number is typed, checks the
+// password and, when it matches, fills the session and leaves the data file open. Accepted means
+// an operator was admitted; anything else leaves the previous session as it was.
+class Tt_login : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tt_login(AppContext &ctx, QWidget *parent = nullptr);
+    ~Tt_login() override;
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void tick();
+    // Reopens the data file named in the path box; shows "连接失败" and answers false on failure.
+    bool reopenData();
+    void userNumberChanged();
+    void pickUser();
+    void chooseDataFile();
+    void setClock();
+    void openHome();
+    void checkVersion();
+    void login();
+
+    AppContext &m_ctx;
+    std::unique_ptr<Ui::Tt_login> m_ui;
+    QTimer *m_timer = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace mv

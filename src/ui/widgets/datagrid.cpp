@@ -1,0 +1,805 @@
+#include "widgets/datagrid.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+// Rows read from the cursor per fetch: a screenful or two, so the first page shows at once.
+constexpr int kBatch = 256;
+
+void BindAll(Query &q, const SqlStatement &statement)
+{
+    for (const auto &[name, value] : statement.binds)
+        q.bind(name, value);
+}
+
+// The indicator column: each row's position from 1, centred, black, inside a one-pixel frame
+// in the button highlight and shadow colours.
+class RowNumberHeader : public QHeaderView
+{
+public:
+    explicit RowNumberHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        painter->save();
+        const QPalette &pal = palette();
+        painter->setPen(pal.color(QPalette::Light));
+        painter->drawLine(rect.topLeft(), rect.topRight());
+        painter->drawLine(rect.topLeft(), rect.bottomLeft());
+        painter->setPen(pal.color(QPalette::Dark));
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->setPen(Qt::black);
+        painter->drawText(
+            rect, Qt::AlignCenter, model()->headerData(logicalIndex, Qt::Vertical).toString());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+// The summary row under the grid, cell for cell under the columns.
+class GridFooter : public QWidget
+{
+public:
+    GridFooter(QTableView *view, GridModel *model, QWidget *parent)
+        : QWidget(parent)
+        , m_view(view)
+        , m_model(model)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return {100, m_view->verticalHeader()->defaultSectionSize() + 4};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return sizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const QHeaderView *hh = m_view->horizontalHeader();
+        const QHeaderView *vh = m_view->verticalHeader();
+        const int frame = m_view->frameWidth();
+        const int left = frame + (vh->isHidden() ? 0 : vh->width());
+        p.setPen(palette().color(QPalette::Mid));
+        if (!vh->isHidden())
+            p.drawRect(QRect(frame, 0, vh->width(), height()).adjusted(0, 0, -1, -1));
+        p.setClipRect(left, 0, m_view->viewport()->width(), height());
+        const QList<ColumnSpec> &columns = m_model->columns();
+        // Frames first, then texts: the count may run on over the empty cells after it.
+        QList<std::pair<int, QRect>> cells; // logical column, cell
+        for (int visual = 0; visual < hh->count(); ++visual) {
+            const int logical = hh->logicalIndex(visual);
+            if (hh->isSectionHidden(logical) || logical >= columns.size())
+                continue;
+            const QRect cell(
+                left + hh->sectionViewportPosition(logical), 0, hh->sectionSize(logical), height());
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            cells.append({logical, cell});
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        for (int i = 0; i < cells.size(); ++i) {
+            const auto &[logical, cell] = cells.at(i);
+            const QString text = m_model->footerText(logical);
+            if (text.isEmpty())
+                continue;
+            QRect area = cell;
+            const bool isCount = logical == m_model->countColumn();
+            for (int j = i + 1;
+                 isCount && j < cells.size() && m_model->footerText(cells.at(j).first).isEmpty();
+                 ++j)
+                area = area.united(cells.at(j).second);
+            const bool right = IsNumeric(columns.at(logical).format) && !isCount;
+            p.drawText(area.adjusted(4, 0, -4, 0),
+                       Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft),
+                       text);
+        }
+    }
+
+private:
+    QTableView *m_view;
+    GridModel *m_model;
+};
+
+// --- GridModel -----------------------------------------------------------------------------
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+GridModel::~GridModel() = default;
+
+void GridModel::rebuildKept()
+{
+    m_kept.clear();
+    for (const ColumnSpec &c : std::as_const(m_columns))
+        m_kept << c.field;
+    for (const QString &f : std::as_const(m_extraFields))
+        if (!m_kept.contains(f, Qt::CaseInsensitive))
+            m_kept << f;
+    m_groupKept = -1;
+    if (!m_groupField.isEmpty()) {
+        m_groupKept = int(m_kept.indexOf(m_groupField));
+        if (m_groupKept < 0) {
+            m_kept << m_groupField;
+            m_groupKept = int(m_kept.size()) - 1;
+        }
+    }
+    m_countColumn = 0;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).field == m_countField)
+            m_countColumn = i;
+}
+
+void GridModel::setColumns(const QList<ColumnSpec> &columns)
+{
+    beginResetModel();
+    resetResult();
+    m_columns = columns;
+    m_hasStatement = false;
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    rebuildKept();
+    endResetModel();
+    emit totalsChanged();
+}
+
+void GridModel::setExtraFields(const QStringList &fields)
+{
+    beginResetModel();
+    resetResult();
+    m_hasStatement = false;
+    m_extraFields = fields;
+    rebuildKept();
+    endResetModel();
+}
+
+void GridModel::setCountColumn(const QString &field)
+{
+    m_countField = field;
+    rebuildKept();
+    emit totalsChanged();
+}
+
+void GridModel::setGroupColumn(const QString &field)
+{
+    beginResetModel();
+    resetResult();
+    m_hasStatement = false;
+    m_groupField = field;
+    rebuildKept();
+    endResetModel();
+}
+
+void GridModel::resetResult()
+{
+    m_cursor.reset();
+    m_recordIndex.clear();
+    m_rows.clear();
+    m_lines.clear();
+    m_lineOfRow.clear();
+    m_groupValues.clear();
+    m_groupTotals.clear();
+    m_total = 0;
+    m_totals = {};
+    m_totals.sums.fill(0.0, m_columns.size());
+}
+
+QString GridModel::quoted(const QString &field) const
+{
+    QString f = field;
+    return u'"' + f.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString GridModel::orderedSql() const
+{
+    QStringList keys;
+    if (m_groupKept >= 0)
+        keys << quoted(m_groupField) + u" asc"_s;
+    if (m_sortColumn >= 0 && m_sortColumn < m_columns.size())
+        keys << quoted(m_columns.at(m_sortColumn).field)
+                    + (m_sortOrder == Qt::AscendingOrder ? u" asc"_s : u" desc"_s);
+    if (keys.isEmpty())
+        return m_statement.sql;
+    return u"select * from ("_s + m_statement.sql + u") q order by "_s + keys.join(u", "_s);
+}
+
+QString GridModel::groupKey(const QVariant &v) const
+{
+    return v.isNull() ? u"\u0001null"_s : v.toString();
+}
+
+void GridModel::setQuery(Db &db, const SqlStatement &statement)
+{
+    m_db = &db;
+    m_statement = statement;
+    m_hasStatement = true;
+    run();
+}
+
+void GridModel::refresh()
+{
+    if (m_hasStatement)
+        run();
+}
+
+void GridModel::clear()
+{
+    beginResetModel();
+    resetResult();
+    m_hasStatement = false;
+    endResetModel();
+    emit totalsChanged();
+}
+
+void GridModel::run()
+{
+    beginResetModel();
+    resetResult();
+    try {
+        // Count and sums in one pass of the database, whatever the number of rows.
+        QStringList aggregates{u"count(*)"_s};
+        QList<int> summed;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (m_columns.at(i).summed) {
+                aggregates << u"sum("_s + quoted(m_columns.at(i).field) + u')';
+                summed << i;
+            }
+        }
+        const QString from = u" from ("_s + m_statement.sql + u") q"_s;
+        auto readTotals = [&](Query &q, int offset) {
+            Totals t;
+            t.sums.fill(0.0, m_columns.size());
+            t.count = q.raw().value(offset).toLongLong();
+            for (int k = 0; k < summed.size(); ++k)
+                t.sums[summed.at(k)] = q.raw().value(offset + 1 + k).toDouble();
+            return t;
+        };
+        {
+            Query q(*m_db, u"select "_s + aggregates.join(u", "_s) + from);
+            BindAll(q, m_statement);
+            if (q.first())
+                m_totals = readTotals(q, 0);
+            m_total = int(m_totals.count);
+        }
+        if (m_groupKept >= 0) {
+            const QString key = quoted(m_groupField);
+            Query q(*m_db,
+                    u"select "_s + key + u", "_s + aggregates.join(u", "_s) + from + u" group by "_s
+                        + key);
+            BindAll(q, m_statement);
+            q.exec();
+            while (q.next())
+                m_groupTotals.insert(groupKey(q.raw().value(0)), readTotals(q, 1));
+        }
+        m_cursor = std::make_unique<Query>(*m_db, orderedSql());
+        // A forward-only cursor keeps only the current row; the model holds what it fetched.
+        m_cursor->raw().setForwardOnly(true);
+        BindAll(*m_cursor, m_statement);
+        m_cursor->exec();
+        const QSqlRecord record = m_cursor->raw().record();
+        for (const QString &field : std::as_const(m_kept))
+            m_recordIndex << record.indexOf(field);
+    } catch (...) {
+        resetResult();
+        endResetModel();
+        emit totalsChanged();
+        throw;
+    }
+    endResetModel();
+    emit totalsChanged();
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column >= 0 && column < m_columns.size() ? column : -1;
+    m_sortOrder = order;
+    if (!m_hasStatement)
+        return;
+    try {
+        run();
+    } catch (const DbError &e) {
+        // The statement ran a moment ago; only its ordered form failed, so the grid stays
+        // empty rather than showing rows in an order it does not claim.
+        qWarning("grid sort failed: %s", qUtf8Printable(e.message()));
+    }
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor != nullptr;
+}
+
+void GridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_cursor)
+        return;
+    QSqlQuery &raw = m_cursor->raw();
+    QList<QVariantList> batch;
+    bool finished = false;
+    while (batch.size() < kBatch) {
+        if (!raw.next()) {
+            finished = true;
+            if (raw.lastError().isValid())
+                qWarning("grid fetch failed: %s", qUtf8Printable(raw.lastError().text()));
+            break;
+        }
+        QVariantList row;
+        row.reserve(m_recordIndex.size());
+        for (int idx : std::as_const(m_recordIndex))
+            row << (idx >= 0 ? raw.value(idx) : QVariant());
+        batch << row;
+    }
+    if (finished)
+        m_cursor.reset(); // no statement stays open on the file once everything is read
+
+    const bool grouped = m_groupKept >= 0;
+    QList<Line> newLines;
+    if (grouped) {
+        int dataIndex = int(m_rows.size());
+        for (const QVariantList &row : std::as_const(batch)) {
+            const QVariant value = row.at(m_groupKept);
+            if (m_groupValues.isEmpty() || groupKey(m_groupValues.last()) != groupKey(value)) {
+                if (!m_groupValues.isEmpty())
+                    newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
+                m_groupValues << value;
+                newLines << Line{Line::GroupHeader, int(m_groupValues.size()) - 1};
+            }
+            newLines << Line{Line::Data, dataIndex++};
+        }
+        if (finished && !m_groupValues.isEmpty())
+            newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
+    }
+    const int added = grouped ? int(newLines.size()) : int(batch.size());
+    if (added == 0)
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + added - 1);
+    m_rows.append(batch);
+    for (int i = 0; i < newLines.size(); ++i)
+        if (newLines.at(i).kind == Line::Data)
+            m_lineOfRow << first + i;
+    m_lines.append(newLines);
+    endInsertRows();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_groupKept >= 0 ? int(m_lines.size()) : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int GridModel::dataRow(int line) const
+{
+    if (line < 0 || line >= rowCount())
+        return -1;
+    if (m_groupKept < 0)
+        return line;
+    const Line &l = m_lines.at(line);
+    return l.kind == Line::Data ? l.index : -1;
+}
+
+int GridModel::lineOf(int dataRow) const
+{
+    if (dataRow < 0 || dataRow >= m_rows.size())
+        return -1;
+    return m_groupKept < 0 ? dataRow : m_lineOfRow.at(dataRow);
+}
+
+bool GridModel::isGroupHeader(int line) const
+{
+    return m_groupKept >= 0 && line >= 0 && line < m_lines.size()
+           && m_lines.at(line).kind == Line::GroupHeader;
+}
+
+void GridModel::fetchUpTo(int row)
+{
+    while (row >= m_rows.size() && canFetchMore({}))
+        fetchMore({});
+}
+
+bool GridModel::isGroupLine(int line) const
+{
+    return m_groupKept >= 0 && line >= 0 && line < m_lines.size()
+           && m_lines.at(line).kind != Line::Data;
+}
+
+int GridModel::keptIndex(const QString &field) const
+{
+    return int(m_kept.indexOf(field));
+}
+
+QString GridModel::totalsText(int column, const Totals &totals) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    if (column == m_countColumn)
+        return u"记录:"_s + QString::number(totals.count);
+    if (m_columns.at(column).summed)
+        return FormatSum(totals.sums.value(column), m_columns.at(column).format);
+    return {};
+}
+
+QString GridModel::footerText(int column) const
+{
+    return totalsText(column, m_totals);
+}
+
+QVariant GridModel::value(int row, const QString &field)
+{
+    if (row < 0 || row >= m_total)
+        return {};
+    fetchUpTo(row);
+    const int k = keptIndex(field);
+    if (k < 0) {
+        qWarning("grid field not kept: %s", qUtf8Printable(field));
+        return {};
+    }
+    return row < m_rows.size() ? m_rows.at(row).at(k) : QVariant();
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns.size())
+        return {};
+    const int column = index.column();
+    const ColumnSpec &spec = m_columns.at(column);
+    const Line line = m_groupKept >= 0 ? m_lines.at(index.row()) : Line{Line::Data, index.row()};
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (line.kind) {
+        case Line::Data:
+            return FormatValue(m_rows.at(line.index).at(column), spec.format);
+        case Line::GroupHeader: {
+            if (column != 0)
+                return QString();
+            const QVariant value = m_groupValues.at(line.index);
+            const int groupColumn = int(m_kept.indexOf(m_groupField));
+            if (groupColumn >= 0 && groupColumn < m_columns.size()) {
+                const ColumnSpec &g = m_columns.at(groupColumn);
+                return g.caption + u": "_s + FormatValue(value, g.format);
+            }
+            return m_groupField + u": "_s + value.toString();
+        }
+        case Line::GroupFooter:
+            return totalsText(column, m_groupTotals.value(groupKey(m_groupValues.at(line.index))));
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (line.kind == Line::Data ? IsNumeric(spec.format)
+                                    : line.kind == Line::GroupFooter && IsNumeric(spec.format)
+                                          && column != m_countColumn)
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (line.kind != Line::Data) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (line.kind == Line::GroupHeader)
+            return QBrush(QColor(0xe4, 0xec, 0xf7));
+        if (line.kind == Line::GroupFooter)
+            return QBrush(QColor(0xf2, 0xf2, 0xf2));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_columns.size())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_columns.at(section).caption;
+        case Qt::InitialSortOrderRole:
+            return static_cast<int>(Qt::AscendingOrder);
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(Qt::AlignCenter);
+        default:
+            return {};
+        }
+    }
+    if (role != Qt::DisplayRole || section < 0 || section >= rowCount())
+        return {};
+    const int row = dataRow(section);
+    // Positions, not database values: they follow the sort and restart with every search.
+    return row >= 0 ? QString::number(row + 1) : QString();
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (isGroupLine(index.row()))
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+TableData GridModel::tableData(const QString &title) const
+{
+    TableData t;
+    t.title = title;
+    t.columns = m_columns;
+    t.groupColumn = -1;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (!m_groupField.isEmpty() && m_columns.at(i).field == m_groupField)
+            t.groupColumn = i;
+    if (!m_hasStatement || !m_db)
+        return t;
+    // A cursor of its own: exporting 100,000 rows must not load them into the view as well.
+    Query q(*m_db, orderedSql());
+    q.raw().setForwardOnly(true);
+    BindAll(q, m_statement);
+    q.exec();
+    const QSqlRecord record = q.raw().record();
+    QList<int> indexes;
+    for (const ColumnSpec &c : m_columns)
+        indexes << record.indexOf(c.field);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(indexes.size());
+        for (int idx : std::as_const(indexes))
+            row << (idx >= 0 ? q.raw().value(idx) : QVariant());
+        t.rows << row;
+    }
+    return t;
+}
+
+// --- DataGrid ------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new GridModel(this))
+    , m_view(new QTableView(this))
+{
+    m_view->setObjectName(u"cxgrd1"_s);
+    m_view->setModel(m_model);
+    auto *rows = new RowNumberHeader(m_view);
+    m_view->setVerticalHeader(rows);
+    rows->setFixedWidth(40);
+    rows->setDefaultSectionSize(fontMetrics().height() + 8);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+    m_view->installEventFilter(this);
+
+    if (auto *corner =
+            m_view->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        corner->setObjectName(u"indicatorCorner"_s);
+        corner->setText(u"序号"_s);
+        corner->setEnabled(false);
+        corner->installEventFilter(this);
+    }
+
+    m_footer = new GridFooter(m_view, m_model, this);
+    m_footer->setObjectName(u"gridFooter"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    // The footer itself is the captured object: the view still signals while the grid is
+    // being torn down, when members of this class are no longer there to read.
+    auto repaintFooter = [footer = m_footer] {
+        footer->update();
+    };
+    connect(header, &QHeaderView::sectionResized, m_footer, repaintFooter);
+    connect(header, &QHeaderView::sectionMoved, m_footer, repaintFooter);
+    connect(header, &QHeaderView::geometriesChanged, m_footer, repaintFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
+    connect(m_model, &GridModel::totalsChanged, m_footer, repaintFooter);
+    // Group headers read across the whole row.
+    connect(m_model,
+            &QAbstractItemModel::rowsInserted,
+            this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int line = first; line <= last; ++line)
+                    if (m_model->isGroupHeader(line))
+                        m_view->setSpan(line, 0, 1, m_model->columnCount());
+            });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_view, &QTableView::clearSpans);
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int row = m_model->dataRow(index.row());
+        if (row >= 0)
+            emit rowActivated(row);
+    });
+}
+
+DataGrid::~DataGrid()
+{
+    // The view goes first, while the grid is still whole for the signals of its teardown.
+    delete m_view;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = currentRow();
+            if (row >= 0)
+                emit rowActivated(row);
+            return true;
+        }
+    } else if (event->type() == QEvent::Paint && watched->objectName() == u"indicatorCorner"_s) {
+        auto *corner = static_cast<QAbstractButton *>(watched);
+        QPainter p(corner);
+        QStyleOptionHeader opt;
+        opt.initFrom(corner);
+        // Drawn as an enabled header whatever the button's state: a caption, not a control.
+        opt.palette.setCurrentColorGroup(QPalette::Active);
+        opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
+        opt.state &= ~QStyle::State_MouseOver;
+        opt.rect = corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.text = corner->text();
+        opt.textAlignment = Qt::AlignCenter;
+        corner->style()->drawControl(QStyle::CE_Header, &opt, &p, corner);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::setColumns(const QList<ColumnSpec> &columns)
+{
+    m_model->setColumns(columns);
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    applyWidths();
+}
+
+const QList<ColumnSpec> &DataGrid::columns() const
+{
+    return m_model->columns();
+}
+
+void DataGrid::applyWidths()
+{
+    const QFontMetrics fm = m_view->horizontalHeader()->fontMetrics();
+    const QList<ColumnSpec> &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnSpec &c = columns.at(i);
+        int width = c.width;
+        if (width <= 0) {
+            const int least = c.format == ColumnFormat::DateTime ? 140
+                              : IsNumeric(c.format)              ? 70
+                                                                 : 90;
+            width = qMax(least, fm.horizontalAdvance(c.caption) + 28);
+        }
+        m_view->horizontalHeader()->resizeSection(i, width);
+    }
+}
+
+void DataGrid::setExtraFields(const QStringList &fields)
+{
+    m_model->setExtraFields(fields);
+}
+
+void DataGrid::setCountColumn(const QString &field)
+{
+    m_model->setCountColumn(field);
+}
+
+void DataGrid::setGroupColumn(const QString &field)
+{
+    m_model->setGroupColumn(field);
+}
+
+void DataGrid::setQuery(Db &db, const SqlStatement &statement)
+{
+    m_model->setQuery(db, statement);
+}
+
+void DataGrid::refresh()
+{
+    m_model->refresh();
+}
+
+void DataGrid::clear()
+{
+    m_model->clear();
+}
+
+void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
+{
+    int column = -1;
+    for (int i = 0; i < m_model->columns().size(); ++i)
+        if (m_model->columns().at(i).field == field)
+            column = i;
+    m_view->sortByColumn(column, order);
+}
+
+int DataGrid::rowCount() const
+{
+    return m_model->totalRows();
+}
+
+QVariant DataGrid::value(int row, const QString &field) const
+{
+    return m_model->value(row, field);
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex index = m_view->currentIndex();
+    return index.isValid() ? m_model->dataRow(index.row()) : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    m_model->fetchUpTo(row);
+    const int line = m_model->lineOf(row);
+    if (line >= 0)
+        m_view->setCurrentIndex(m_model->index(line, 0));
+}
+
+QVariant DataGrid::currentValue(const QString &field) const
+{
+    return m_model->value(currentRow(), field);
+}
+
+TableData DataGrid::tableData(const QString &title) const
+{
+    return m_model->tableData(title);
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    for (int i = 0; i < m_model->columns().size(); ++i)
+        if (m_model->columns().at(i).field == field)
+            return m_model->footerText(i);
+    return {};
+}
+
+} // namespace mv

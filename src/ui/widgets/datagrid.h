@@ -1,0 +1,210 @@
+#pragma once
+
+#include <memory>
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include "reports/columns.h"
+
+class QTableView;
+
+namespace mv {
+
+class Db;
+class Query;
+class GridFooter;
+
+// The rows of a DataGrid: a read-only table over one statement, fetched lazily in batches from
+// a single forward-only cursor, with the row count and the column sums taken from one aggregate
+// statement over the same query. With a group column, each group is shown as a header line, its
+// rows and a footer line with the group's count and sums.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+    ~GridModel() override;
+
+    void setColumns(const QList<ColumnSpec> &columns);
+    const QList<ColumnSpec> &columns() const
+    {
+        return m_columns;
+    }
+    void setExtraFields(const QStringList &fields);
+    void setCountColumn(const QString &field);
+    void setGroupColumn(const QString &field);
+    const QString &groupField() const
+    {
+        return m_groupField;
+    }
+
+    // Runs the statement (with the current sort); throws DbError and leaves the model empty.
+    void setQuery(Db &db, const SqlStatement &statement);
+    void refresh();
+    void clear();
+    // Sorts through SQL by one of the columns; -1 restores the statement's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const
+    {
+        return m_sortColumn;
+    }
+    Qt::SortOrder sortOrder() const
+    {
+        return m_sortOrder;
+    }
+
+    // All rows of the result, fetched or not.
+    int totalRows() const
+    {
+        return m_total;
+    }
+    // Rows fetched so far.
+    int fetchedRows() const
+    {
+        return int(m_rows.size());
+    }
+    // A value of data row `row` (fetching up to it); invalid outside the result.
+    QVariant value(int row, const QString &field);
+    // The footer text of a column: "记录:N" in the count column, the sum in summed columns.
+    QString footerText(int column) const;
+    // Every row in the shown order, read afresh from the data file.
+    TableData tableData(const QString &title) const;
+
+    // Display lines and data rows differ when grouped.
+    int dataRow(int line) const;
+    int lineOf(int dataRow) const;
+    bool isGroupLine(int line) const;
+    bool isGroupHeader(int line) const;
+    void fetchUpTo(int dataRow);
+    int countColumn() const
+    {
+        return m_countColumn;
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // Count and sums changed (after every run of the statement).
+    void totalsChanged();
+
+private:
+    struct Line
+    {
+        enum Kind { Data, GroupHeader, GroupFooter } kind;
+        int index; // data row, or group number
+    };
+    struct Totals
+    {
+        qint64 count = 0;
+        QList<double> sums; // per column, 0 for columns not summed
+    };
+
+    void run();
+    void resetResult();
+    QString orderedSql() const;
+    QString quoted(const QString &field) const;
+    int keptIndex(const QString &field) const;
+    QString totalsText(int column, const Totals &totals) const;
+    QString groupKey(const QVariant &v) const;
+    void rebuildKept();
+
+    QList<ColumnSpec> m_columns;
+    QStringList m_extraFields;
+    QString m_countField;
+    QString m_groupField;
+    QStringList m_kept; // fields stored per row: the columns, then the extra fields
+    int m_countColumn = 0;
+    int m_groupKept = -1;
+
+    Db *m_db = nullptr;
+    SqlStatement m_statement;
+    bool m_hasStatement = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    std::unique_ptr<Query> m_cursor;
+    QList<int> m_recordIndex; // per kept field, its column in the result (-1 when absent)
+    QList<QVariantList> m_rows;
+    QList<Line> m_lines;    // only when grouped
+    QList<int> m_lineOfRow; // only when grouped: the line of each data row
+    QList<QVariant> m_groupValues;
+    QHash<QString, Totals> m_groupTotals;
+    int m_total = 0;
+    Totals m_totals;
+};
+
+// A read-only grid over a query of the data file: the row-number column "序号", click-to-sort
+// headers (sorted in SQL, ascending then descending), a footer row with the count and sums, and
+// optional grouping. Rows are addressed by their position in the shown order (group lines are not
+// rows).
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setColumns(const QList<ColumnSpec> &columns);
+    const QList<ColumnSpec> &columns() const;
+    // Fields kept for value() besides the shown columns, e.g. the keys a drill-down reads. Only
+    // kept fields are held in memory, so a wide view costs nothing for columns nobody reads.
+    void setExtraFields(const QStringList &fields);
+    // The column whose footer cell shows "记录:N"; the first column when not set.
+    void setCountColumn(const QString &field);
+    // Groups the rows by a shown column (empty: no grouping); every group is expanded.
+    void setGroupColumn(const QString &field);
+
+    // Runs the statement; the sort chosen on the headers is kept. Throws DbError (the grid is
+    // then empty).
+    void setQuery(Db &db, const SqlStatement &statement);
+    void refresh();
+    void clear();
+    // The same as clicking the header of `field`; an empty field restores the query's order.
+    void sortBy(const QString &field, Qt::SortOrder order);
+
+    // All rows of the result, also those not fetched yet.
+    int rowCount() const;
+    QVariant value(int row, const QString &field) const;
+    // The row of the current cell, or -1.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString &field) const;
+    // Every row in the shown order with captions and formats as shown (export and print).
+    TableData tableData(const QString &title) const;
+    QString footerText(const QString &field) const;
+
+    QTableView *view() const
+    {
+        return m_view;
+    }
+    GridModel *model() const
+    {
+        return m_model;
+    }
+
+signals:
+    // Double click or Enter on a row.
+    void rowActivated(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyWidths();
+    GridModel *m_model;
+    QTableView *m_view;
+    GridFooter *m_footer;
+};
+
+} // namespace mv

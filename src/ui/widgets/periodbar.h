@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "reports/periods.h"
+
+class QComboBox;
+class QDateTimeEdit;
+
+namespace mv {
+
+// The period of a query window: start and end pickers "起始" (dtp1) and "终止" (dtp2), both with
+// date and time, and the preset list "起止时间:" (cbb1). Choosing a preset only sets the pickers;
+// the window searches when the operator asks it to.
+class PeriodBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PeriodBar(QWidget *parent = nullptr);
+
+    // Where "now" comes from for the presets (the window's clock).
+    void setNow(std::function<QDateTime()> now)
+    {
+        m_now = std::move(now);
+    }
+
+    // The pickers as they stand.
+    Period period() const;
+    void setPeriod(const Period &period);
+    // Sets the preset list to `preset` and applies it (0 only normalises the times).
+    void applyPreset(int preset);
+    // Selects a preset in the list without touching the pickers.
+    void showPreset(int preset);
+
+    QDateTimeEdit *startPicker() const
+    {
+        return m_start;
+    }
+    QDateTimeEdit *endPicker() const
+    {
+        return m_end;
+    }
+    QComboBox *presetList() const
+    {
+        return m_presets;
+    }
+
+private:
+    QDateTimeEdit *m_start;
+    QDateTimeEdit *m_end;
+    QComboBox *m_presets;
+    std::function<QDateTime()> m_now;
+};
+
+} // namespace mv

@@ -1,0 +1,401 @@
+#include "widgets/querywindow.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "admin/rights.h"
+#include "app/appcontext.h"
+#include "data/apppaths.h"
+#include "usererror.h"
+#include "widgets/categorytree.h"
+#include "widgets/datagrid.h"
+#include "widgets/formwait.h"
+#include "widgets/periodbar.h"
+#include "widgets/reportactions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kTip = u"提示"_s;
+
+QToolButton *ToolButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(56);
+    return b;
+}
+
+QPushButton *PushButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    // Enter belongs to the search box and the grid, never to a dialog default button.
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+QueryWindow::QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_spec(std::move(spec))
+{
+    setMode(mode);
+    setWindowTitle(m_spec.title);
+    buildLayout();
+}
+
+QueryWindow::~QueryWindow() = default;
+
+void QueryWindow::buildLayout()
+{
+    auto *root = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    m_title = new QLabel(m_spec.title, this);
+    m_title->setObjectName(u"cxlbl5"_s);
+    QFont big = m_title->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    m_title->setFont(big);
+    top->addWidget(m_title);
+    top->addStretch();
+    auto *exportButton = ToolButton(u"btn14"_s, u"导出"_s, this);
+    auto *printButton = ToolButton(u"btn13"_s, u"打印"_s, this);
+    auto *calcButton = ToolButton(u"btn12"_s, u"计算"_s, this);
+    auto *helpButton = ToolButton(u"btn10"_s, u"帮助"_s, this);
+    for (QToolButton *b : {exportButton, printButton, calcButton, helpButton})
+        top->addWidget(b);
+    root->addLayout(top);
+
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(u"pm1"_s);
+    QAction *design = m_printMenu->addAction(u'<' + m_spec.title + u">设计"_s);
+    design->setObjectName(u"N1"_s);
+    m_printMenu->addSeparator()->setObjectName(u"N2"_s);
+    QAction *print = m_printMenu->addAction(u'<' + m_spec.title + u">打印"_s);
+    print->setObjectName(u"N3"_s);
+
+    connect(exportButton, &QToolButton::clicked, this, [this] {
+        exportGrid();
+    });
+    connect(printButton, &QToolButton::clicked, this, [this] {
+        m_printMenu->popup(QCursor::pos());
+    });
+    connect(design, &QAction::triggered, this, [this] {
+        designReport();
+    });
+    connect(print, &QAction::triggered, this, [this] {
+        printReport();
+    });
+    connect(calcButton, &QToolButton::clicked, this, [this] {
+        startCalculator();
+    });
+    connect(helpButton, &QToolButton::clicked, this, [this] {
+        openHelp();
+    });
+
+    auto *conditions = new QHBoxLayout;
+    if (m_spec.periodBar) {
+        m_periodBar = new PeriodBar(this);
+        m_periodBar->setNow([this] {
+            return context().clock().now();
+        });
+        conditions->addWidget(m_periodBar);
+    }
+    if (!m_spec.searchModes.isEmpty()) {
+        m_strip = new SearchStrip(this);
+        m_strip->setModes(m_spec.searchModes);
+        conditions->addWidget(m_strip);
+        connect(m_strip, &SearchStrip::searchRequested, this, &QueryWindow::search);
+        connect(m_strip, &SearchStrip::modeChosen, this, [this](int index) {
+            if (!m_spec.modeKey.isEmpty())
+                context().config().setLookupMode(m_spec.modeKey,
+                                                 m_spec.searchModes.at(index).caption);
+        });
+    }
+    if (m_spec.periodBar || m_strip) {
+        m_searchButton = PushButton(u"btn8"_s, u"查询"_s, this);
+        conditions->addWidget(m_searchButton);
+        connect(m_searchButton, &QPushButton::clicked, this, &QueryWindow::search);
+    }
+    conditions->addStretch();
+    root->addLayout(conditions);
+
+    if (!m_spec.typeBoxes.isEmpty()) {
+        auto *types = new QHBoxLayout;
+        if (!m_spec.typesLabel.isEmpty())
+            types->addWidget(new QLabel(m_spec.typesLabel, this));
+        for (const TypeBox &t : std::as_const(m_spec.typeBoxes)) {
+            auto *box = new QCheckBox(t.caption, this);
+            box->setObjectName(t.objectName);
+            types->addWidget(box);
+            m_typeBoxes << box;
+        }
+        types->addStretch();
+        root->addLayout(types);
+    }
+
+    auto *body = new QHBoxLayout;
+    if (!m_spec.categoryTable.isEmpty()) {
+        m_tree = new CategoryTree(this);
+        m_tree->setFixedWidth(170);
+        body->addWidget(m_tree);
+        connect(m_tree, &CategoryTree::categoryChosen, this, &QueryWindow::searchCategories);
+    }
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"grid"_s);
+    m_grid->setMinimumSize(m_spec.gridSize);
+    m_grid->setColumns(m_spec.columns);
+    m_grid->setCountColumn(m_spec.countColumn);
+    m_grid->setExtraFields(m_spec.keyFields);
+    m_grid->setGroupColumn(m_spec.groupColumn);
+    connect(m_grid, &DataGrid::rowActivated, this, [this](int row) {
+        rowActivated(row);
+    });
+    body->addWidget(m_grid, 1);
+    root->addLayout(body, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto *quit = PushButton(u"btn9"_s, u"退出"_s, this);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(quit);
+    root->addLayout(bottom);
+}
+
+QString QueryWindow::templateName() const
+{
+    return m_spec.templateName.isEmpty() ? m_spec.title : m_spec.templateName;
+}
+
+void QueryWindow::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    restoreMode();
+    loadCategories();
+    if (m_periodBar)
+        m_periodBar->showPreset(0);
+    if (m_strip)
+        m_strip->textBox()->setFocus();
+    openingSearch();
+}
+
+void QueryWindow::restoreMode()
+{
+    if (!m_strip)
+        return;
+    int index = 0;
+    Config &config = context().config();
+    const QString saved = m_spec.modeKey.isEmpty() || !config.exists()
+                              ? QString()
+                              : config.lookupMode(m_spec.modeKey);
+    if (!saved.isEmpty() && m_strip->modeIndex(saved) >= 0)
+        index = m_strip->modeIndex(saved);
+    else if (saved.isEmpty() && m_spec.rememberFirstMode && !m_spec.modeKey.isEmpty())
+        config.setLookupMode(m_spec.modeKey, m_spec.searchModes.first().caption);
+    m_strip->setCurrentMode(index);
+}
+
+void QueryWindow::loadCategories()
+{
+    if (!m_tree)
+        return;
+    try {
+        m_tree->load(context().db(), m_spec.categoryTable, m_spec.categoryColumn);
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+    }
+}
+
+Period QueryWindow::period() const
+{
+    return m_periodBar ? m_periodBar->period() : Period{};
+}
+
+void QueryWindow::setPeriod(const Period &period)
+{
+    if (m_periodBar)
+        m_periodBar->setPeriod(period);
+}
+
+QVariant QueryWindow::currentValue(const QString &field) const
+{
+    return m_grid->currentValue(field);
+}
+
+TableData QueryWindow::tableData() const
+{
+    return m_grid->tableData(m_spec.title);
+}
+
+QuerySearch QueryWindow::currentSearch() const
+{
+    QuerySearch s;
+    s.period = period();
+    if (m_strip) {
+        s.mode = m_strip->currentMode();
+        s.text = m_strip->text();
+        s.exact = m_strip->exact();
+    }
+    for (int i = 0; i < m_typeBoxes.size(); ++i)
+        if (m_typeBoxes.at(i)->isChecked())
+            s.typeConditions << m_spec.typeBoxes.at(i).condition;
+    return s;
+}
+
+void QueryWindow::search()
+{
+    runSearch(currentSearch());
+}
+
+void QueryWindow::searchCategories(const QStringList &categories)
+{
+    QuerySearch s = currentSearch();
+    s.categories = categories;
+    runSearch(s);
+}
+
+void QueryWindow::runSearch(QuerySearch search)
+{
+    if (m_strip && m_strip->integerMode() && !search.text.isEmpty()) {
+        bool ok = false;
+        search.text.toLongLong(&ok);
+        if (!ok) {
+            // Pasted text can get past the key filter; refuse it rather than search for nothing.
+            context().prompt().info(this,
+                                    kTip,
+                                    m_spec.searchModes.at(search.mode).caption
+                                        + u"查询只能输入整数，请重新输入"_s);
+            m_strip->textBox()->selectAll();
+            m_strip->textBox()->setFocus();
+            return;
+        }
+    }
+    SqlStatement statement;
+    try {
+        statement = buildSql(search);
+    } catch (const UserError &e) {
+        context().prompt().info(this, kTip, e.message());
+        return;
+    }
+    if (m_spec.waitText.isEmpty()) {
+        showStatement(statement);
+        return;
+    }
+    const WaitScope wait(this, m_spec.waitText.arg(search.exact ? u"精确"_s : u"模糊"_s));
+    showStatement(statement);
+}
+
+bool QueryWindow::showStatement(const SqlStatement &statement)
+{
+    try {
+        m_grid->setQuery(context().db(), statement);
+        return true;
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+        return false;
+    }
+}
+
+SqlStatement QueryWindow::buildSql(const QuerySearch &search)
+{
+    if (!m_spec.buildSql)
+        throw UserError(u"该窗口没有查询"_s);
+    return m_spec.buildSql(search);
+}
+
+void QueryWindow::openingSearch()
+{
+    if (m_periodBar) {
+        const QDate today = context().clock().today();
+        m_periodBar->setPeriod(DayPeriod(today.addDays(1 - qMax(1, m_spec.openingDays)), today));
+    }
+    QuerySearch s = currentSearch();
+    s.opening = true;
+    runSearch(s);
+}
+
+void QueryWindow::exportGrid()
+{
+    ExportGrid(context(), this, tableData());
+}
+
+void QueryWindow::designReport()
+{
+    DesignReport(context(), this, templateName(), tableData());
+}
+
+void QueryWindow::printReport()
+{
+    PrintReport(context(), this, templateName(), tableData());
+}
+
+void QueryWindow::startCalculator()
+{
+    static const QStringList calculators = {
+        u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s};
+    for (const QString &name : calculators) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    // The main window's "计算器" says the same.
+    context().prompt().info(
+        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+}
+
+void QueryWindow::openHelp()
+{
+    const QString page = AppPaths::file(u"help/"_s + m_spec.title + u".html"_s);
+    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    context().prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + m_spec.title + u".html"_s);
+}
+
+void QueryWindow::rowActivated(int row)
+{
+    if (!m_spec.drillDown)
+        return;
+    const DrillDown &target = *m_spec.drillDown;
+    try {
+        if (!HasRight(context().db(), context().session().userId, target.right)) {
+            context().prompt().info(this, kTip, target.refusal);
+            return;
+        }
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+        return;
+    }
+    m_grid->setCurrentRow(row);
+    std::unique_ptr<QDialog> window =
+        context().windows().create(target.window, context(), target.mode, this);
+    if (!window) {
+        context().prompt().info(this, kTip, u"该功能暂不可用"_s);
+        return;
+    }
+    window->exec();
+}
+
+} // namespace mv

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "reports/columns.h"
+#include "reports/periods.h"
+#include "widgets/f_base_1.h"
+#include "widgets/searchstrip.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace mv {
+
+class CategoryTree;
+class DataGrid;
+class PeriodBar;
+
+// What a search asks the window's SQL builder for.
+struct QuerySearch
+{
+    Period period;              // the pickers (normally 00:00:00 to 23:59:59)
+    int mode = -1;              // index into the search modes; -1 without a search strip
+    QString text;               // trimmed; a whole number in an integer mode (or empty)
+    bool exact = false;         // "精确查询"
+    QStringList categories;     // the clicked category and everything below it; empty: all
+    QStringList typeConditions; // the conditions of the ticked business-type boxes, in box order
+    bool opening = false;       // the first query when the window opens (no search condition)
+};
+
+// A business-type check box: ticking it adds `condition` (SQL written by the program).
+struct TypeBox
+{
+    QString objectName; // "cxchckbx4"
+    QString caption;    // "零售出库"
+    QString condition;
+};
+
+// The window a double click on a row opens, after checking the operator's right.
+struct DrillDown
+{
+    QString window;  // registered name, e.g. "Tt_sale_ls_detail"
+    int mode = 0;    // its opening mode
+    QString right;   // the right that guards it
+    QString refusal; // the message without it (RefusalText)
+};
+
+// A member of the query-window family, described as data.
+struct QueryWindowSpec
+{
+    QString title; // cxlbl5; also the report name
+    QList<ColumnSpec> columns;
+    QString countColumn;   // footer "记录:N" column; the first column when empty
+    QString groupColumn;   // group rows by this column; none when empty
+    QStringList keyFields; // fields besides the columns that currentValue() reads
+    bool periodBar = true;
+    int openingDays = 1;            // the period at opening: the last N days up to today
+    QList<SearchMode> searchModes;  // none: no search strip
+    QString modeKey;                // [CHAXUN] key of the remembered mode
+    bool rememberFirstMode = false; // write the first mode at opening when none is remembered
+    QString categoryTable;          // the tree table (e.g. "t_goods_class"); none when empty
+    QString categoryColumn;         // its name column (e.g. "class")
+    QString typesLabel;             // "业务类型:"
+    QList<TypeBox> typeBoxes;
+    QString templateName; // the report template; the title when empty
+    QString waitText;     // wait window while searching: "正在%1查询,请稍候...", %1
+                          // "模糊"/"精确"; none when empty
+    std::optional<DrillDown> drillDown;
+    QSize gridSize{900, 440};
+    // Builds the statement of a search; a subclass may override buildSql() instead.
+    std::function<SqlStatement(const QuerySearch &)> buildSql;
+};
+
+// The frame of the query windows: title and tool buttons ("导出" btn14, "打印" btn13 with the
+// menu pm1, "计算" btn12, "帮助" btn10), the period bar, the search strip with "查询" (btn8),
+// optional business-type boxes and category tree (tv1), the grid (cxgrd1) and "退出" (btn9).
+//
+// Opening (first show): the remembered search mode is selected, the tree is loaded, the preset
+// list shows "指定时间段", the search box gets the focus, then openingSearch() runs.
+//
+// Drill-down contract: before the target is created, the row that was double-clicked is made
+// current, and the opener stays open while the target runs. The target, created with this
+// window as its parent, reads what it needs in its own opening:
+//     auto *opener = qobject_cast<QueryWindow *>(parentWidget());
+//     opener->currentValue(u"goodsid"_s); opener->period();
+// Fields read this way that are not grid columns must be listed in keyFields.
+class QueryWindow : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent = nullptr);
+    ~QueryWindow() override;
+
+    const QueryWindowSpec &spec() const
+    {
+        return m_spec;
+    }
+    QString title() const
+    {
+        return m_spec.title;
+    }
+    QString templateName() const;
+    DataGrid *grid() const
+    {
+        return m_grid;
+    }
+    PeriodBar *periodBar() const
+    {
+        return m_periodBar;
+    }
+    SearchStrip *searchStrip() const
+    {
+        return m_strip;
+    }
+    CategoryTree *categoryTree() const
+    {
+        return m_tree;
+    }
+
+    // The pickers (an empty period when the window has no period bar).
+    Period period() const;
+    void setPeriod(const Period &period);
+    // A value of the current grid row (the row a drill-down was started from).
+    QVariant currentValue(const QString &field) const;
+    // The grid's rows as shown, for export and print.
+    TableData tableData() const;
+
+    // "查询": the search of the strip over the period.
+    void search();
+    // A category click: the search restricted to these categories (empty: unrestricted).
+    void searchCategories(const QStringList &categories);
+    // Shows a statement in the grid; a database error is reported and leaves the grid empty.
+    // Returns whether it ran.
+    bool showStatement(const SqlStatement &statement);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+    // The statement of a search; the default calls spec().buildSql.
+    virtual SqlStatement buildSql(const QuerySearch &search);
+    // The first query at opening. The default sets the period to the last openingDays days and
+    // runs the builder with `opening` set. Members opened by drill-down override it to read
+    // their opener.
+    virtual void openingSearch();
+    // The tool commands; the defaults hand the grid to the shared export and report code.
+    virtual void exportGrid();
+    virtual void designReport();
+    virtual void printReport();
+    void startCalculator();
+    void openHelp();
+    // Double click or Enter on a row: the drill-down of the spec, when it has one.
+    virtual void rowActivated(int row);
+
+    // The search as the controls stand (period, mode, text, fuzzy/exact, ticked boxes).
+    QuerySearch currentSearch() const;
+
+private:
+    void buildLayout();
+    void restoreMode();
+    void loadCategories();
+    void runSearch(QuerySearch search);
+
+    QueryWindowSpec m_spec;
+    QLabel *m_title = nullptr;
+    PeriodBar *m_periodBar = nullptr;
+    SearchStrip *m_strip = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QList<QCheckBox *> m_typeBoxes;
+    CategoryTree *m_tree = nullptr;
+    DataGrid *m_grid = nullptr;
+    QMenu *m_printMenu = nullptr;
+    bool m_opened = false;
+};
+
+} // namespace mv

@@ -1,0 +1,299 @@
+#include "widgets/reportactions.h"
+
+#include <functional>
+#include <optional>
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
+
+#include "app/appcontext.h"
+#include "app/appinfo.h"
+#include "reports/columns.h"
+#include "reports/export.h"
+#include "reports/reporttemplate.h"
+#include "usererror.h"
+#include "widgets/f_template_editor.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kHintCaption = u"温馨提示"_s;
+
+// The first choice writes what the operator most likely wants; a .xls name is accepted for
+// habit's sake and gets the same Excel 2007+ content.
+const QString kExportFilters = u"Excel 2007+ (*.xlsx);;"
+                               "Excel文件 (*.xls)（以Excel 2007+格式保存）;;"
+                               "XML文件 (*.xml);;"
+                               "文本文件 (*.txt);;"
+                               "网页文件 (*.html)"_s;
+
+QFont ReportFont(qreal points)
+{
+    QFont f;
+    f.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s});
+    f.setPointSizeF(points);
+    return f;
+}
+
+// The extension of a filter such as "文本文件 (*.txt)", with its dot.
+QString FilterExtension(const QString &filter)
+{
+    static const QRegularExpression pattern(u"\\(\\*(\\.[A-Za-z0-9]+)\\)"_s);
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Asks the save dialog for a file; a name without an extension gets the chosen filter's. An
+// existing file is replaced only when the operator agrees. Empty when cancelled.
+QString ChooseTarget(AppContext &ctx,
+                     QWidget *parent,
+                     const QString &caption,
+                     const QString &suggestedName,
+                     const QString &filters,
+                     const std::function<bool(const QString &)> &accepted)
+{
+    const QString folder = ctx.config().exists() ? ctx.config().exportFolder() : QString();
+    const QString start = folder.isEmpty() ? suggestedName : QDir(folder).filePath(suggestedName);
+    QString chosenFilter = filters.section(u";;"_s, 0, 0);
+    QString path = ctx.files().saveFile(parent, caption, start, filters, &chosenFilter);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty()) {
+        QString ext = FilterExtension(chosenFilter);
+        if (ext.isEmpty())
+            ext = FilterExtension(filters);
+        path += ext;
+    }
+    if (!accepted(path))
+        return {};
+    if (QFileInfo::exists(path)) {
+        const auto answer = ctx.prompt().question(
+            parent, u"提示"_s, u"文件“%1”已存在，要替换它吗？"_s.arg(QFileInfo(path).fileName()));
+        if (answer != Prompt::Answer::Yes)
+            return {};
+    }
+    return path;
+}
+
+QString ShopName(AppContext &ctx)
+{
+    const QString unit = ctx.config().unitName();
+    return unit.isEmpty() ? ctx.config().shopTitle() : unit;
+}
+
+ReportInfo InfoFor(AppContext &ctx, QWidget *parent)
+{
+    ReportInfo info;
+    info.shop = ShopName(ctx);
+    info.operatorName = ctx.session().userName;
+    info.printedAt = ctx.clock().now();
+    if (parent) {
+        const QWidget *window = parent->window();
+        const auto *from = window->findChild<QDateTimeEdit *>(u"dtp1"_s);
+        const auto *to = window->findChild<QDateTimeEdit *>(u"dtp2"_s);
+        if (from && to) {
+            info.periodStart = from->dateTime();
+            info.periodEnd = to->dateTime();
+        }
+    }
+    return info;
+}
+
+void SetUpPrinter(QPrinter &printer, const QString &title)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(15, 12, 15, 10), QPageLayout::Millimeter);
+    printer.setDocName(title);
+    printer.setCreator(kProductName);
+}
+
+void ExportPdf(AppContext &ctx, QWidget *parent, const QString &title, const QString &html)
+{
+    const QString path = ChooseTarget(
+        ctx, parent, u"导出PDF"_s, title + u".pdf"_s, u"PDF文件 (*.pdf)"_s, [](const QString &) {
+            return true;
+        });
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RenderReportToPdf(html, path);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ctx.prompt().error(
+            parent,
+            kHintCaption,
+            u"导出失败：无法写入文件“%1”，请检查文件夹是否允许写入、磁盘是否已满"_s.arg(
+                QDir::toNativeSeparators(path)));
+    }
+}
+
+} // namespace
+
+void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data)
+{
+    std::optional<ExportFormat> format;
+    const QString path =
+        ChooseTarget(ctx, parent, u"导出为"_s, data.title, kExportFilters, [&](const QString &p) {
+            format = ExportFormatForPath(p);
+            if (!format)
+                ctx.prompt().info(parent, kHintCaption, u"不支持的导出格式"_s);
+            return format.has_value();
+        });
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ExportTable(data, path, *format);
+        QApplication::restoreOverrideCursor();
+    } catch (const UserError &e) {
+        QApplication::restoreOverrideCursor();
+        ctx.prompt().error(parent, kHintCaption, e.message());
+    }
+}
+
+void DesignReport(AppContext &ctx,
+                  QWidget *parent,
+                  const QString &templateName,
+                  const TableData &data)
+{
+    Tt_template_editor editor(ctx, templateName, data, InfoFor(ctx, parent), parent);
+    editor.exec();
+}
+
+void PrintReport(AppContext &ctx,
+                 QWidget *parent,
+                 const QString &templateName,
+                 const TableData &data)
+{
+    const RenderedReport report =
+        RenderReport(LoadTemplate(templateName, data), data, InfoFor(ctx, parent));
+    if (!report.ok()) {
+        ctx.prompt().error(
+            parent,
+            kHintCaption,
+            u"报表模板“%1”有误，请先在“%2设计”中改正：\n%3"_s.arg(
+                QDir::toNativeSeparators(TemplatePath(templateName)), templateName, report.error));
+        return;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer, data.title);
+    if (ctx.config().printDirect()) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(u"打印 - "_s + data.title);
+        if (dialog.exec() == QDialog::Accepted)
+            PaintReport(printer, report.html, printer.fromPage(), printer.toPage());
+        return;
+    }
+
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(u"打印预览 - "_s + data.title);
+    preview.resize(960, 900);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
+        PaintReport(*p, report.html);
+    });
+    if (auto *bar = preview.findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *pdf = bar->addAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                      u"导出PDF"_s);
+        pdf->setObjectName(u"actionPdf"_s);
+        pdf->setToolTip(u"将报表保存为PDF文件"_s);
+        QObject::connect(pdf, &QAction::triggered, &preview, [&] {
+            ExportPdf(ctx, &preview, data.title, report.html);
+        });
+    }
+    preview.exec();
+}
+
+bool PaintReport(QPagedPaintDevice &device, const QString &html, int fromPage, int toPage)
+{
+    QTextDocument doc;
+    // Laid out for the device itself, so fonts and lengths come out at its resolution.
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDefaultFont(ReportFont(9));
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+
+    const int dpi = device.logicalDpiY();
+    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const QFont footerFont = ReportFont(8);
+    // The bottom band holds the page number; the document gets the rest of the page.
+    const qreal band = QFontMetricsF(footerFont, &device).height() + dpi * 4.0 / 72.0;
+    const QSizeF body(area.width(), area.height() - band);
+    doc.setPageSize(body);
+
+    const int pages = doc.pageCount();
+    const int first = qBound(1, fromPage > 0 ? fromPage : 1, pages);
+    const int last = qBound(first, toPage > 0 ? toPage : pages, pages);
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !device.newPage())
+            return false;
+        painter.save();
+        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        painter.setFont(footerFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, body.height(), body.width(), band),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         u"第 %1 页 / 共 %2 页"_s.arg(page).arg(pages));
+    }
+    return painter.end();
+}
+
+bool RenderReportToPdf(const QString &html, const QString &pdfPath)
+{
+    // Built in memory first: the PDF writer does not notice a short write on a full disk.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 12, 15, 10), QPageLayout::Millimeter);
+        writer.setCreator(kProductName);
+        QTextDocument probe;
+        probe.setHtml(html);
+        writer.setTitle(probe.metaInformation(QTextDocument::DocumentTitle));
+        if (!PaintReport(writer, html))
+            return false;
+    }
+    QSaveFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(pdf.data()) != pdf.data().size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace mv

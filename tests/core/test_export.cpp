@@ -1,0 +1,420 @@
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "reports/export.h"
+#include "testhome.h"
+#include "usererror.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+// A few retail lines in two categories: a date, a name with characters that need escaping, the
+// category the table is grouped by, a quantity and an amount (one shown rounded).
+TableData Sales(bool grouped)
+{
+    TableData t;
+    t.title = u"零售出库明细"_s;
+    t.columns = {
+        {u"fsrq"_s, u"日期"_s, ColumnFormat::Date},
+        {u"goods"_s, u"商品名称"_s, ColumnFormat::Text},
+        {u"class"_s, u"类别"_s, ColumnFormat::Text},
+        {u"sl"_s, u"数量"_s, ColumnFormat::Integer, true},
+        {u"je"_s, u"金额"_s, ColumnFormat::Money, true},
+    };
+    t.rows = {
+        {u"2026-05-01 09:15:00"_s, u"洗发水"_s, u"洗护"_s, 2, 36.5},
+        {u"2026-05-02 10:00:00"_s, u"剪发"_s, u"美发"_s, 1, 30},
+        {u"2026-05-02 11:30:00"_s, u"护发素"_s, u"洗护"_s, -1, -18.25},
+        {u"2026-05-03 16:45:00"_s, u"烫发 <特价> & \"染\t发\""_s, u"美发"_s, 1, 199.999},
+    };
+    t.groupColumn = grouped ? 2 : -1;
+    return t;
+}
+
+QByteArray Golden(const QString &name)
+{
+    return test::ReadAll(QStringLiteral(MORVIQUE_TEST_DATA) + u'/' + name);
+}
+
+QByteArray Unzip(const QString &zip, const QString &member)
+{
+    QProcess p;
+    p.start(u"unzip"_s, {u"-p"_s, zip, member});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "unzip -p " << member.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+// The cells of the first worksheet by reference ("A1"), with the text of shared strings
+// resolved, the number formats of the cells, and the merged ranges.
+struct Sheet
+{
+    struct Cell
+    {
+        bool number = false;
+        QString text;
+        QString numberFormat;
+    };
+    QHash<QString, Cell> cells;
+    QStringList merged;
+
+    const Cell &at(const QString &ref) const
+    {
+        static const Cell empty;
+        auto it = cells.constFind(ref);
+        return it == cells.constEnd() ? empty : *it;
+    }
+};
+
+Sheet ReadSheet(const QString &xlsx)
+{
+    QStringList shared;
+    {
+        QXmlStreamReader xml(Unzip(xlsx, u"xl/sharedStrings.xml"_s));
+        QString current;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"si"_s)
+                current.clear();
+            else if (xml.isStartElement() && xml.name() == u"t"_s)
+                current += xml.readElementText();
+            else if (xml.isEndElement() && xml.name() == u"si"_s)
+                shared << current;
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+    QHash<int, QString> formatCodes{{0, u"General"_s}, {1, u"0"_s}, {2, u"0.00"_s}};
+    QList<int> styleFormats;
+    {
+        QXmlStreamReader xml(Unzip(xlsx, u"xl/styles.xml"_s));
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"numFmt"_s) {
+                formatCodes.insert(xml.attributes().value(u"numFmtId"_s).toInt(),
+                                   xml.attributes().value(u"formatCode"_s).toString());
+            } else if (xml.isStartElement() && xml.name() == u"cellXfs"_s) {
+                inCellXfs = true;
+            } else if (xml.isEndElement() && xml.name() == u"cellXfs"_s) {
+                inCellXfs = false;
+            } else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf"_s) {
+                styleFormats << xml.attributes().value(u"numFmtId"_s).toInt();
+            }
+        }
+    }
+    Sheet sheet;
+    QXmlStreamReader xml(Unzip(xlsx, u"xl/worksheets/sheet1.xml"_s));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"mergeCell"_s)
+            sheet.merged << xml.attributes().value(u"ref"_s).toString();
+        if (!xml.isStartElement() || xml.name() != u"c"_s)
+            continue;
+        const QString ref = xml.attributes().value(u"r"_s).toString();
+        const QString type = xml.attributes().value(u"t"_s).toString();
+        const int style = xml.attributes().value(u"s"_s).toInt();
+        QString v;
+        while (!(xml.isEndElement() && xml.name() == u"c"_s) && !xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"v"_s)
+                v = xml.readElementText();
+        }
+        Sheet::Cell cell;
+        cell.number = type.isEmpty() || type == u"n"_s;
+        cell.text = type == u"s"_s ? shared.value(v.toInt()) : v;
+        cell.numberFormat = formatCodes.value(styleFormats.value(style));
+        sheet.cells.insert(ref, cell);
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return sheet;
+}
+
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(ExportFormat, ChosenByTheExtensionUpperCased)
+{
+    const std::pair<QString, std::optional<ExportFormat>> cases[] = {
+        {u"a.xls"_s, ExportFormat::Xlsx},
+        {u"a.XlS"_s, ExportFormat::Xlsx},
+        {u"a.xlsx"_s, ExportFormat::Xlsx},
+        {u"b.XML"_s, ExportFormat::Xml},
+        {u"c.txt"_s, ExportFormat::Text},
+        {u"d.html"_s, ExportFormat::Html},
+        {u"d.HTM"_s, ExportFormat::Html},
+        {u"报表.doc"_s, std::nullopt},
+        {u"a.csv"_s, std::nullopt},
+        {u"noextension"_s, std::nullopt},
+        {u"folder.xls/name"_s, std::nullopt},
+        {u"a.txt.bak"_s, std::nullopt},
+    };
+    for (const auto &[path, expected] : cases)
+        EXPECT_EQ(ExportFormatForPath(path), expected) << path.toStdString();
+}
+
+TEST(Export, ExcelHoldsNumbersWithTheirFormatsAndTheGroups)
+{
+    QTemporaryDir dir;
+    // A .xls name gets the same Excel 2007+ workbook.
+    const QString path = dir.filePath(u"明细.xls"_s);
+    ExportTable(Sales(true), path, ExportFormat::Xlsx);
+    const Sheet s = ReadSheet(path);
+
+    const QStringList header{u"日期"_s, u"商品名称"_s, u"类别"_s, u"数量"_s, u"金额"_s};
+    for (int c = 0; c < header.size(); ++c) {
+        const QString ref = QChar(u'A' + c) + u"1"_s;
+        EXPECT_FALSE(s.at(ref).number) << ref.toStdString();
+        EXPECT_EQ(s.at(ref).text, header.at(c)) << ref.toStdString();
+    }
+    // Group 洗护: heading across all columns, its two lines, its sum line.
+    EXPECT_EQ(s.at(u"A2"_s).text, u"类别: 洗护"_s);
+    EXPECT_TRUE(s.merged.contains(u"A2:E2"_s)) << s.merged.join(u' ').toStdString();
+    EXPECT_FALSE(s.at(u"A3"_s).number); // dates are text as shown
+    EXPECT_EQ(s.at(u"A3"_s).text, u"2026-05-01"_s);
+    EXPECT_EQ(s.at(u"B3"_s).text, u"洗发水"_s);
+    EXPECT_TRUE(s.at(u"D3"_s).number);
+    EXPECT_EQ(s.at(u"D3"_s).text, u"2"_s);
+    EXPECT_EQ(s.at(u"D3"_s).numberFormat, u"0"_s);
+    EXPECT_TRUE(s.at(u"E3"_s).number);
+    EXPECT_EQ(s.at(u"E3"_s).text.toDouble(), 36.5);
+    EXPECT_EQ(s.at(u"E3"_s).numberFormat, u"0.00"_s);
+    EXPECT_EQ(s.at(u"E4"_s).text.toDouble(), -18.25);
+    EXPECT_EQ(s.at(u"A5"_s).text, u"记录:2"_s);
+    EXPECT_EQ(s.at(u"D5"_s).text.toDouble(), 1);
+    EXPECT_EQ(s.at(u"E5"_s).text.toDouble(), 18.25);
+    EXPECT_EQ(s.at(u"E5"_s).numberFormat, u"0.00"_s);
+    // Group 美发; the amount is the value as shown (199.999 shows as 200.00).
+    EXPECT_EQ(s.at(u"A6"_s).text, u"类别: 美发"_s);
+    EXPECT_EQ(s.at(u"B8"_s).text, u"烫发 <特价> & \"染\t发\""_s);
+    EXPECT_EQ(s.at(u"E8"_s).text.toDouble(), 200.0);
+    EXPECT_EQ(s.at(u"E9"_s).text.toDouble(), 230.0);
+    // The footer over all rows.
+    EXPECT_EQ(s.at(u"A10"_s).text, u"记录:4"_s);
+    EXPECT_EQ(s.at(u"D10"_s).text.toDouble(), 3);
+    EXPECT_EQ(s.at(u"E10"_s).text.toDouble(), 248.25);
+    EXPECT_FALSE(s.cells.contains(u"A11"_s));
+}
+
+TEST(Export, XmlDocumentCarriesColumnsGroupsRowsAndFooters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"明细.xml"_s);
+    ExportTable(Sales(true), path, ExportFormat::Xml);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList columns;
+    QStringList lines; // one per group, row and footer, in document order
+    QString line;
+    QString table;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attrs = xml.attributes();
+        const auto a = [&](const QString &name) {
+            return attrs.value(name).toString();
+        };
+        if (xml.name() == u"table"_s) {
+            table = a(u"title"_s) + u'|' + a(u"rows"_s);
+        } else if (xml.name() == u"column"_s) {
+            columns << a(u"field"_s) + u'=' + a(u"caption"_s) + u'/' + a(u"format"_s) + u'/'
+                           + a(u"summed"_s);
+        } else if (xml.name() == u"group"_s) {
+            lines << u"group "_s + a(u"caption"_s) + u'=' + a(u"value"_s) + u" ("_s + a(u"rows"_s)
+                         + u')';
+        } else if (xml.name() == u"row"_s) {
+            QStringList cells;
+            while (xml.readNextStartElement()) {
+                EXPECT_EQ(xml.name(), u"cell"_s);
+                const QString field = xml.attributes().value(u"field"_s).toString();
+                cells << field + u'=' + xml.readElementText();
+            }
+            lines << cells.join(u';');
+        } else if (xml.name() == u"footer"_s) {
+            line = u"footer "_s + a(u"count"_s);
+            while (xml.readNextStartElement()) {
+                const QString field = xml.attributes().value(u"field"_s).toString();
+                line += u' ' + field + u'=' + xml.readElementText();
+            }
+            lines << line;
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(table, u"零售出库明细|4"_s);
+    EXPECT_EQ(columns,
+              QStringList({u"fsrq=日期/date/"_s,
+                           u"goods=商品名称/text/"_s,
+                           u"class=类别/text/"_s,
+                           u"sl=数量/integer/true"_s,
+                           u"je=金额/money/true"_s}));
+    EXPECT_EQ(lines,
+              QStringList({
+                  u"group 类别=洗护 (2)"_s,
+                  u"fsrq=2026-05-01;goods=洗发水;class=洗护;sl=2;je=36.50"_s,
+                  u"fsrq=2026-05-02;goods=护发素;class=洗护;sl=-1;je=-18.25"_s,
+                  u"footer 2 sl=1 je=18.25"_s,
+                  u"group 类别=美发 (2)"_s,
+                  u"fsrq=2026-05-02;goods=剪发;class=美发;sl=1;je=30.00"_s,
+                  u"fsrq=2026-05-03;goods=烫发 <特价> & \"染\t发\";class=美发;sl=1;je=200.00"_s,
+                  u"footer 2 sl=2 je=230.00"_s,
+                  u"footer 4 sl=3 je=248.25"_s,
+              }));
+}
+
+TEST(Export, TextAndHtmlMatchTheGoldenFiles)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        bool grouped;
+        ExportFormat format;
+        QString name;
+    } cases[] = {
+        {true, ExportFormat::Text, u"export_grouped.txt"_s},
+        {false, ExportFormat::Text, u"export_plain.txt"_s},
+        {true, ExportFormat::Html, u"export_grouped.html"_s},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ExportTable(Sales(c.grouped), path, c.format);
+        EXPECT_EQ(test::ReadAll(path), Golden(c.name)) << c.name.toStdString();
+    }
+}
+
+TEST(Export, ReplacesAnExistingFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.txt"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'x'));
+    }
+    ExportTable(Sales(false), path, ExportFormat::Text);
+    EXPECT_EQ(test::ReadAll(path), Golden(u"export_plain.txt"_s));
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{u"a.txt"_s});
+}
+
+const ExportFormat kAllFormats[] = {
+    ExportFormat::Xlsx, ExportFormat::Xml, ExportFormat::Text, ExportFormat::Html};
+
+TEST(Export, MissingFolderFailsWithAClearMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"没有这个文件夹/a.txt"_s);
+    for (ExportFormat f : kAllFormats) {
+        try {
+            ExportTable(Sales(false), path, f);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().startsWith(u"导出失败：无法在文件夹"_s))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
+}
+
+TEST(Export, ReadOnlyFolderLeavesNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write into read-only folders";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"只读"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    for (ExportFormat f : kAllFormats) {
+        try {
+            ExportTable(Sales(true), folder + u"/a.xlsx"_s, f);
+            ADD_FAILURE() << "no error";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().startsWith(u"导出失败："_s)) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(FilesIn(folder).isEmpty());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Stands in for a full disk: writes past a few kilobytes fail (as for the superuser too).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+TEST(Export, FullDiskKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    TableData big = Sales(true);
+    // Distinct names keep the workbook's shared strings from packing small.
+    for (int i = 0; i < 3000; ++i)
+        big.rows.append({u"2026-05-04 08:00:00"_s, u"商品%1"_s.arg(i), u"洗护"_s, i, i * 1.25});
+    for (ExportFormat f : kAllFormats) {
+        const QString path = dir.filePath(u"报表"_s);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("previous export");
+        }
+        QString message;
+        {
+            FileSizeLimit limit(16 * 1024);
+            try {
+                ExportTable(big, path, f);
+            } catch (const UserError &e) {
+                message = e.message();
+            }
+        }
+        EXPECT_TRUE(message.startsWith(u"导出失败："_s)) << int(f) << message.toStdString();
+        EXPECT_EQ(test::ReadAll(path), QByteArray("previous export")) << int(f);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{u"报表"_s}) << int(f);
+    }
+}
+
+TEST(Export, FooterCellsPutTheCountFirstAndSumTheirColumns)
+{
+    TableData t = Sales(false);
+    t.columns[0].summed = true; // the count takes the first column, as in the grid
+    t.columns[0].format = ColumnFormat::Integer;
+    t.rows = {{5, u"a"_s, u"x"_s, 1, 1.5}, {7, u"b"_s, u"x"_s, 2, QVariant()}};
+    EXPECT_EQ(FooterCells(t), QStringList({u"记录:2"_s, u""_s, u""_s, u"3"_s, u"1.50"_s}));
+    EXPECT_EQ(FooterCells(t, {1}), QStringList({u"记录:1"_s, u""_s, u""_s, u"2"_s, u"0.00"_s}));
+    EXPECT_EQ(FooterCells(t, {}), QStringList({u"记录:0"_s, u""_s, u""_s, u"0"_s, u"0.00"_s}));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "builders.h"
+#include "data/db.h"
+#include "reports/saledetail.h"
+#include "testhome.h"
+#include "usererror.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+class SaleLineDetailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home.openData(db);
+        test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"美发"_s, u"690001"_s, u"A1"_s, 30});
+        test::AddItem(db, {2, u"烫发100%"_s, u"tf100%"_s, u"烫染"_s, u"690002"_s, u""_s, 200});
+        test::AddItem(db, {3, u"护理_套餐"_s, u"hltc"_s, u"护理"_s, u"690003"_s, u"A3"_s, 80});
+        const QDateTime day(QDate(2026, 3, 9), QTime(10, 0));
+        test::AddBill(db, 1, u"零售出库"_s, day, 1, {{1, 1, 30}, {2, 1, 200}});
+        test::AddBill(db, 2, u"零售退回"_s, day.addSecs(3600), 1, {{1, -1, 30}});
+        test::AddBill(db, 3, u"零售出库"_s, day.addDays(1), 2, {{3, 2, 80, 0, 5}});
+        test::AddBill(db, 4, u"会员充值"_s, day, 1, {{1, 1, 30}}); // not retail
+    }
+
+    QList<qint64> Lines(const SqlStatement &st)
+    {
+        QList<qint64> ids;
+        Query q(db, st);
+        q.exec();
+        while (q.next())
+            ids << q.integer(u"bseqid"_s) * 10 + q.integer(u"goodsid"_s);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    SearchRequest Request(int mode, const QString &text, bool fuzzy = true)
+    {
+        SearchRequest r;
+        r.period = DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        r.mode = mode;
+        r.text = text;
+        r.fuzzy = fuzzy;
+        return r;
+    }
+
+    test::TestHome home;
+    Db db;
+};
+
+TEST_F(SaleLineDetailTest, SearchModes)
+{
+    const struct
+    {
+        int mode;
+        const char16_t *text;
+        bool fuzzy;
+        QList<qint64> lines;
+    } cases[] = {
+        {0, u"", true, {11, 12, 21, 33}}, // empty fuzzy text: the whole period
+        {0, u"", false, {}},              // empty exact text: only empty codes
+        {0, u"xj", true, {11, 21}},
+        {0, u"xj", false, {}},
+        {0, u"xjc", false, {11, 21}},
+        {1, u"", true, {11, 12, 21, 33}}, // the id mode without text: everything
+        {1, u" 3 ", true, {33}},
+        {1, u"3", false, {33}},
+        {2, u"100%", true, {12}}, // "%" is a character, not a wildcard
+        {2, u"理_", true, {33}},
+        {2, u"_", true, {33}},
+        {3, u"69000", true, {11, 12, 21, 33}},
+        {4, u"", false, {12}}, // exact empty own code
+        {4, u"'; drop table t_bill_detail; --", true, {}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(Lines(SaleLineDetail::Search(Request(c.mode, text, c.fuzzy))), c.lines)
+            << c.mode << " '" << text.toStdString() << "' " << c.fuzzy;
+    }
+    EXPECT_EQ(db.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 5);
+}
+
+TEST_F(SaleLineDetailTest, IdModeRefusesText)
+{
+    try {
+        SaleLineDetail::Search(Request(SaleLineDetail::kIdMode, u"12a"_s));
+        FAIL() << "expected a UserError";
+    } catch (const UserError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+TEST_F(SaleLineDetailTest, CategoriesAndPeriod)
+{
+    SearchRequest r = Request(0, QString());
+    r.categories = {u"烫染"_s, u"护理"_s};
+    EXPECT_EQ(Lines(SaleLineDetail::Search(r)), (QList<qint64>{12, 33}));
+    r.period = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    EXPECT_EQ(Lines(SaleLineDetail::Search(r)), (QList<qint64>{12}));
+    r.period = DayPeriod(QDate(2026, 3, 10), QDate(2026, 3, 9)); // start after end
+    EXPECT_TRUE(Lines(SaleLineDetail::Search(r)).isEmpty());
+}
+
+TEST_F(SaleLineDetailTest, OpeningModes)
+{
+    const Period march = DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    const Period today = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    const QDateTime firstBill(QDate(2026, 3, 9), QTime(10, 0));
+    const struct
+    {
+        int mode;
+        Period period;
+        QVariant value;
+        QList<qint64> lines;
+    } cases[] = {
+        {1, today, {}, {11, 12, 21}},
+        {2, march, 1, {11, 21}},
+        {3, march, firstBill, {11, 12}},
+        {6, march, firstBill, {11, 12}},
+        {4, march, 2, {33}},
+        {7, march, 1, {11, 12, 21}},
+        {5, march, 5, {33}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Lines(SaleLineDetail::OpeningQuery(c.mode, c.period, c.value)), c.lines)
+            << c.mode;
+}
+
+} // namespace

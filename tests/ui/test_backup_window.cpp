@@ -1,0 +1,291 @@
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "admin/backup.h"
+#include "admin/f_bfhf.h"
+#include "app/appcontext.h"
+#include "data/apppaths.h"
+#include "scripted.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+using Kind = test::ScriptedPrompt::Kind;
+
+namespace {
+
+// The default backup folder lives in the user's home: point it into the test's folder.
+class UserHome
+{
+public:
+    explicit UserHome(const QString &path)
+        : m_old(qgetenv("HOME"))
+    {
+        QDir().mkpath(path);
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~UserHome()
+    {
+        qputenv("HOME", m_old);
+    }
+    UserHome(const UserHome &) = delete;
+    UserHome &operator=(const UserHome &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+const QString kStamp = u"2024-05-01 18-30-05"_s;
+
+qint64 ProbeRows(const QString &path)
+{
+    Db db;
+    db.open(path);
+    return db.scalar(u"select count(*) from t_probe"_s).toLongLong();
+}
+
+// Clicks a button of the next modal window once it runs its own event loop.
+void ClickInNextModal(const QString &button)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [attempt, button] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *b = modal ? modal->findChild<QPushButton *>(button) : nullptr)
+            b->click();
+        else
+            QTimer::singleShot(10, *attempt);
+    };
+    QTimer::singleShot(10, *attempt);
+}
+
+struct BackupWindow : ::testing::Test
+{
+    test::TestHome home;
+    UserHome userHome{home.file(u"user"_s)};
+    AppContext ctx{
+        home.file(u"config.ini"_s),
+        std::make_unique<test::FakeClock>(QDateTime(QDate(2024, 5, 1), QTime(18, 30, 5)))};
+    test::ScriptedPrompt *prompt = nullptr;
+    test::ScriptedFileChooser *files = nullptr;
+    QString folder; // the configured backup folder
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+        auto f = std::make_unique<test::ScriptedFileChooser>();
+        files = f.get();
+        ctx.setFileChooser(std::move(f));
+        ctx.db().open(home.dataFile());
+        ctx.db().exec(u"create table t_probe (id integer primary key, note text)"_s);
+        addRows(5);
+        folder = home.file(u"备份"_s);
+    }
+    void addRows(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ctx.db().exec(u"insert into t_probe (note) values ('x')"_s);
+    }
+    void configure(const QString &backupFolder)
+    {
+        ctx.config().setDataFile(home.dataFile());
+        ctx.config().setBackupFolder(backupFolder);
+    }
+    static QPushButton *button(QWidget &w, const QString &name)
+    {
+        auto *b = w.findChild<QPushButton *>(name);
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    }
+    static QString box(QWidget &w, const QString &name)
+    {
+        return w.findChild<QLineEdit *>(name)->text();
+    }
+};
+
+TEST_F(BackupWindow, ShowFillsTheBoxesAndMakesTheFolder)
+{
+    configure(QString());
+    {
+        Tt_bfhf w(ctx);
+        w.show();
+        // An empty setting becomes the default folder, made and remembered.
+        EXPECT_EQ(box(w, u"folderBox"_s), Config::defaultBackupFolder());
+        EXPECT_TRUE(QFileInfo(Config::defaultBackupFolder()).isDir());
+        EXPECT_EQ(ctx.config().backupFolderSetting(), Config::defaultBackupFolder());
+        EXPECT_EQ(box(w, u"dataFileBox"_s), home.dataFile());
+        EXPECT_EQ(box(w, u"programFolderBox"_s), AppPaths::home());
+    }
+    ctx.config().setBackupFolder(folder);
+    Tt_bfhf w(ctx);
+    w.show();
+    EXPECT_EQ(box(w, u"folderBox"_s), folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(BackupWindow, ShowWithoutConfigStoresTheEmptyBoxes)
+{
+    ASSERT_FALSE(ctx.config().exists());
+    Tt_bfhf w(ctx);
+    w.show();
+    EXPECT_TRUE(ctx.config().exists());
+    EXPECT_EQ(box(w, u"folderBox"_s), QString());
+    EXPECT_EQ(ctx.config().backupFolderSetting(), QString());
+    EXPECT_EQ(ctx.config().ini().readString(u"DATA"_s, u"DATAONE"_s, u"?"_s), QString());
+    EXPECT_FALSE(QFileInfo::exists(Config::defaultBackupFolder()));
+}
+
+TEST_F(BackupWindow, ChosenOrCancelledFolderAndTheDefaultAfterACancel)
+{
+    configure(folder);
+    Tt_bfhf w(ctx);
+    w.show();
+    files->answer(home.file(u"chosen"_s));
+    button(w, u"btnFolder"_s)->click();
+    EXPECT_EQ(files->captions.last(), u"The Caption"_s);
+    EXPECT_EQ(box(w, u"folderBox"_s), home.file(u"chosen"_s));
+    EXPECT_EQ(ctx.config().backupFolderSetting(), home.file(u"chosen"_s));
+
+    files->answer(QString());
+    button(w, u"btnFolder"_s)->click();
+    EXPECT_EQ(box(w, u"folderBox"_s), QString());
+    EXPECT_EQ(ctx.config().backupFolderSetting(), QString());
+
+    // The next backup makes and remembers the default folder; the box stays empty.
+    const QString dest = Config::defaultBackupFolder() + u'/' + kStamp;
+    files->answer(dest);
+    prompt->expect(Kind::Info, u"提示！"_s, u"成功备份数据！"_s);
+    button(w, u"btnBackup"_s)->click();
+    EXPECT_EQ(ctx.config().backupFolderSetting(), Config::defaultBackupFolder());
+    EXPECT_EQ(box(w, u"folderBox"_s), QString());
+    EXPECT_EQ(ProbeRows(dest + u".db"_s), 5);
+}
+
+TEST_F(BackupWindow, BackupSucceedsOrSaysItFailed)
+{
+    configure(folder);
+    Tt_bfhf w(ctx);
+    w.show();
+    files->answer(folder + u'/' + kStamp);
+    prompt->expect(Kind::Info, u"提示！"_s, u"成功备份数据！"_s);
+    button(w, u"btnBackup"_s)->click();
+    EXPECT_EQ(files->filters.last(), u"数据文件 (*.db);;所有文件 (*)"_s);
+    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u".db"_s), 5);
+    EXPECT_TRUE(ctx.db().isOpen());
+
+    // A folder whose parent is missing cannot be made: the copy fails.
+    const QString orphan = home.file(u"missing/软件备份"_s);
+    ctx.config().setBackupFolder(orphan);
+    Tt_bfhf w2(ctx);
+    w2.show();
+    files->answer(orphan + u'/' + kStamp);
+    prompt->expect(Kind::Error, u"错误！"_s, u"备份数据失败，请重试！!"_s);
+    button(w2, u"btnBackup"_s)->click();
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+}
+
+TEST_F(BackupWindow, RestoreRefusesAFileThatIsNotOurs)
+{
+    configure(folder);
+    const QString text = home.file(u"notes.db"_s);
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a data file at all, only some text\n");
+    }
+    Tt_bfhf w(ctx);
+    w.show();
+    files->answer(text);
+    prompt->expect(Kind::Error, u"错误！"_s, u"恢复失败，请重试!"_s);
+    button(w, u"btnRestore"_s)->click();
+    EXPECT_EQ(files->captions.last(), u"选择恢复文件"_s);
+    ASSERT_TRUE(ctx.db().isOpen());
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_probe"_s).toLongLong(), 5);
+    // The copy made before the attempt stays.
+    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u"恢复前的备份.db"_s), 5);
+}
+
+TEST_F(BackupWindow, RestoreReplacesTheDataFileThenTheProgramEnds)
+{
+    configure(folder);
+    const QString saved = home.file(u"saved.db"_s);
+    BackupDataFile(ctx.db(), saved);
+    addRows(3);
+
+    Tt_bfhf w(ctx);
+    bool ended = false;
+    w.setQuitHandler([&] {
+        ended = true;
+    });
+    w.show();
+    files->answer(saved);
+    prompt->expect(Kind::Info, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    ClickInNextModal(u"btnExit"_s); // "直接退出" in the exit window
+    button(w, u"btnRestore"_s)->click();
+
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(ctx.db().isOpen());
+    EXPECT_EQ(ProbeRows(home.dataFile()), 5);
+    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u"恢复前的备份.db"_s), 8);
+}
+
+TEST_F(BackupWindow, CompactionReportsSuccessOrFailure)
+{
+    configure(folder);
+    Tt_bfhf w(ctx);
+    w.show();
+    prompt->expect(Kind::Info, u"成功！"_s, u"优化数据库完毕！"_s);
+    button(w, u"btnCompact"_s)->click();
+    const QString before = folder + u'/' + kStamp + u"优化前的备份.db"_s;
+    EXPECT_EQ(ProbeRows(before), 5);
+    EXPECT_TRUE(ctx.db().isOpen());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Another program writing to the file: nothing is replaced, the copy is still made.
+    QFile::remove(before);
+    Db other;
+    other.open(home.dataFile());
+    other.exec(u"begin immediate"_s);
+    prompt->expect(Kind::Error, u"错误！"_s, u"优化数据库失败！"_s);
+    button(w, u"btnCompact"_s)->click();
+    other.exec(u"rollback"_s);
+    EXPECT_EQ(ProbeRows(before), 5);
+    ASSERT_TRUE(ctx.db().isOpen());
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_probe"_s).toLongLong(), 5);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BackupWindow, ExitWindowBacksUpBeforeLeaving)
+{
+    configure(folder);
+    QDir().mkdir(folder);
+    auto w = ctx.windows().create(u"Tt_tcxt"_s, ctx, 0, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    button(*w, u"btnBackupExit"_s)->click();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u".db"_s), 5);
+
+    // Failure keeps the window open.
+    ctx.config().setBackupFolder(home.file(u"missing/软件备份"_s));
+    auto w2 = ctx.windows().create(u"Tt_tcxt"_s, ctx, 0, nullptr);
+    w2->show();
+    prompt->expect(Kind::Error, u"错误！"_s, u"备份数据失败，请重试！!"_s);
+    button(*w2, u"btnBackupExit"_s)->click();
+    EXPECT_TRUE(w2->isVisible());
+    EXPECT_NE(w2->result(), QDialog::Accepted);
+    EXPECT_TRUE(ctx.windows().has(u"Tt_bfhf"_s));
+}
+
+} // namespace

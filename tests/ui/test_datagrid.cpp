@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "data/db.h"
+#include "testhome.h"
+#include "widgets/datagrid.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+// Items of the shipped data file: code, name, category, price (money) and points (integer).
+struct GridFixture : ::testing::Test
+{
+    test::TestHome home;
+    Db db;
+
+    void SetUp() override
+    {
+        home.openData(db);
+    }
+
+    void addItem(int id, const QString &name, const QString &cls, const QVariant &price, int points)
+    {
+        Query(db,
+              u"insert into t_goods_info (goodsid, goods, class, price, dpjf) "
+              "values (:id, :n, :c, :p, :j)"_s)
+            .bind(u"id"_s, id)
+            .bind(u"n"_s, name)
+            .bind(u"c"_s, cls)
+            .bind(u"p"_s, price)
+            .bind(u"j"_s, points)
+            .exec();
+    }
+
+    void addFour()
+    {
+        addItem(1, u"洗发"_s, u"美发"_s, 12.5, 3);
+        addItem(2, u"烫发"_s, u"美发"_s, 100.0, 10);
+        addItem(3, u"面膜"_s, u"美容"_s, 30.25, 2);
+        addItem(4, u"修眉"_s, u"美容"_s, 0.1 + 0.2, 1);
+    }
+
+    void addMany(int n)
+    {
+        Transaction t(db);
+        for (int i = 1; i <= n; ++i)
+            addItem(
+                i, u"项目"_s + QString::number(i), u"类"_s + QString::number(i % 3), i * 0.5, 1);
+        t.commit();
+    }
+
+    static QList<ColumnSpec> columns()
+    {
+        return {{u"goodsid"_s, u"代号"_s, ColumnFormat::Integer},
+                {u"goods"_s, u"名称"_s},
+                {u"class"_s, u"分类"_s},
+                {u"price"_s, u"价格"_s, ColumnFormat::Money, true},
+                {u"dpjf"_s, u"积分"_s, ColumnFormat::Integer, true}};
+    }
+
+    static SqlStatement items()
+    {
+        return {u"select * from t_goods_info where goodsid > :from"_s, {{u":from"_s, 0}}};
+    }
+
+    static QString shown(const DataGrid &grid, int line, int column)
+    {
+        return grid.model()->index(line, column).data().toString();
+    }
+    static QString number(const DataGrid &grid, int line)
+    {
+        return grid.model()->headerData(line, Qt::Vertical, Qt::DisplayRole).toString();
+    }
+
+    static void clickHeader(DataGrid &grid, int column)
+    {
+        QHeaderView *h = grid.view()->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                        h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(GridFixture, FooterCountsAndSumsWithTheColumnFormats)
+{
+    addFour();
+    addItem(5, u"无价"_s, u"美容"_s, QVariant(), 0); // a null price shows empty and adds nothing
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+    grid.model()->fetchUpTo(4); // nothing is fetched before a view or a reader asks
+
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:5"_s);
+    EXPECT_EQ(grid.footerText(u"price"_s), u"143.05"_s);
+    EXPECT_EQ(grid.footerText(u"dpjf"_s), u"16"_s);
+    EXPECT_EQ(grid.footerText(u"goods"_s), QString());
+
+    EXPECT_EQ(shown(grid, 0, 3), u"12.50"_s);
+    EXPECT_EQ(shown(grid, 3, 3), u"0.30"_s);
+    EXPECT_EQ(shown(grid, 4, 3), QString());
+    EXPECT_EQ(shown(grid, 0, 4), u"3"_s);
+    EXPECT_EQ(grid.model()->index(0, 3).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignLeft | Qt::AlignVCenter));
+
+    grid.setCountColumn(u"goods"_s);
+    EXPECT_EQ(grid.footerText(u"goods"_s), u"记录:5"_s);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), QString());
+
+    // An empty result still shows the count and zero sums.
+    grid.setQuery(db, {u"select * from t_goods_info where goodsid < 0"_s, {}});
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.footerText(u"goods"_s), u"记录:0"_s);
+    EXPECT_EQ(grid.footerText(u"price"_s), u"0.00"_s);
+    EXPECT_EQ(grid.footerText(u"dpjf"_s), u"0"_s);
+}
+
+TEST_F(GridFixture, HeaderClicksSortAscendingThenDescendingAndRowNumbersFollow)
+{
+    addFour();
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.resize(700, 300);
+    grid.show();
+    grid.setQuery(db, items());
+
+    auto *corner = grid.view()->findChild<QAbstractButton *>(u"indicatorCorner"_s);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->text(), u"序号"_s);
+    EXPECT_EQ(grid.view()->verticalHeader()->width(), 40);
+
+    auto names = [&] {
+        QStringList out;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QString name = grid.value(row, u"goods"_s).toString();
+            out << name + u'#' + number(grid, row);
+        }
+        return out;
+    };
+    clickHeader(grid, 3); // price
+    EXPECT_EQ(names(), (QStringList{u"修眉#1"_s, u"洗发#2"_s, u"面膜#3"_s, u"烫发#4"_s}));
+    clickHeader(grid, 3);
+    EXPECT_EQ(names(), (QStringList{u"烫发#1"_s, u"面膜#2"_s, u"洗发#3"_s, u"修眉#4"_s}));
+
+    // A new search keeps the chosen order and numbers from 1 again.
+    grid.setQuery(db, {u"select * from t_goods_info where class = :c"_s, {{u":c"_s, u"美容"_s}}});
+    EXPECT_EQ(names(), (QStringList{u"面膜#1"_s, u"修眉#2"_s}));
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:2"_s);
+}
+
+TEST_F(GridFixture, FetchesLazilyButCountsSumsAndSortsTheWholeResult)
+{
+    addMany(5000);
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+
+    EXPECT_EQ(grid.rowCount(), 5000);
+    EXPECT_LT(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:5000"_s);
+    EXPECT_EQ(grid.footerText(u"price"_s), u"6251250.00"_s); // 0.5 * 5000 * 5001 / 2
+
+    // Sorting is done by the database over all rows, not over the rows fetched so far.
+    grid.sortBy(u"goodsid"_s, Qt::DescendingOrder);
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 5000);
+    EXPECT_LT(grid.model()->rowCount(), 5000);
+    EXPECT_EQ(grid.value(4999, u"goodsid"_s).toInt(), 1);
+    EXPECT_EQ(grid.model()->rowCount(), 5000);
+    EXPECT_FALSE(grid.model()->canFetchMore({}));
+    EXPECT_FALSE(grid.value(5000, u"goodsid"_s).isValid());
+
+    // Export reads every row in the shown order without loading them into the view.
+    grid.sortBy(u"price"_s, Qt::AscendingOrder);
+    const int fetched = grid.model()->rowCount();
+    const TableData data = grid.tableData(u"项目"_s);
+    ASSERT_EQ(data.rows.size(), 5000);
+    EXPECT_EQ(data.rows.first().at(0).toInt(), 1);
+    EXPECT_EQ(data.rows.last().at(0).toInt(), 5000);
+    EXPECT_EQ(data.columns.size(), 5);
+    EXPECT_EQ(data.title, u"项目"_s);
+    EXPECT_EQ(data.groupColumn, -1);
+    EXPECT_EQ(grid.model()->rowCount(), fetched);
+
+    // Restoring the statement's own order.
+    grid.sortBy(QString(), Qt::AscendingOrder);
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 1);
+}
+
+TEST_F(GridFixture, GroupsShowHeadersAndFootersAcrossFetches)
+{
+    addMany(700); // classes 类0, 类1, 类2 of about 233 rows each: groups span fetch batches
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setGroupColumn(u"class"_s);
+    grid.sortBy(u"goodsid"_s, Qt::DescendingOrder);
+    grid.setQuery(db, items());
+
+    EXPECT_EQ(grid.rowCount(), 700);
+    EXPECT_EQ(grid.value(699, u"goodsid"_s).toInt(), 2); // 类2 ends with 2; fetches everything
+    GridModel *model = grid.model();
+    ASSERT_EQ(model->rowCount(), 700 + 6);
+
+    struct Group
+    {
+        QString header;
+        int rows = 0;
+        QString footerCount;
+        QString footerPrice;
+    };
+    QList<Group> groups;
+    int expectedNumber = 1;
+    for (int line = 0; line < model->rowCount(); ++line) {
+        if (model->isGroupHeader(line)) {
+            groups.append({shown(grid, line, 0), 0, {}, {}});
+            EXPECT_EQ(number(grid, line), QString());
+        } else if (model->isGroupLine(line)) {
+            groups.last().footerCount = shown(grid, line, 0);
+            groups.last().footerPrice = shown(grid, line, 3);
+            EXPECT_EQ(number(grid, line), QString());
+        } else {
+            ++groups.last().rows;
+            EXPECT_EQ(number(grid, line), QString::number(expectedNumber++));
+            EXPECT_EQ(u"分类: "_s + shown(grid, line, 2), groups.last().header);
+        }
+    }
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.at(0).header, u"分类: 类0"_s);
+    EXPECT_EQ(groups.at(0).rows, 233);
+    EXPECT_EQ(groups.at(0).footerCount, u"记录:233"_s);
+    // 类0 holds the multiples of 3 up to 699: 0.5 * 3 * (1 + ... + 233).
+    EXPECT_EQ(groups.at(0).footerPrice, u"40891.50"_s);
+    EXPECT_EQ(groups.at(1).footerCount, u"记录:234"_s);
+    EXPECT_EQ(groups.at(2).footerCount, u"记录:233"_s);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:700"_s);
+
+    // Within a group the sort holds; rows are addressed without the group lines.
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 699);
+    EXPECT_EQ(grid.value(233, u"class"_s).toString(), u"类1"_s);
+    const TableData data = grid.tableData(u"分组"_s);
+    EXPECT_EQ(data.groupColumn, 2);
+    ASSERT_EQ(data.rows.size(), 700);
+    EXPECT_EQ(data.rows.at(0).at(0).toInt(), 699);
+    EXPECT_EQ(data.rows.at(233).at(2).toString(), u"类1"_s);
+}
+
+TEST_F(GridFixture, ModelPassesTheItemModelTester)
+{
+    static int problems = 0;
+    problems = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type != QtDebugMsg && QByteArray(context.category) == "qt.modeltest") {
+                ++problems;
+                ADD_FAILURE() << text.toStdString();
+            }
+        });
+    addMany(600);
+    // The model on its own. The tester's own fetching is off: it would fetch from inside the
+    // reset signal, before its bookkeeping has seen the reset end. The fetches below are checked.
+    GridModel model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    tester.setUseFetchMore(false);
+    model.setColumns(columns());
+    model.setQuery(db, items());
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    model.sort(3, Qt::DescendingOrder);
+    model.fetchMore({});
+    model.setGroupColumn(u"class"_s);
+    model.setQuery(db, items());
+    model.value(599, u"goodsid"_s);
+    model.setCountColumn(u"goods"_s);
+    model.clear();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(problems, 0);
+}
+
+TEST_F(GridFixture, EnterAndDoubleClickActivateTheRow)
+{
+    addFour();
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setExtraFields({u"pym"_s});
+    grid.resize(700, 300);
+    grid.show();
+    grid.setQuery(db, items());
+    QSignalSpy spy(&grid, &DataGrid::rowActivated);
+
+    grid.setCurrentRow(2);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentValue(u"goods"_s).toString(), u"面膜"_s);
+    QTest::keyClick(grid.view(), Qt::Key_Return);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+
+    const QPoint at = grid.view()->visualRect(grid.model()->index(1, 1)).center();
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 1);
+}
+
+TEST_F(GridFixture, FailedStatementLeavesTheGridEmpty)
+{
+    addFour();
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+    EXPECT_THROW(grid.setQuery(db, {u"select * from no_such_table"_s, {}}), DbError);
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:0"_s);
+}
+
+} // namespace
