@@ -295,6 +295,7 @@ TEST_F(GridFixture, EnterAndDoubleClickActivateTheRow)
     grid.show();
     grid.setQuery(db, items());
     QSignalSpy spy(&grid, &DataGrid::rowActivated);
+    EXPECT_EQ(grid.currentRow(), 0); // a fresh result stands on its first row
 
     grid.setCurrentRow(2);
     EXPECT_EQ(grid.currentRow(), 2);
@@ -319,6 +320,7 @@ TEST_F(GridFixture, FailedStatementLeavesTheGridEmpty)
     EXPECT_THROW(grid.setQuery(db, {u"select * from no_such_table"_s, {}}), DbError);
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.currentRow(), -1);
     EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:0"_s);
 }
 

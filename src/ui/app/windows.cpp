@@ -3,29 +3,39 @@
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
+#include "reports/f_sale_ls_detail.h"
+
+using namespace Qt::StringLiterals;
 
 namespace mv {
 
+namespace {
+
+// Registers window class W under `name`. Windows that take their opening mode in the
+// constructor get it there; the others through setMode() when they have one.
+template <typename W> void Add(WindowRegistry &registry, const QString &name)
+{
+    registry.add(name, [](AppContext &ctx, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
+        if constexpr (std::is_constructible_v<W, AppContext &, int, QWidget *>) {
+            return std::make_unique<W>(ctx, mode, parent);
+        } else {
+            auto w = std::make_unique<W>(ctx, parent);
+            if constexpr (requires { w->setMode(mode); })
+                w->setMode(mode);
+            return w;
+        }
+    });
+}
+
+} // namespace
+
 void RegisterWindows(WindowRegistry &registry)
 {
-    registry.add(QStringLiteral("Tt_bfhf"), [](AppContext &ctx, int mode, QWidget *parent) {
-        auto w = std::make_unique<Tt_bfhf>(ctx, parent);
-        w->setMode(mode);
-        return std::unique_ptr<QDialog>(std::move(w));
-    });
-    registry.add(QStringLiteral("Tt_tcxt"), [](AppContext &ctx, int mode, QWidget *parent) {
-        auto w = std::make_unique<Tt_tcxt>(ctx, parent);
-        w->setMode(mode);
-        return std::unique_ptr<QDialog>(std::move(w));
-    });
-    registry.add(QStringLiteral("Tt_login"), [](AppContext &ctx, int, QWidget *parent) {
-        return std::unique_ptr<QDialog>(std::make_unique<Tt_login>(ctx, parent));
-    });
-    registry.add(QStringLiteral("Tt_gyxt"), [](AppContext &ctx, int mode, QWidget *parent) {
-        auto w = std::make_unique<Tt_gyxt>(ctx, parent);
-        w->setMode(mode);
-        return std::unique_ptr<QDialog>(std::move(w));
-    });
+    Add<Tt_login>(registry, u"Tt_login"_s);
+    Add<Tt_gyxt>(registry, u"Tt_gyxt"_s);
+    Add<Tt_bfhf>(registry, u"Tt_bfhf"_s);
+    Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
+    Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
 }
 
 } // namespace mv

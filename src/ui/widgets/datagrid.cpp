@@ -640,6 +640,12 @@ DataGrid::DataGrid(QWidget *parent)
     connect(header, &QHeaderView::geometriesChanged, m_footer, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
     connect(m_model, &GridModel::totalsChanged, m_footer, repaintFooter);
+    // After every run the first row is the current one, as a freshly opened query stands on its
+    // first record: a drill-down started without a click reads that row.
+    connect(m_model, &GridModel::totalsChanged, this, [this] {
+        if (m_model->totalRows() > 0 && currentRow() < 0)
+            setCurrentRow(0);
+    });
     // Group headers read across the whole row.
     connect(m_model,
             &QAbstractItemModel::rowsInserted,

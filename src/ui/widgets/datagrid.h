@@ -176,7 +176,7 @@ public:
     // All rows of the result, also those not fetched yet.
     int rowCount() const;
     QVariant value(int row, const QString &field) const;
-    // The row of the current cell, or -1.
+    // The row of the current cell: the first row after every run, -1 when there is none.
     int currentRow() const;
     void setCurrentRow(int row);
     QVariant currentValue(const QString &field) const;

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/appcontext.h"
+#include "builders.h"
+#include "reports/f_sale_ls_detail.h"
+#include "scripted.h"
+#include "testhome.h"
+#include "widgets/categorytree.h"
+#include "widgets/datagrid.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+const QDate kToday(2026, 3, 9);
+
+struct SaleDetailFixture : ::testing::Test
+{
+    test::TestHome home;
+    AppContext ctx{home.file(u"config.ini"_s),
+                   std::make_unique<test::FakeClock>(QDateTime(kToday, QTime(18, 0)))};
+
+    void SetUp() override
+    {
+        ctx.setPrompt(std::make_unique<test::ScriptedPrompt>());
+        home.openData(ctx.db());
+        Db &db = ctx.db();
+        test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
+        test::AddGoodsClass(db, u"烫染"_s, u"美发"_s);
+        test::AddGoodsClass(db, u"护理"_s, u"全部"_s);
+        test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"美发"_s, u"690001"_s, {}, 30});
+        test::AddItem(db, {2, u"烫发"_s, u"tf"_s, u"烫染"_s, u"690002"_s, {}, 200});
+        test::AddItem(db, {3, u"护理"_s, u"hl"_s, u"护理"_s, u"690003"_s, {}, 80});
+        const QDateTime at(kToday, QTime(10, 0));
+        test::AddBill(db, 1, u"零售出库"_s, at, 1, {{1, 1, 30}, {2, 1, 200, 0, 0, 20}});
+        test::AddBill(db, 2, u"零售退回"_s, at, 1, {{1, -1, 30}});
+        test::AddBill(db, 3, u"零售出库"_s, at.addDays(-1), 1, {{3, 2, 80}});
+    }
+
+    std::unique_ptr<Tt_sale_ls_detail> open(int mode = 1, QWidget *parent = nullptr)
+    {
+        auto w = std::make_unique<Tt_sale_ls_detail>(ctx, mode, parent);
+        w->show();
+        return w;
+    }
+};
+
+TEST_F(SaleDetailFixture, OpensOnTodayWithFooterAndIsRegistered)
+{
+    ASSERT_TRUE(ctx.windows().has(u"Tt_sale_ls_detail"_s));
+    auto w = open();
+    EXPECT_EQ(w->grid()->rowCount(), 3);
+    EXPECT_EQ(w->grid()->footerText(u"goods"_s), u"记录:3"_s);
+    EXPECT_EQ(w->grid()->footerText(u"amount"_s), u"200.00"_s); // the return nets out
+    EXPECT_EQ(w->grid()->footerText(u"total"_s), u"1.00"_s);
+    EXPECT_EQ(w->grid()->footerText(u"jjtc"_s), u"20.00"_s);
+}
+
+TEST_F(SaleDetailFixture, SearchAndCategories)
+{
+    auto w = open();
+    w->setPeriod(DayPeriod(kToday.addDays(-1), kToday));
+    QLineEdit *box = w->searchStrip()->textBox();
+    QTest::keyClicks(box, u"xj"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(w->grid()->rowCount(), 2);
+
+    // A category covers the categories below it; "全部" is unrestricted.
+    box->clear();
+    CategoryTree *tree = w->categoryTree();
+    ASSERT_NE(tree, nullptr);
+    emit tree->categoryChosen(CategoryTree::subtree(tree->findNode(u"美发"_s)));
+    EXPECT_EQ(w->grid()->rowCount(), 3);
+    emit tree->categoryChosen(CategoryTree::subtree(tree->findNode(u"烫染"_s)));
+    EXPECT_EQ(w->grid()->rowCount(), 1);
+    emit tree->categoryChosen({});
+    EXPECT_EQ(w->grid()->rowCount(), 4);
+}
+
+TEST_F(SaleDetailFixture, DrillDownReadsTheOpenersRow)
+{
+    // An opener showing one row per item, as the ranking does.
+    QueryWindowSpec spec;
+    spec.title = u"零售出库排行"_s;
+    spec.columns = {{u"goodsid"_s, u"代号"_s}, {u"fsrq"_s, u"日期"_s}, {u"userid"_s, u"ID"_s}};
+    spec.buildSql = [](const QuerySearch &s) {
+        SqlStatement st;
+        st.sql = u"select goodsid, fsrq, userid from t_detail_detail where fsrq between :a and :b "
+                 "and goodsid=1 order by fsrq limit 1"_s;
+        return st.bind(u"a"_s, s.period.start).bind(u"b"_s, s.period.end);
+    };
+    QueryWindow opener(ctx, spec, 1);
+    opener.show();
+    opener.setPeriod(DayPeriod(kToday.addDays(-1), kToday));
+    opener.search();
+    ASSERT_EQ(opener.grid()->rowCount(), 1);
+    opener.grid()->setCurrentRow(0); // the row a double click would make current
+
+    auto item = open(2, &opener);
+    EXPECT_EQ(item->grid()->rowCount(), 2);
+    EXPECT_EQ(item->period().start.date(), kToday.addDays(-1));
+    auto day = open(3, &opener);
+    EXPECT_EQ(day->grid()->rowCount(), 3);
+    auto cashier = open(4, &opener);
+    EXPECT_EQ(cashier->grid()->rowCount(), 4);
+}
+
+} // namespace
