@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLocale>
+#include <QScreen>
 
 #include "admin/password.h"
 #include "app/appcontext.h"
@@ -46,6 +47,9 @@ int main(int argc, char **argv)
     splash.close();
     if (!window.startSession())
         return 0;
+    // Without a window manager (a kiosk session) nothing would maximise the window for us.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return QApplication::exec();
 }

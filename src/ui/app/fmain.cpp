@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QAction>
@@ -499,9 +500,11 @@ void Tt_main::buildStatusBar()
     for (int i = 0; i < 6; ++i) {
         auto *l = new QLabel(statusBar());
         l->setObjectName(u"statusPanel"_s + QString::number(i));
-        l->setMinimumWidth(widths[i]);
+        // The clock and the data path need room for their text in our font.
+        l->setMinimumWidth(std::max(
+            widths[i], i == 2 ? l->fontMetrics().horizontalAdvance(u"0000-00-00 00:00:00 "_s) : 0));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(l);
+        statusBar()->addWidget(l, i == 3 ? 1 : 0);
         m_panels << l;
     }
     m_panels[0]->setText(u"1"_s);
