@@ -1,26 +1,14 @@
 #pragma once
 
-#include <stdexcept>
-
-#include <QString>
+#include "error.h"
 
 namespace mv {
 
 // A failure the operator is told about: the text is shown as it stands.
-class UserError : public std::runtime_error
+class UserError : public Error
 {
 public:
-    explicit UserError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-    const QString &message() const noexcept
-    {
-        return m_message;
-    }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 } // namespace mv

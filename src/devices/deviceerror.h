@@ -1,26 +1,14 @@
 #pragma once
 
-#include <stdexcept>
-
-#include <QString>
+#include "error.h"
 
 namespace mv {
 
 // A device could not be used; the text is meant for the operator.
-class DeviceError : public std::runtime_error
+class DeviceError : public Error
 {
 public:
-    explicit DeviceError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-    const QString &message() const noexcept
-    {
-        return m_message;
-    }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 } // namespace mv

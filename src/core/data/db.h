@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "data/sqltext.h"
+#include "error.h"
 
 class QDateTime;
 
@@ -16,20 +17,10 @@ namespace mv {
 
 // A failure of the data file: cannot open it, or a statement failed. The text is for the log and
 // for developers; windows show their own fixed message.
-class DbError : public std::runtime_error
+class DbError : public Error
 {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-    const QString &message() const noexcept
-    {
-        return m_message;
-    }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // Owns one connection to the data file. Not copyable; queries made on it must not outlive it.
