@@ -55,15 +55,17 @@ qint64 ProbeRows(const QString &path)
 // Clicks a button of the next modal window once it runs its own event loop.
 void ClickInNextModal(const QString &button)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [attempt, button] {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, button] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *b = modal ? modal->findChild<QPushButton *>(button) : nullptr)
+        if (auto *b = modal ? modal->findChild<QPushButton *>(button) : nullptr) {
+            timer->stop();
+            timer->deleteLater();
             b->click();
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(10, *attempt);
+        }
+    });
+    timer->start();
 }
 
 struct BackupWindow : ::testing::Test
