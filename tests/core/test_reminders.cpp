@@ -75,4 +75,35 @@ TEST(Schedule, TodayLeavesMidnightOut)
                   u"2026-03-09 00:00:01"_s, u"2026-03-09 15:30:00"_s, u"2026-03-09 23:59:59"_s}));
 }
 
+TEST(ReminderCheck, AnnouncesEachEntryExactlyOnce)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    for (const char16_t *when : {u"2026-03-09 09:30:00",
+                                 u"2026-03-09 09:30:00",
+                                 u"2026-03-09 09:31:00",
+                                 u"2026-03-09 09:29:00"})
+        Query(db, u"insert into t_rc(txtime, bz) values(:a, :a)"_s)
+            .bind(u"a"_s, QString::fromUtf16(when))
+            .exec();
+    test::FakeClock clock(QDateTime(QDate(2026, 3, 9), QTime(9, 29, 58, 400)));
+    ReminderCheck check(clock);
+    const auto tick = [&](int msecs) {
+        clock.set(clock.now().addMSecs(msecs));
+        return int(check.due(db).size());
+    };
+    EXPECT_EQ(tick(0), 0);     // 09:29:58.4: the 09:29 entry had passed before
+    EXPECT_EQ(tick(1000), 0);  // 09:29:59.4
+    EXPECT_EQ(tick(700), 2);   // 09:30:00.1: both entries of that second
+    EXPECT_EQ(tick(800), 0);   // 09:30:00.9: a second tick within the same second
+    EXPECT_EQ(tick(58000), 0); // 09:30:58.9
+    EXPECT_EQ(tick(2500), 1);  // 09:31:01.4: a late tick still finds 09:31:00
+    EXPECT_EQ(tick(1000), 0);
+    clock.set(QDateTime(QDate(2026, 3, 9), QTime(9, 29, 30)));
+    EXPECT_EQ(check.due(db).size(), 0); // the clock put back announces nothing again
+    clock.set(QDateTime(QDate(2026, 3, 9), QTime(9, 30, 0)));
+    EXPECT_EQ(check.due(db).size(), 2); // ...until its time comes round again
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 namespace mv {
 
+class Clock;
 class Db;
 
 struct ScheduleEntry
@@ -19,5 +20,21 @@ struct ScheduleEntry
 // Today's schedule for the start-up reminders: 00:00:01 to 23:59:59, so an entry at midnight
 // itself is not listed. Ordered by time.
 QList<ScheduleEntry> StartupSchedule(Db &db, const QDate &today);
+
+// The reminder check of the sale window's one-second timer. It remembers the last second it
+// looked at and each time finds the entries due after it, up to now, so every entry is announced
+// exactly once even when a tick comes late, early or twice within one second. Entries whose time
+// passed before the check was created are not announced.
+class ReminderCheck
+{
+public:
+    explicit ReminderCheck(const Clock &clock);
+    // The entries due since the last call (to the second), in time order.
+    QList<ScheduleEntry> due(Db &db);
+
+private:
+    const Clock &m_clock;
+    QDateTime m_last; // the last second already looked at
+};
 
 } // namespace mv
