@@ -22,13 +22,6 @@ QString ErrorText(const QSqlError &e)
     return e.text().trimmed();
 }
 
-void RequireIdentifier(const QString &name)
-{
-    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (!re.match(name).hasMatch())
-        throw DbError(u"无效的名称: "_s + name);
-}
-
 } // namespace
 
 Db::Db()

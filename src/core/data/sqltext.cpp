@@ -1,8 +1,19 @@
 #include "data/sqltext.h"
 
+#include <QRegularExpression>
+
+#include "data/db.h"
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+void RequireIdentifier(const QString &name)
+{
+    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!re.match(name).hasMatch())
+        throw DbError(u"无效的名称: "_s + name);
+}
 
 QString LikeEscaped(const QString &text)
 {

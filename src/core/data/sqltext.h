@@ -22,6 +22,10 @@ struct SqlStatement
     }
 };
 
+// Throws DbError unless `name` is a plain SQL identifier: the guard for the few table and column
+// names that the program itself puts into a statement.
+void RequireIdentifier(const QString &name);
+
 // The text with LIKE's wildcards escaped (escape character '\\'), so that a typed "%" or "_"
 // matches itself; use with "like :x escape '\\'".
 QString LikeEscaped(const QString &text);
