@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include "admin/initialise.h"
 #include "app/appcontext.h"
 #include "reports/periods.h"
@@ -34,6 +37,7 @@ Tt_csh::Tt_csh(AppContext &ctx, QWidget *parent)
                                {u"name"_s, u"操作员"_s, ColumnFormat::Text, false, 110},
                                {u"czzy"_s, u"操作内容"_s, ColumnFormat::Text, false, 430}});
     m_ui->logGrid->setMinimumSize(760, 300);
+    m_ui->logGrid->view()->horizontalHeader()->setStretchLastSection(true);
 
     Db &db = ctx.db();
     connectOperation(m_ui->btnSystem,
