@@ -139,6 +139,11 @@ TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
         EXPECT_EQ(editor->mode(), 1);
         EXPECT_EQ(editor->timeEdit()->dateTime(), QDateTime(kToday, QTime(9, 29, 58)));
         EXPECT_EQ(editor->focusWidget(), editor->textEdit());
+        // Enter in the time box moves on to the text.
+        editor->timeEdit()->setFocus();
+        EXPECT_EQ(editor->focusWidget(), editor->timeEdit());
+        QTest::keyClick(editor->timeEdit(), Qt::Key_Return);
+        EXPECT_EQ(editor->focusWidget(), editor->textEdit());
         editor->timeEdit()->setDateTime(QDateTime(kToday, QTime(15, 0)));
         editor->textEdit()->insertPlainText(u"给王女士回电"_s);
         editorChecked = true;
