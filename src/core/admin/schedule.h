@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "data/sqltext.h"
+
 namespace mv {
 
 class Clock;
@@ -20,6 +22,19 @@ struct ScheduleEntry
 // Today's schedule for the start-up reminders: 00:00:01 to 23:59:59, so an entry at midnight
 // itself is not listed. Ordered by time.
 QList<ScheduleEntry> StartupSchedule(Db &db, const QDate &today);
+
+// The schedule window's lists, ordered by time: the entries between two moments (both
+// included), the given entries, and the whole table.
+SqlStatement ScheduleBetween(const QDateTime &from, const QDateTime &to);
+SqlStatement ScheduleEntries(const QList<qint64> &ids);
+SqlStatement WholeSchedule();
+
+// One entry by id; an id of 0 when it no longer exists.
+ScheduleEntry FindScheduleEntry(Db &db, qint64 id);
+// Adds an entry and returns its id.
+qint64 AddScheduleEntry(Db &db, const QDateTime &when, const QString &text);
+void UpdateScheduleEntry(Db &db, qint64 id, const QDateTime &when, const QString &text);
+void DeleteScheduleEntry(Db &db, qint64 id);
 
 // The reminder check of the sale window's one-second timer. It remembers the last second it
 // looked at and each time finds the entries due after it, up to now, so every entry is announced

@@ -134,6 +134,15 @@ const QString kStartupError = u"软件启动错误,请重新打开试试,或联�
 const QString kDateFormat = u"yyyy-MM-dd"_s;
 const QString kDateTimeFormat = u"yyyy-MM-dd hh:mm:ss"_s;
 
+// Today's schedule as the start-up reminders list it.
+QList<QStringList> ScheduleRows(Db &db, const QDate &today)
+{
+    QList<QStringList> rows;
+    for (const ScheduleEntry &e : StartupSchedule(db, today))
+        rows.append({e.when.toString(kDateTimeFormat), e.text});
+    return rows;
+}
+
 // The help area keeps the open window's help box stretched over it.
 class HelpAreaWidget : public QWidget
 {
@@ -714,9 +723,7 @@ void Tt_main::changeOperator()
 void Tt_main::loadReminders()
 {
     const QDate today = m_ctx.clock().now().date();
-    QList<QStringList> schedule;
-    for (const ScheduleEntry &e : StartupSchedule(m_ctx.db(), today))
-        schedule.append({e.when.toString(kDateTimeFormat), e.text});
+    QList<QStringList> schedule = ScheduleRows(m_ctx.db(), today);
     QList<QStringList> birthdays;
     for (const BirthdayMember &m : UpcomingBirthdays(m_ctx.db(), today)) {
         birthdays.append({m.level,
@@ -730,6 +737,20 @@ void Tt_main::loadReminders()
     m_scheduleModel->setRows(std::move(schedule));
     m_birthdayModel->setRows(std::move(birthdays));
     m_birthdayFooter->setText(u"记录:"_s + QString::number(m_birthdayModel->rowCount()));
+}
+
+void Tt_main::reloadSchedule()
+{
+    if (!m_ctx.session().loggedIn() || !m_ctx.config().startupReminders())
+        return;
+    m_scheduleModel->setRows(ScheduleRows(m_ctx.db(), m_ctx.clock().today()));
+}
+
+void Tt_main::ScheduleChanged(AppContext &ctx)
+{
+    // The main window registers itself as the help board; there is only ever one.
+    if (auto *main = dynamic_cast<Tt_main *>(ctx.helpBoard()))
+        main->reloadSchedule();
 }
 
 void Tt_main::clearReminders()

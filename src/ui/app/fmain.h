@@ -58,6 +58,11 @@ public:
     // Fills the reminder grids (birthdays of the next three days, today's schedule).
     void loadReminders();
     void clearReminders();
+    // Reads today's schedule again when the reminders are shown.
+    void reloadSchedule();
+    // Tells the main window of `ctx`, if there is one, that schedule entries were saved or
+    // deleted, so its "今日日程安排" tab stays in step.
+    static void ScheduleChanged(AppContext &ctx);
 
     enum class Section { Sales, Members, System, Reports };
     void navigate(Section section);

@@ -1,4 +1,7 @@
 #include "admin/f_bfhf.h"
+#include "admin/f_csh.h"
+#include "admin/f_rc.h"
+#include "admin/f_rc_wh.h"
 #include "admin/f_tcxt.h"
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
@@ -35,6 +38,9 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_gyxt>(registry, u"Tt_gyxt"_s);
     Add<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
+    Add<Tt_csh>(registry, u"Tt_csh"_s);
+    Add<Tt_rc>(registry, u"Tt_rc"_s);
+    Add<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
 }
 

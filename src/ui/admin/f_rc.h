@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+
+#include "data/sqltext.h"
+#include "widgets/f_base_1.h"
+
+class QMenu;
+
+namespace Ui {
+class Tt_rc;
+}
+
+namespace mv {
+
+class DataGrid;
+class DesktopLauncher;
+class PeriodBar;
+
+// The schedule: reminder times and what to do, listed for a period, with new, edit and delete.
+// Mode 1 lists today; mode 2 is the reminder popup, listing the entries that have just fallen
+// due.
+class Tt_rc : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    Tt_rc(AppContext &ctx, int mode, QWidget *parent = nullptr);
+    ~Tt_rc() override;
+
+    // Mode 2: the entries to list, as the reminder check found them. Without them the popup
+    // lists the entries of the current second.
+    void setAlarmEntries(QList<qint64> ids);
+
+    DataGrid *grid() const;
+    PeriodBar *periodBar() const;
+    QMenu *printMenu() const
+    {
+        return m_printMenu;
+    }
+    // The entry of the grid's current row; 0 when the list is empty.
+    qint64 currentEntryId() const;
+
+    // "查询": the entries of the period in the pickers.
+    void search();
+
+    // Tests replace the calculator and the help page opener.
+    void setLauncher(std::unique_ptr<DesktopLauncher> launcher);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showList(const SqlStatement &statement, qint64 selectId = 0);
+    void addEntry();
+    void editEntry();
+    void deleteEntry();
+    void startCalculator();
+    void openHelp();
+
+    std::unique_ptr<Ui::Tt_rc> m_ui;
+    std::unique_ptr<DesktopLauncher> m_launcher;
+    QMenu *m_printMenu = nullptr;
+    SqlStatement m_statement; // what the grid shows
+    std::optional<QList<qint64>> m_alarmEntries;
+    bool m_opened = false;
+};
+
+} // namespace mv
