@@ -1,5 +1,8 @@
 #include "admin/f_bfhf.h"
+#include "admin/f_mm.h"
 #include "admin/f_tcxt.h"
+#include "admin/f_user_info.h"
+#include "admin/f_user_qx.h"
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
@@ -36,6 +39,9 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    Add<Tt_user_info>(registry, u"Tt_user_info"_s);
+    Add<Tt_user_qx>(registry, u"Tt_user_qx"_s);
+    Add<Tt_mm>(registry, u"Tt_mm"_s);
 }
 
 } // namespace mv
