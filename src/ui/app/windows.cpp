@@ -3,6 +3,7 @@
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
+#include "catalogue/f_flwh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,7 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    Add<Tt_flwh>(registry, u"Tt_flwh"_s);
 }
 
 } // namespace mv
