@@ -6,6 +6,7 @@
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
+#include "catalogue/f_flwh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,7 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_user_info>(registry, u"Tt_user_info"_s);
     Add<Tt_user_qx>(registry, u"Tt_user_qx"_s);
     Add<Tt_mm>(registry, u"Tt_mm"_s);
+    Add<Tt_flwh>(registry, u"Tt_flwh"_s);
 }
 
 } // namespace mv
