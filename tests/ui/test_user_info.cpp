@@ -200,12 +200,39 @@ TEST_F(UserInfo, SearchesAndDepartments)
     searchFor(2, u"李"_s, false);
     EXPECT_EQ(names(), QStringList{u"李四"_s});
 
-    // A department covers those below it.
+    // A department covers those below it; its boxes show the node.
     CategoryTree *tree = w.departmentTree();
-    w.showDepartments(CategoryTree::subtree(tree->findNode(u"美发部"_s)));
+    emit tree->itemClicked(tree->findNode(u"美发部"_s), 0);
     EXPECT_EQ(names(), (QStringList{u"张三"_s, u"李四"_s}));
-    w.showDepartments(CategoryTree::subtree(tree->findNode(u"全部"_s)));
+    EXPECT_EQ(child<QLineEdit>(u"edt11"_s)->text(), u"美发部"_s);
+    EXPECT_EQ(child<QLineEdit>(u"edt17"_s)->text(), u"全部"_s);
+    emit tree->itemClicked(tree->findNode(u"全部"_s), 0);
     EXPECT_EQ(w.usersGrid()->rowCount(), 4);
+}
+
+TEST_F(UserInfo, TheDepartmentPanelEditsTheTreeAndReopensTheList)
+{
+    Tt_user_info &w = open();
+    auto *toggle = child<QPushButton>(u"btnClassOps"_s);
+    EXPECT_EQ(toggle->text(), u"分类操作"_s);
+    EXPECT_FALSE(child<QWidget>(u"classEditArea"_s)->isVisible());
+    toggle->click();
+    EXPECT_TRUE(child<QWidget>(u"classEditArea"_s)->isVisible());
+
+    emit w.departmentTree()->itemClicked(w.departmentTree()->findNode(u"前台"_s), 0);
+    EXPECT_EQ(w.usersGrid()->rowCount(), 1);
+    auto *add = child<QPushButton>(u"btnClassAdd"_s);
+    add->click(); // first press: the boxes become writable
+    child<QLineEdit>(u"edt11"_s)->setText(u"收银\"台"_s);
+    child<QLineEdit>(u"edt17"_s)->setText(u"前台"_s);
+    add->click();
+    EXPECT_NE(w.departmentTree()->findNode(u"收银\"台"_s), nullptr);
+    EXPECT_EQ(w.usersGrid()->rowCount(), 4); // the opening list again
+
+    // The root cannot go.
+    emit w.departmentTree()->itemClicked(w.departmentTree()->findNode(u"全部"_s), 0);
+    prompt->expect(Kind::Warning, u"提示"_s, u"对不起! 不能删除含有子类的分类！"_s);
+    child<QPushButton>(u"btnClassDelete"_s)->click();
 }
 
 TEST_F(UserInfo, ContactsFollowTheCurrentUser)

@@ -176,4 +176,74 @@ TEST_F(UserEditor, EditingShowsTheRowAndSavesItWithoutTheDuplicateTest)
     EXPECT_EQ(edit(u"edtName"_s)->text(), u"李四"_s); // nothing is cleared when editing
 }
 
+// A department picker stand-in that hands back one name.
+class FakeDepartmentPicker : public QDialog, public CategoryPicker
+{
+public:
+    FakeDepartmentPicker(std::optional<QString> choice, QWidget *parent)
+        : QDialog(parent)
+        , m_choice(std::move(choice))
+    {}
+    int exec() override
+    {
+        return m_choice ? Accepted : Rejected;
+    }
+    std::optional<QString> pickedCategory() const override
+    {
+        return m_choice;
+    }
+
+private:
+    std::optional<QString> m_choice;
+};
+
+TEST_F(UserEditor, EnterWalksTheBoxesAndOpensTheDepartmentPickerOnAnEmptyBox)
+{
+    QList<int> modes;
+    std::optional<QString> choice = u"烫染组"_s;
+    ctx.windows().add(u"Tt_flwh"_s, [&](AppContext &, int mode, QWidget *parent) {
+        modes << mode;
+        return std::unique_ptr<QDialog>(new FakeDepartmentPicker(choice, parent));
+    });
+    Tt_user_wh &w = open(1);
+    EXPECT_EQ(w.focusWidget(), edit(u"edtName"_s));
+    edit(u"edtName"_s)->setText(u"周八"_s);
+    QTest::keyClick(edit(u"edtName"_s), Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), edit(u"edtDept"_s));
+    // Typing does not fill the department; Enter on the empty box picks one.
+    QTest::keyClicks(edit(u"edtDept"_s), u"abc"_s);
+    EXPECT_TRUE(edit(u"edtDept"_s)->text().isEmpty());
+    QTest::keyClick(edit(u"edtDept"_s), Qt::Key_Return);
+    EXPECT_EQ(modes, QList<int>{1});
+    EXPECT_EQ(edit(u"edtDept"_s)->text(), u"烫染组"_s);
+    EXPECT_EQ(w.focusWidget(), w.findChild<QComboBox *>(u"cbbSex"_s));
+
+    // On a filled box Enter just moves on.
+    edit(u"edtDept"_s)->setFocus();
+    QTest::keyClick(edit(u"edtDept"_s), Qt::Key_Return);
+    EXPECT_EQ(modes.size(), 1);
+    // A picker closed without a choice leaves the box as it is.
+    choice.reset();
+    w.findChild<QToolButton *>(u"btnDept"_s)->click();
+    EXPECT_EQ(edit(u"edtDept"_s)->text(), u"烫染组"_s);
+
+    // The remaining boxes in order, then "保存".
+    const QStringList order = {u"cbbSex"_s,
+                               u"edtAge"_s,
+                               u"edtIdCard"_s,
+                               u"dtpBirth"_s,
+                               u"edtPosition"_s,
+                               u"edtNumber"_s,
+                               u"edtWage"_s,
+                               u"edtAllowance"_s,
+                               u"edtRemark"_s,
+                               u"dtpStart"_s,
+                               u"btnSave"_s};
+    w.findChild<QWidget *>(order.first())->setFocus();
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(w.focusWidget()->objectName(), order.at(i));
+    }
+}
+
 } // namespace

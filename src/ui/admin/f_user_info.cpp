@@ -21,6 +21,7 @@
 #include "data/config.h"
 #include "ui_f_user_info.h"
 #include "usererror.h"
+#include "widgets/categorypanel.h"
 #include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
 #include "widgets/reportactions.h"
@@ -94,11 +95,13 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
     setObjectName(u"Tt_user_info"_s);
     setHelpBox(u"用户维护"_s);
 
-    m_departments = new CategoryTree(m_ui->deptArea);
+    m_departments = new CategoryTreePanel(ctx, CategoryKind::Departments, m_ui->deptArea);
+    m_departments->setLabels(u"分类名称"_s, u"上级分类"_s, u"备注"_s);
     m_ui->deptLayout->addWidget(m_departments);
-    connect(m_departments, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        showDepartments(CategoryTree::subtree(item));
-    });
+    connect(
+        m_departments, &CategoryTreePanel::nodeFilterChosen, this, &Tt_user_info::showDepartments);
+    // A changed tree reruns the opening: the tree and the full list again.
+    connect(m_departments, &CategoryTreePanel::changed, this, &Tt_user_info::open);
 
     DataGrid *users = m_ui->usersGrid;
     users->setColumns(UserColumns(!picks()));
@@ -186,6 +189,11 @@ DataGrid *Tt_user_info::usersGrid() const
     return m_ui->usersGrid;
 }
 
+CategoryTree *Tt_user_info::departmentTree() const
+{
+    return m_departments->tree();
+}
+
 DataGrid *Tt_user_info::contactsGrid() const
 {
     return m_ui->contactsGrid;
@@ -239,7 +247,7 @@ void Tt_user_info::showEvent(QShowEvent *event)
 void Tt_user_info::open()
 {
     try {
-        m_departments->load(context().db(), u"t_bmfl"_s, u"bmmc"_s);
+        m_departments->reload();
     } catch (const DbError &e) {
         context().prompt().error(this, kTip, e.message());
     }

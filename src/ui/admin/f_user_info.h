@@ -16,6 +16,7 @@ class Tt_user_info;
 namespace mv {
 
 class CategoryTree;
+class CategoryTreePanel;
 class DataGrid;
 class SearchStrip;
 
@@ -41,10 +42,11 @@ public:
     DataGrid *usersGrid() const;
     DataGrid *contactsGrid() const;
     SearchStrip *searchStrip() const;
-    CategoryTree *departmentTree() const
+    CategoryTreePanel *departmentPanel() const
     {
         return m_departments;
     }
+    CategoryTree *departmentTree() const;
     QMenu *printMenu() const
     {
         return m_printMenu;
@@ -77,7 +79,7 @@ private:
     qint64 currentUserId() const;
 
     std::unique_ptr<Ui::Tt_user_info> m_ui;
-    CategoryTree *m_departments = nullptr;
+    CategoryTreePanel *m_departments = nullptr;
     QMenu *m_printMenu = nullptr;
     std::optional<PickedUser> m_picked;
     bool m_opened = false;

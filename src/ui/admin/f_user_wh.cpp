@@ -21,7 +21,6 @@ namespace {
 const QString kTip = u"提示"_s;
 const QString kDepartmentPicker = u"Tt_flwh"_s;
 constexpr int kDepartmentPickerMode = 1;
-#define TEMP_PICKED(p) (p ? std::optional<QString>() : std::nullopt)
 
 // A whole number of years, empty meaning 0; nullopt when it is not one.
 std::optional<int> ParseAge(const QString &text)
@@ -162,7 +161,9 @@ void Tt_user_wh::chooseDepartment()
         return;
     }
     picker->exec();
-    const std::optional<QString> chosen = TEMP_PICKED(picker);
+    const auto *departments = dynamic_cast<const CategoryPicker *>(picker.get());
+    const std::optional<QString> chosen =
+        departments ? departments->pickedCategory() : std::nullopt;
     if (!chosen)
         return;
     m_ui->edtDept->setText(*chosen);
