@@ -50,6 +50,7 @@ struct RightsEditor : test::UserWindowFixture
 
 TEST_F(RightsEditor, ShowsEveryoneButSysAndOpensOnTheLastUser)
 {
+    ASSERT_TRUE(ctx.windows().has(u"Tt_user_qx"_s));
     addUser(5, u"sys"_s, u"sys"_s, u"全部"_s);
     Tt_user_qx &w = open();
     EXPECT_EQ(w.windowTitle(), u"权限设置"_s);
