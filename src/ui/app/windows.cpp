@@ -1,11 +1,15 @@
 #include "admin/f_bfhf.h"
 #include "admin/f_csh.h"
+#include "admin/f_mm.h"
 #include "admin/f_rc.h"
 #include "admin/f_rc_wh.h"
 #include "admin/f_tcxt.h"
+#include "admin/f_user_info.h"
+#include "admin/f_user_qx.h"
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
+#include "catalogue/f_flwh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +46,10 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_rc>(registry, u"Tt_rc"_s);
     Add<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    Add<Tt_user_info>(registry, u"Tt_user_info"_s);
+    Add<Tt_user_qx>(registry, u"Tt_user_qx"_s);
+    Add<Tt_mm>(registry, u"Tt_mm"_s);
+    Add<Tt_flwh>(registry, u"Tt_flwh"_s);
 }
 
 } // namespace mv

@@ -25,4 +25,41 @@ public:
     virtual std::optional<PickedUser> pickedUser() const = 0;
 };
 
+// The category tree window (Tt_flwh): the node chosen by "选择", a double click or a key in the
+// tree. Empty when the window was closed without a node selected.
+class CategoryPicker
+{
+public:
+    virtual ~CategoryPicker() = default;
+    virtual std::optional<QString> pickedCategory() const = 0;
+};
+
+// What the charge-item catalogue needs from the window that opens it as a picker: the position
+// of the opener's search-mode list (0 barcode, 1 pinyin code, 2 name, 3 own code, 4 id), its
+// text, and the member card entered there (the sale picker prices by it).
+struct GoodsLookup
+{
+    int position = 4;
+    QString text;
+    QString card;
+};
+
+// The item chosen in the catalogue (mode 14 sale, mode 8 return) by "商品选择", a double click
+// or Enter in the grid.
+struct PickedGoods
+{
+    qint64 goodsid = 0;
+    QString name;
+    double price = 0;  // sale: the member price rule for the card; return: the item's price
+    QString priceText; // as the price box shows it: sale "%.2f", return the plain number
+    QString remark;    // sale: the member price rule's remark
+};
+
+class GoodsPicker
+{
+public:
+    virtual ~GoodsPicker() = default;
+    virtual std::optional<PickedGoods> pickedGoods() const = 0;
+};
+
 } // namespace mv

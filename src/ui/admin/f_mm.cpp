@@ -1,0 +1,74 @@
+#include "admin/f_mm.h"
+
+#include <QKeyEvent>
+
+#include "admin/users.h"
+#include "app/appcontext.h"
+#include "ui_f_mm.h"
+#include "usererror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+const QString kTip = u"提示"_s;
+} // namespace
+
+Tt_mm::Tt_mm(AppContext &ctx, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_mm>())
+{
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_mm"_s);
+    // Typed characters echo as '*'.
+    for (QLineEdit *box : {m_ui->edtOld, m_ui->edtNew, m_ui->edtRepeat}) {
+        box->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
+        box->installEventFilter(this);
+    }
+    connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_mm::save);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    m_ui->edtOld->setFocus();
+}
+
+Tt_mm::~Tt_mm() = default;
+
+bool Tt_mm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_ui->edtOld)
+                m_ui->edtNew->setFocus();
+            else if (watched == m_ui->edtNew)
+                m_ui->edtRepeat->setFocus();
+            else
+                m_ui->btnSave->setFocus();
+            return true;
+        }
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+void Tt_mm::save()
+{
+    try {
+        ChangePassword(context().db(),
+                       context().session().userId,
+                       m_ui->edtOld->text(),
+                       m_ui->edtNew->text(),
+                       m_ui->edtRepeat->text());
+    } catch (const UserError &e) {
+        context().prompt().info(this, kTip, e.message());
+        QLineEdit *box = e.message() == kWrongOldPassword ? m_ui->edtOld : m_ui->edtNew;
+        box->selectAll();
+        box->setFocus();
+        return;
+    } catch (const DbError &) {
+        context().prompt().error(this, kTip, u"密码更新失败！"_s);
+        return;
+    }
+    context().prompt().info(this, kTip, u"密码更新成功，下次登录即时生效"_s);
+}
+
+} // namespace mv

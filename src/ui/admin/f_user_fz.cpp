@@ -1,0 +1,132 @@
+#include "admin/f_user_fz.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "admin/users.h"
+#include "app/appcontext.h"
+#include "ui_f_user_fz.h"
+#include "usererror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+const QString kTip = u"提示"_s;
+} // namespace
+
+Tt_user_fz::Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_user_fz>())
+    , m_key(key)
+{
+    setMode(mode == 2 ? 2 : 1);
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_user_fz"_s);
+    setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
+    m_ui->cbbEducation->addItems(EducationLevels());
+    m_ui->cbbEducation->setInsertPolicy(QComboBox::NoInsert);
+    m_ui->cbbEducation->setCurrentIndex(-1);
+
+    m_order = {m_ui->edtOffice,
+               m_ui->edtMobile,
+               m_ui->edtFax,
+               m_ui->edtHome,
+               m_ui->edtEmail,
+               m_ui->edtSchool,
+               m_ui->cbbEducation,
+               m_ui->edtRemark};
+    for (QWidget *w : std::as_const(m_order))
+        w->installEventFilter(this);
+    m_ui->cbbEducation->lineEdit()->installEventFilter(this);
+
+    connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_user_fz::save);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    load();
+    m_ui->edtOffice->setFocus();
+}
+
+Tt_user_fz::~Tt_user_fz() = default;
+
+void Tt_user_fz::load()
+{
+    try {
+        if (mode() == 1) {
+            const std::optional<UserRecord> user = LoadUser(context().db(), m_key);
+            if (user) {
+                m_ui->edtName->setText(user->fields.name);
+                m_ui->edtUserId->setText(QString::number(user->userId));
+            }
+            return;
+        }
+        const std::optional<ContactRecord> contact = LoadContact(context().db(), m_key);
+        if (!contact) {
+            m_ui->btnSave->setEnabled(false);
+            return;
+        }
+        const ContactInput &f = contact->fields;
+        m_ui->edtName->setText(contact->name);
+        m_ui->edtUserId->setText(QString::number(contact->userId));
+        m_ui->edtOffice->setText(f.officePhone);
+        m_ui->edtMobile->setText(f.mobile);
+        m_ui->edtFax->setText(f.fax);
+        m_ui->edtHome->setText(f.homePhone);
+        m_ui->edtEmail->setText(f.email);
+        m_ui->edtSchool->setText(f.school);
+        m_ui->cbbEducation->setCurrentText(f.education);
+        m_ui->edtRemark->setText(f.remark);
+    } catch (const DbError &e) {
+        m_ui->btnSave->setEnabled(false);
+        context().prompt().error(this, kTip, e.message());
+    }
+}
+
+bool Tt_user_fz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget *w = qobject_cast<QWidget *>(watched);
+            if (w == m_ui->cbbEducation->lineEdit())
+                w = m_ui->cbbEducation;
+            const qsizetype i = m_order.indexOf(w);
+            if (i < 0)
+                return Tt_base_1::eventFilter(watched, event);
+            if (i + 1 < m_order.size())
+                m_order.at(i + 1)->setFocus();
+            else
+                m_ui->btnSave->setFocus();
+            return true;
+        }
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+void Tt_user_fz::save()
+{
+    ContactInput in;
+    in.officePhone = m_ui->edtOffice->text();
+    in.mobile = m_ui->edtMobile->text();
+    in.fax = m_ui->edtFax->text();
+    in.homePhone = m_ui->edtHome->text();
+    in.email = m_ui->edtEmail->text();
+    in.school = m_ui->edtSchool->text();
+    in.education = m_ui->cbbEducation->currentText();
+    in.remark = m_ui->edtRemark->text();
+    try {
+        if (mode() == 1)
+            AddContact(context().db(), m_key, in);
+        else
+            UpdateContact(context().db(), m_key, in);
+    } catch (const UserError &e) {
+        context().prompt().info(this, kTip, e.message());
+        return;
+    } catch (const DbError &) {
+        context().prompt().error(this, kTip, u"保存失败！"_s);
+        return;
+    }
+    accept();
+}
+
+} // namespace mv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "widgets/f_base_1.h"
+
+namespace Ui {
+class Tt_user_fz;
+}
+
+namespace mv {
+
+// The contact editor: mode 1 adds a contact for the user `key`, mode 2 edits the contact row
+// `key`. Enter moves from box to box; a successful save closes the window (Accepted).
+class Tt_user_fz : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent = nullptr);
+    ~Tt_user_fz() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void load();
+    void save();
+
+    std::unique_ptr<Ui::Tt_user_fz> m_ui;
+    qint64 m_key = 0;
+    QList<QWidget *> m_order;
+};
+
+} // namespace mv

@@ -1,0 +1,483 @@
+#include "admin/f_user_info.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QUrl>
+
+#include "admin/f_user_fz.h"
+#include "admin/f_user_wh.h"
+#include "admin/rights.h"
+#include "admin/users.h"
+#include "app/appcontext.h"
+#include "app/commands.h"
+#include "data/apppaths.h"
+#include "data/config.h"
+#include "ui_f_user_info.h"
+#include "usererror.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorytree.h"
+#include "widgets/datagrid.h"
+#include "widgets/reportactions.h"
+#include "widgets/searchstrip.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kTip = u"提示"_s;
+const QString kSmallTip = u"小提示"_s;
+const QString kUsersTemplate = u"用户信息"_s;
+const QString kContactsTemplate = u"用户联络信息"_s;
+const QString kRightsEditor = u"Tt_user_qx"_s;
+const QString kRightsRight = u"权限管理"_s;
+const QString kHelpPage = u"用户维护"_s;
+
+QList<ColumnSpec> UserColumns(bool withWages)
+{
+    using F = ColumnFormat;
+    QList<ColumnSpec> columns = {
+        {u"bm"_s, u"部门"_s, F::Text, false, 90},
+        {u"userbh"_s, u"用户编号"_s, F::Text, false, 70},
+        {u"name"_s, u"姓名"_s, F::Text, false, 90},
+        {u"sex"_s, u"性别"_s, F::Text, false, 40},
+        {u"age"_s, u"年龄"_s, F::Integer, false, 40},
+        {u"sfz"_s, u"身份证"_s, F::Text, false, 150},
+        {u"csrq"_s, u"出生日期"_s, F::Date, false, 85},
+        {u"zw"_s, u"职务"_s, F::Text, false, 70},
+        {u"jbgz"_s, u"工资"_s, F::Money, false, 70},
+        {u"jt"_s, u"津贴"_s, F::Money, false, 60},
+        {u"sgrq"_s, u"上岗日期"_s, F::Date, false, 85},
+        {u"userid"_s, u"代号"_s, F::Text, false, 50},
+        {u"bz"_s, u"备注"_s, F::Text, false, 120},
+    };
+    if (!withWages)
+        columns.erase(std::remove_if(columns.begin(),
+                                     columns.end(),
+                                     [](const ColumnSpec &c) {
+                                         return c.field == u"jbgz"_s || c.field == u"jt"_s;
+                                     }),
+                      columns.end());
+    return columns;
+}
+
+QList<ColumnSpec> ContactColumns()
+{
+    return {
+        {u"userid"_s, u"代号"_s, ColumnFormat::Text, false, 50},
+        {u"bgdh"_s, u"办公电话"_s, ColumnFormat::Text, false, 100},
+        {u"czdh"_s, u"传真电话"_s, ColumnFormat::Text, false, 100},
+        {u"yddh"_s, u"移动电话"_s, ColumnFormat::Text, false, 100},
+        {u"zzdh"_s, u"住宅电话"_s, ColumnFormat::Text, false, 100},
+        {u"email"_s, u"E_mail"_s, ColumnFormat::Text, false, 140},
+        {u"xl"_s, u"学历"_s, ColumnFormat::Text, false, 60},
+        {u"byyx"_s, u"毕业院校"_s, ColumnFormat::Text, false, 110},
+        {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 120},
+    };
+}
+
+} // namespace
+
+Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_user_info>())
+{
+    setMode(mode);
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_user_info"_s);
+    setHelpBox(u"用户维护"_s);
+
+    m_departments = new CategoryTreePanel(ctx, CategoryKind::Departments, m_ui->deptArea);
+    m_departments->setLabels(u"分类名称"_s, u"上级分类"_s, u"备注"_s);
+    m_ui->deptLayout->addWidget(m_departments);
+    connect(
+        m_departments, &CategoryTreePanel::nodeFilterChosen, this, &Tt_user_info::showDepartments);
+    // A changed tree reruns the opening: the tree and the full list again.
+    connect(m_departments, &CategoryTreePanel::changed, this, &Tt_user_info::open);
+
+    DataGrid *users = m_ui->usersGrid;
+    users->setColumns(UserColumns(!picks()));
+    users->setCountColumn(u"name"_s);
+    connect(users->view()->selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
+            &Tt_user_info::userChanged);
+    connect(users, &DataGrid::rowActivated, this, [this] {
+        if (picks())
+            pick();
+    });
+
+    DataGrid *contacts = m_ui->contactsGrid;
+    contacts->setColumns(ContactColumns());
+    contacts->setExtraFields({u"id"_s, u"name"_s});
+
+    QList<SearchMode> modes;
+    for (const QString &caption : UserLookupCaptions())
+        modes.append({caption, {}, caption == UserLookupCaptions().at(int(UserLookup::Id))});
+    m_ui->searchStrip->setModes(modes);
+    connect(m_ui->searchStrip, &SearchStrip::searchRequested, this, &Tt_user_info::search);
+    connect(m_ui->searchStrip, &SearchStrip::modeChosen, this, [this](int index) {
+        context().config().setLookupMode(QString::fromUtf16(Config::LookupKey::Users),
+                                         UserLookupCaptions().at(index));
+    });
+
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(u"pm1"_s);
+    const struct
+    {
+        QString caption;
+        bool users;
+        bool design;
+    } reports[] = {
+        {u"<员工信息表>设计"_s, true, true},
+        {u"<员工联系表>设计"_s, false, true},
+        {u"<员工信息表>打印"_s, true, false},
+        {u"<员工联系表>打印"_s, false, false},
+    };
+    for (const auto &r : reports) {
+        QAction *a = m_printMenu->addAction(r.caption);
+        connect(a, &QAction::triggered, this, [this, users = r.users, design = r.design] {
+            const QString name = users ? kUsersTemplate : kContactsTemplate;
+            const TableData rows = (users ? m_ui->usersGrid : m_ui->contactsGrid)->tableData(name);
+            if (design)
+                DesignReport(context(), this, name, rows);
+            else
+                PrintReport(context(), this, name, rows);
+        });
+    }
+
+    connect(m_ui->btnExport, &QToolButton::clicked, this, [this] {
+        ExportGrid(context(), this, m_ui->usersGrid->tableData(kUsersTemplate));
+    });
+    connect(m_ui->btnPrint, &QToolButton::clicked, this, [this] {
+        m_printMenu->popup(QCursor::pos());
+    });
+    connect(m_ui->btnCalc, &QToolButton::clicked, this, &Tt_user_info::startCalculator);
+    connect(m_ui->btnHelp, &QToolButton::clicked, this, &Tt_user_info::openHelp);
+    connect(m_ui->btnUserAdd, &QPushButton::clicked, this, &Tt_user_info::addUser);
+    connect(m_ui->btnUserEdit, &QPushButton::clicked, this, &Tt_user_info::editUser);
+    connect(m_ui->btnUserDelete, &QPushButton::clicked, this, &Tt_user_info::deleteUser);
+    connect(m_ui->btnRights, &QPushButton::clicked, this, &Tt_user_info::openRights);
+    connect(m_ui->btnPick, &QPushButton::clicked, this, &Tt_user_info::pick);
+    connect(m_ui->btnContactAdd, &QPushButton::clicked, this, &Tt_user_info::addContact);
+    connect(m_ui->btnContactEdit, &QPushButton::clicked, this, &Tt_user_info::editContact);
+    connect(m_ui->btnContactDelete, &QPushButton::clicked, this, &Tt_user_info::deleteContact);
+    connect(m_ui->btnContactRefresh, &QPushButton::clicked, this, &Tt_user_info::showAllContacts);
+    connect(m_ui->btn8, &QPushButton::clicked, this, &Tt_user_info::search);
+    connect(m_ui->btn9, &QPushButton::clicked, this, &QDialog::reject);
+
+    applyMode();
+}
+
+Tt_user_info::~Tt_user_info() = default;
+
+bool Tt_user_info::picks() const
+{
+    return mode() == 1 || (mode() >= 3 && mode() <= 23);
+}
+
+DataGrid *Tt_user_info::usersGrid() const
+{
+    return m_ui->usersGrid;
+}
+
+CategoryTree *Tt_user_info::departmentTree() const
+{
+    return m_departments->tree();
+}
+
+DataGrid *Tt_user_info::contactsGrid() const
+{
+    return m_ui->contactsGrid;
+}
+
+SearchStrip *Tt_user_info::searchStrip() const
+{
+    return m_ui->searchStrip;
+}
+
+void Tt_user_info::applyMode()
+{
+    const bool picker = picks();
+    // The pickers of other windows (8 to 23) show only what choosing needs.
+    const bool commands = !picker || mode() < 8;
+    if (picker) {
+        setWindowTitle(u"员工选择"_s);
+        m_ui->cxlbl5->setText(u"员工选择"_s);
+    }
+    m_ui->btnPick->setVisible(picker);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->btnRights,
+                                                       m_ui->btnUserAdd,
+                                                       m_ui->btnUserEdit,
+                                                       m_ui->btnUserDelete,
+                                                       m_ui->btnContactAdd,
+                                                       m_ui->btnContactEdit,
+                                                       m_ui->btnContactDelete,
+                                                       m_ui->btnContactRefresh,
+                                                       m_ui->btnCalc,
+                                                       m_ui->btnPrint,
+                                                       m_ui->btnExport,
+                                                       m_ui->deptArea})
+        w->setVisible(commands);
+}
+
+void Tt_user_info::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    // The window always starts on the first lookup mode, whatever was used last.
+    m_ui->searchStrip->setCurrentMode(int(UserLookup::Pinyin));
+    open();
+    if (picks())
+        m_ui->usersGrid->view()->setFocus();
+    else
+        m_ui->searchStrip->textBox()->setFocus();
+}
+
+void Tt_user_info::open()
+{
+    try {
+        m_departments->reload();
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+    }
+    showUsers(AllUsers());
+}
+
+bool Tt_user_info::showUsers(const SqlStatement &statement)
+{
+    try {
+        m_ui->usersGrid->setQuery(context().db(), statement);
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+        return false;
+    }
+    userChanged();
+    return true;
+}
+
+void Tt_user_info::search()
+{
+    const SearchStrip *strip = m_ui->searchStrip;
+    SqlStatement statement;
+    try {
+        statement =
+            SearchUsers(UserLookup(qMax(0, strip->currentMode())), strip->text(), strip->exact());
+    } catch (const UserError &e) {
+        context().prompt().info(this, kTip, e.message());
+        strip->textBox()->selectAll();
+        strip->textBox()->setFocus();
+        return;
+    }
+    showUsers(statement);
+}
+
+void Tt_user_info::showDepartments(const QStringList &departments)
+{
+    showUsers(UsersInDepartments(departments));
+}
+
+qint64 Tt_user_info::currentUserId() const
+{
+    const DataGrid *users = m_ui->usersGrid;
+    return users->currentRow() < 0 ? 0 : users->currentValue(u"userid"_s).toLongLong();
+}
+
+void Tt_user_info::userChanged()
+{
+    const DataGrid *users = m_ui->usersGrid;
+    if (users->currentRow() < 0) {
+        m_ui->contactsGrid->clear();
+        m_ui->lblContacts->setText(u"联系信息:"_s);
+        return;
+    }
+    m_ui->lblContacts->setText(u'"' + users->currentValue(u"name"_s).toString() + u"\"联系信息:"_s);
+    showContactsOfCurrentUser();
+}
+
+void Tt_user_info::showContactsOfCurrentUser()
+{
+    const qint64 id = currentUserId();
+    try {
+        if (id > 0)
+            m_ui->contactsGrid->setQuery(context().db(), ContactsOf(id));
+        else
+            m_ui->contactsGrid->clear();
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+    }
+}
+
+void Tt_user_info::showAllContacts()
+{
+    try {
+        m_ui->contactsGrid->setQuery(context().db(), AllContacts());
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+    }
+}
+
+void Tt_user_info::addUser()
+{
+    Tt_user_wh editor(context(), 1, 0, this);
+    editor.exec();
+    if (editor.saved())
+        showUsers(AllUsers());
+}
+
+void Tt_user_info::editUser()
+{
+    const qint64 id = currentUserId();
+    if (id <= 0)
+        return;
+    if (m_ui->usersGrid->currentValue(u"name"_s).toString() == kAdministratorName) {
+        context().prompt().info(this, kTip, kAdministratorNotEdited);
+        return;
+    }
+    const int row = m_ui->usersGrid->currentRow();
+    Tt_user_wh editor(context(), 2, id, this);
+    editor.exec();
+    if (editor.saved()) {
+        m_ui->usersGrid->refresh();
+        m_ui->usersGrid->setCurrentRow(qMin(row, m_ui->usersGrid->rowCount() - 1));
+        userChanged();
+    }
+}
+
+void Tt_user_info::deleteUser()
+{
+    const qint64 id = currentUserId();
+    if (id <= 0)
+        return;
+    const QString name = m_ui->usersGrid->currentValue(u"name"_s).toString();
+    if (name == kAdministratorName) {
+        context().prompt().info(this, kTip, kAdministratorNotDeleted);
+        return;
+    }
+    if (id == context().session().userId) {
+        context().prompt().info(this, kTip, LoggedInUserText(name));
+        return;
+    }
+    if (context().prompt().question(this, kSmallTip, u"确定删除员工\""_s + name + u"\"信息吗?"_s)
+        != Prompt::Answer::Yes)
+        return;
+    try {
+        DeleteUser(context().db(), id, context().session().userId);
+    } catch (const UserError &e) {
+        context().prompt().info(this, kTip, e.message());
+        return;
+    } catch (const DbError &) {
+        context().prompt().error(this, kTip, u"删除失败，员工信息没有改变！"_s);
+        return;
+    }
+    m_ui->usersGrid->refresh();
+    userChanged();
+}
+
+void Tt_user_info::openRights()
+{
+    if (currentUserId() <= 0)
+        return;
+    const Session &session = context().session();
+    if (!session.isAdministrator()) {
+        bool held = false;
+        try {
+            held = HasRight(context().db(), session.userId, kRightsRight);
+        } catch (const DbError &e) {
+            context().prompt().error(this, kTip, e.message());
+            return;
+        }
+        if (!held) {
+            context().prompt().info(this, kTip, RefusalText(RefusalWording::Manager, kRightsRight));
+            return;
+        }
+    }
+    const std::unique_ptr<QDialog> editor =
+        context().windows().create(kRightsEditor, context(), 0, this);
+    if (editor)
+        editor->exec();
+}
+
+void Tt_user_info::pick()
+{
+    const DataGrid *users = m_ui->usersGrid;
+    if (users->currentRow() < 0)
+        return;
+    m_picked = PickedUser{users->currentValue(u"userid"_s).toLongLong(),
+                          users->currentValue(u"userbh"_s).toString(),
+                          users->currentValue(u"name"_s).toString()};
+    accept();
+}
+
+void Tt_user_info::addContact()
+{
+    const qint64 id = currentUserId();
+    if (id <= 0)
+        return;
+    Tt_user_fz editor(context(), 1, id, this);
+    if (editor.exec() == QDialog::Accepted)
+        showContactsOfCurrentUser();
+}
+
+void Tt_user_info::editContact()
+{
+    const DataGrid *contacts = m_ui->contactsGrid;
+    if (contacts->currentRow() < 0)
+        return;
+    const int row = contacts->currentRow();
+    Tt_user_fz editor(context(), 2, contacts->currentValue(u"id"_s).toLongLong(), this);
+    if (editor.exec() == QDialog::Accepted) {
+        m_ui->contactsGrid->refresh();
+        m_ui->contactsGrid->setCurrentRow(row);
+    }
+}
+
+void Tt_user_info::deleteContact()
+{
+    const DataGrid *contacts = m_ui->contactsGrid;
+    if (contacts->currentRow() < 0)
+        return;
+    const QString name = contacts->currentValue(u"name"_s).toString();
+    if (context().prompt().question(
+            this, kSmallTip, u"确定删除员工\""_s + name + u"\"通讯信息吗?"_s)
+        != Prompt::Answer::Yes)
+        return;
+    try {
+        DeleteContact(context().db(), contacts->currentValue(u"id"_s).toLongLong());
+    } catch (const DbError &) {
+        context().prompt().error(this, kTip, u"删除失败！"_s);
+        return;
+    }
+    m_ui->contactsGrid->refresh();
+}
+
+void Tt_user_info::startCalculator()
+{
+    for (const QString &name : CalculatorPrograms()) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    context().prompt().info(
+        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+}
+
+void Tt_user_info::openHelp()
+{
+    const QString page = AppPaths::file(u"help/"_s + kHelpPage + u".html"_s);
+    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    context().prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + kHelpPage + u".html"_s);
+}
+
+} // namespace mv

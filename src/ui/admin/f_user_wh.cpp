@@ -1,0 +1,266 @@
+#include "admin/f_user_wh.h"
+
+#include <cmath>
+
+#include <QKeyEvent>
+
+#include "admin/password.h"
+#include "admin/users.h"
+#include "app/appcontext.h"
+#include "text/numbers.h"
+#include "ui_f_user_wh.h"
+#include "usererror.h"
+#include "widgets/pickers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kTip = u"提示"_s;
+const QString kDepartmentPicker = u"Tt_flwh"_s;
+constexpr int kDepartmentPickerMode = 1;
+
+// A whole number of years, empty meaning 0; nullopt when it is not one.
+std::optional<int> ParseAge(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    const int age = ok ? t.toInt(&ok) : 0;
+    if (!ok || age > 150)
+        return std::nullopt;
+    return age;
+}
+
+// An amount of money not below zero, empty meaning 0.
+std::optional<double> ParseAmount(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Tt_user_wh::Tt_user_wh(AppContext &ctx, int mode, qint64 userId, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_user_wh>())
+    , m_userId(userId)
+{
+    setMode(mode == 2 ? 2 : 1);
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_user_wh"_s);
+    setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
+
+    m_order = {m_ui->edtName,
+               m_ui->edtDept,
+               m_ui->cbbSex,
+               m_ui->edtAge,
+               m_ui->edtIdCard,
+               m_ui->dtpBirth,
+               m_ui->edtPosition,
+               m_ui->edtNumber,
+               m_ui->edtWage,
+               m_ui->edtAllowance,
+               m_ui->edtRemark,
+               m_ui->dtpStart};
+    for (QWidget *w : std::as_const(m_order))
+        w->installEventFilter(this);
+    for (QLineEdit *box : {m_ui->edtAge, m_ui->edtWage, m_ui->edtAllowance})
+        box->setAlignment(Qt::AlignRight);
+
+    connect(m_ui->btnDept, &QToolButton::clicked, this, &Tt_user_wh::chooseDepartment);
+    connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_user_wh::save);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    load();
+    m_ui->edtName->setFocus();
+}
+
+Tt_user_wh::~Tt_user_wh() = default;
+
+void Tt_user_wh::load()
+{
+    const QDate today = context().clock().today();
+    if (mode() == 1) {
+        m_ui->lblNotice->setText(u"注意:新增用户默认密码是：“"_s + kDefaultUserPassword + u"”"_s);
+        m_ui->cbbSex->setCurrentIndex(-1);
+        m_ui->edtAge->setText(u"0"_s);
+        m_ui->edtWage->setText(u"0"_s);
+        m_ui->edtAllowance->setText(u"0"_s);
+        m_ui->dtpBirth->setDate(today);
+        m_ui->dtpStart->setDate(today);
+        return;
+    }
+    m_ui->lblNotice->hide();
+    std::optional<UserRecord> user;
+    try {
+        user = LoadUser(context().db(), m_userId);
+    } catch (const DbError &e) {
+        context().prompt().error(this, kTip, e.message());
+    }
+    if (!user) {
+        m_ui->btnSave->setEnabled(false);
+        return;
+    }
+    const UserInput &f = user->fields;
+    m_ui->edtName->setText(f.name);
+    m_ui->edtDept->setText(f.department);
+    m_ui->cbbSex->setCurrentIndex(m_ui->cbbSex->findText(f.sex));
+    m_ui->edtAge->setText(QString::number(f.age));
+    m_ui->edtIdCard->setText(f.idCard);
+    m_ui->dtpBirth->setDate(f.birthDate.isValid() ? f.birthDate : today);
+    m_ui->edtPosition->setText(f.position);
+    m_ui->edtNumber->setText(f.number);
+    m_ui->edtWage->setText(Fixed(f.wage, 2));
+    m_ui->edtAllowance->setText(Fixed(f.allowance, 2));
+    m_ui->edtRemark->setText(f.remark);
+    m_ui->dtpStart->setDate(f.startDate.isValid() ? f.startDate : today);
+}
+
+bool Tt_user_wh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w == m_ui->edtDept && m_ui->edtDept->text().trimmed().isEmpty())
+                chooseDepartment();
+            else if (m_order.contains(w))
+                focusNext(w);
+            return true;
+        }
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+void Tt_user_wh::focusNext(QWidget *from)
+{
+    const qsizetype i = m_order.indexOf(from);
+    if (i >= 0 && i + 1 < m_order.size())
+        m_order.at(i + 1)->setFocus();
+    else
+        m_ui->btnSave->setFocus();
+}
+
+void Tt_user_wh::chooseDepartment()
+{
+    const std::unique_ptr<QDialog> picker =
+        context().windows().create(kDepartmentPicker, context(), kDepartmentPickerMode, this);
+    if (!picker) {
+        context().prompt().info(this, kTip, u"部门选择窗口尚未安装"_s);
+        return;
+    }
+    picker->exec();
+    const auto *departments = dynamic_cast<const CategoryPicker *>(picker.get());
+    const std::optional<QString> chosen =
+        departments ? departments->pickedCategory() : std::nullopt;
+    if (!chosen)
+        return;
+    m_ui->edtDept->setText(*chosen);
+    focusNext(m_ui->edtDept);
+}
+
+std::optional<UserInput> Tt_user_wh::gather()
+{
+    const auto refuse = [this](const QString &text, QLineEdit *box) {
+        context().prompt().info(this, kTip, text);
+        box->selectAll();
+        box->setFocus();
+    };
+    UserInput in;
+    in.name = m_ui->edtName->text();
+    in.department = m_ui->edtDept->text();
+    in.number = m_ui->edtNumber->text();
+    if (in.name.trimmed().isEmpty()) {
+        refuse(kUserNameMissing, m_ui->edtName);
+        return std::nullopt;
+    }
+    if (in.department.trimmed().isEmpty()) {
+        refuse(kUserDepartmentMissing, m_ui->edtDept);
+        return std::nullopt;
+    }
+    if (in.number.trimmed().isEmpty()) {
+        refuse(kUserNumberMissing, m_ui->edtNumber);
+        return std::nullopt;
+    }
+    const std::optional<int> age = ParseAge(m_ui->edtAge->text());
+    if (!age) {
+        refuse(u"年龄请输入0到150之间的整数"_s, m_ui->edtAge);
+        return std::nullopt;
+    }
+    const std::optional<double> wage = ParseAmount(m_ui->edtWage->text());
+    if (!wage) {
+        refuse(u"基本工资请输入不小于0的数字"_s, m_ui->edtWage);
+        return std::nullopt;
+    }
+    const std::optional<double> allowance = ParseAmount(m_ui->edtAllowance->text());
+    if (!allowance) {
+        refuse(u"津贴请输入不小于0的数字"_s, m_ui->edtAllowance);
+        return std::nullopt;
+    }
+    in.age = *age;
+    in.wage = *wage;
+    in.allowance = *allowance;
+    in.sex = m_ui->cbbSex->currentText();
+    in.idCard = m_ui->edtIdCard->text();
+    in.birthDate = m_ui->dtpBirth->date();
+    in.startDate = m_ui->dtpStart->date();
+    in.position = m_ui->edtPosition->text();
+    in.remark = m_ui->edtRemark->text();
+    return in;
+}
+
+void Tt_user_wh::save()
+{
+    const std::optional<UserInput> input = gather();
+    if (!input)
+        return;
+    try {
+        if (mode() == 1) {
+            try {
+                AddUser(context().db(), *input);
+            } catch (const UserError &e) {
+                // A name in use: the personal boxes are cleared all the same.
+                context().prompt().info(this, kTip, e.message());
+                clearPersonalBoxes();
+                return;
+            }
+            m_saved = true;
+            context().prompt().info(this, kTip, u"操作成功"_s);
+            clearPersonalBoxes();
+        } else {
+            UpdateUser(context().db(), m_userId, *input);
+            m_saved = true;
+            context().prompt().info(this, kTip, u"操作成功"_s);
+        }
+    } catch (const DbError &) {
+        context().prompt().error(this, kTip, u"保存失败！"_s);
+    }
+}
+
+void Tt_user_wh::clearPersonalBoxes()
+{
+    const QDate today = context().clock().today();
+    m_ui->edtName->clear();
+    m_ui->cbbSex->setCurrentIndex(-1);
+    m_ui->edtIdCard->clear();
+    m_ui->edtAge->setText(u"0"_s);
+    m_ui->dtpBirth->setDate(today);
+    m_ui->dtpStart->setDate(today);
+    m_ui->edtPosition->clear();
+    m_ui->edtWage->setText(u"0"_s);
+    m_ui->edtAllowance->setText(u"0"_s);
+    m_ui->edtName->setFocus();
+}
+
+} // namespace mv
