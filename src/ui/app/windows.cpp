@@ -4,6 +4,8 @@
 #include "app/f_login.h"
 #include "app/windowregistry.h"
 #include "catalogue/f_flwh.h"
+#include "catalogue/f_goods_info.h"
+#include "catalogue/f_goods_wh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,8 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
     Add<Tt_flwh>(registry, u"Tt_flwh"_s);
+    Add<Tt_goods_info>(registry, u"Tt_goods_info"_s);
+    Add<Tt_goods_wh>(registry, u"Tt_goods_wh"_s);
 }
 
 } // namespace mv
