@@ -225,6 +225,17 @@ void DeleteCategory(Db &db, CategoryKind kind, const QString &name)
     tx.commit();
 }
 
+QStringList CategoryNames(Db &db, CategoryKind kind)
+{
+    const Tree tree(db, kind);
+    Query q(db, tree.sql(u"select {n} from {t}"_s));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.text(CategoryTable(kind).nameColumn);
+    return names;
+}
+
 QString CategoryRemark(Db &db, CategoryKind kind, const QString &name)
 {
     const Tree tree(db, kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "usererror.h"
 
@@ -74,6 +75,9 @@ void RenameOrMoveCategory(Db &db,
 // Rows of other tables that name the node are left as they are. Throws CategoryRefusal or
 // DbError.
 void DeleteCategory(Db &db, CategoryKind kind, const QString &name);
+
+// Every name of the table, in the table's order.
+QStringList CategoryNames(Db &db, CategoryKind kind);
 
 // The remark of the node named `name` (empty when there is none).
 QString CategoryRemark(Db &db, CategoryKind kind, const QString &name);

@@ -10,6 +10,8 @@
 #include "app/f_login.h"
 #include "app/windowregistry.h"
 #include "catalogue/f_flwh.h"
+#include "catalogue/f_goods_info.h"
+#include "catalogue/f_goods_wh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,8 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_user_qx>(registry, u"Tt_user_qx"_s);
     Add<Tt_mm>(registry, u"Tt_mm"_s);
     Add<Tt_flwh>(registry, u"Tt_flwh"_s);
+    Add<Tt_goods_info>(registry, u"Tt_goods_info"_s);
+    Add<Tt_goods_wh>(registry, u"Tt_goods_wh"_s);
 }
 
 } // namespace mv

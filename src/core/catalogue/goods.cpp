@@ -1,0 +1,275 @@
+#include "catalogue/goods.h"
+
+#include "data/db.h"
+#include "data/ids.h"
+#include "members/photo.h"
+#include "text/numbers.h"
+#include "text/pinyin.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kRetailStrategy = u"零售价"_s;
+const QString kMemberStrategy = u"会员价"_s;
+
+GoodsRecord Trimmed(GoodsRecord r)
+{
+    for (QString *s : {&r.goods,
+                       &r.itemClass,
+                       &r.spec,
+                       &r.unit,
+                       &r.company,
+                       &r.color,
+                       &r.tm,
+                       &r.zbtm,
+                       &r.gtbh,
+                       &r.bz})
+        *s = s->trimmed();
+    return r;
+}
+
+void BindRecord(Query &q, const GoodsRecord &r)
+{
+    q.bind(u"goods"_s, r.goods)
+        .bind(u"pym"_s, PinyinInitials(r.goods))
+        .bind(u"class"_s, r.itemClass)
+        .bind(u"spec"_s, r.spec)
+        .bind(u"unit"_s, r.unit)
+        .bind(u"company"_s, r.company)
+        .bind(u"color"_s, r.color)
+        .bind(u"price"_s, r.price)
+        .bind(u"tm"_s, r.tm)
+        .bind(u"zbtm"_s, r.zbtm)
+        .bind(u"jjtc"_s, r.jjtc)
+        .bind(u"ckjj"_s, r.ckjj)
+        .bind(u"cksj"_s, r.cksj)
+        .bind(u"kcsx"_s, r.kcsx)
+        .bind(u"kcxx"_s, r.kcxx)
+        .bind(u"spjr"_s, r.spjr)
+        .bind(u"spjx"_s, r.spjx)
+        .bind(u"fkc"_s, r.fkc)
+        .bind(u"gtbh"_s, r.gtbh)
+        .bind(u"dpjfqy"_s, r.dpjfqy)
+        .bind(u"dpjf"_s, r.dpjf)
+        .bind(u"bz"_s, r.bz);
+}
+
+const QString kColumns = u"goods=:goods, pym=:pym, class=:class, spec=:spec, unit=:unit, "
+                         "company=:company, color=:color, price=:price, tm=:tm, zbtm=:zbtm, "
+                         "jjtc=:jjtc, ckjj=:ckjj, cksj=:cksj, kcsx=:kcsx, kcxx=:kcxx, spjr=:spjr, "
+                         "spjx=:spjx, fkc=:fkc, gtbh=:gtbh, dpjfqy=:dpjfqy, dpjf=:dpjf, bz=:bz"_s;
+
+// Sets the item's price under a strategy: its existing row, or a new one carrying the strategy's
+// number when the strategy is known.
+void SetStrategyPrice(Db &db, qint64 goodsid, const QString &strategy, double price)
+{
+    const double stored = Round6(price);
+    Query existing(db, u"select id from t_goods_price_detail where goodsid=:a and jgcl=:b"_s);
+    existing.bind(u"a"_s, goodsid).bind(u"b"_s, strategy);
+    if (existing.first()) {
+        Query(db, u"update t_goods_price set price=:p where id=:id"_s)
+            .bind(u"p"_s, stored)
+            .bind(u"id"_s, existing.integer(u"id"_s))
+            .exec();
+        return;
+    }
+    Query known(db, u"select jgclid from t_price_cl where jgcl=:a"_s);
+    known.bind(u"a"_s, strategy);
+    const QVariant jgclid = known.first() ? known.value(u"jgclid"_s) : QVariant();
+    Query(db, u"insert into t_goods_price(goodsid, jgclid, jgcl, price) values(:g, :j, :c, :p)"_s)
+        .bind(u"g"_s, goodsid)
+        .bind(u"j"_s, jgclid)
+        .bind(u"c"_s, strategy)
+        .bind(u"p"_s, stored)
+        .exec();
+}
+
+} // namespace
+
+std::optional<GoodsRecord> LoadGoods(Db &db, qint64 goodsid)
+{
+    Query q(db, u"select * from t_goods_info where goodsid=:a"_s);
+    q.bind(u"a"_s, goodsid);
+    if (!q.first())
+        return std::nullopt;
+    GoodsRecord r;
+    r.goodsid = q.integer(u"goodsid"_s);
+    r.goods = q.text(u"goods"_s);
+    r.itemClass = q.text(u"class"_s);
+    r.spec = q.text(u"spec"_s);
+    r.unit = q.text(u"unit"_s);
+    r.company = q.text(u"company"_s);
+    r.color = q.text(u"color"_s);
+    r.price = q.real(u"price"_s);
+    r.tm = q.text(u"tm"_s);
+    r.zbtm = q.text(u"zbtm"_s);
+    r.jjtc = q.real(u"jjtc"_s);
+    r.ckjj = q.real(u"ckjj"_s);
+    r.cksj = q.real(u"cksj"_s);
+    r.kcsx = q.real(u"kcsx"_s);
+    r.kcxx = q.real(u"kcxx"_s);
+    r.spjr = q.boolean(u"spjr"_s);
+    r.spjx = q.boolean(u"spjx"_s);
+    r.fkc = q.boolean(u"fkc"_s);
+    r.gtbh = q.text(u"gtbh"_s);
+    r.dpjfqy = q.boolean(u"dpjfqy"_s);
+    r.dpjf = q.integer(u"dpjf"_s);
+    r.bz = q.text(u"bz"_s);
+    r.ty = q.boolean(u"ty"_s);
+    return r;
+}
+
+qint64 SaveGoods(Db &db, const GoodsSave &save)
+{
+    const GoodsRecord r = Trimmed(save.record);
+    const bool copy = save.kind == GoodsSave::Kind::Copy;
+    if (r.goods.isEmpty())
+        throw GoodsFieldMissing(copy ? u"请输入商品名称"_s : u"请输入收费项目名称"_s,
+                                GoodsFieldMissing::Field::Name);
+    if (r.itemClass.isEmpty())
+        throw GoodsFieldMissing(copy ? u"请输入商品分类"_s : u"请输入收费项目分类"_s,
+                                GoodsFieldMissing::Field::Category);
+
+    Transaction tx(db);
+    qint64 id = r.goodsid;
+    if (save.kind == GoodsSave::Kind::Change) {
+        Query q(db, u"update t_goods_info set "_s + kColumns + u" where goodsid=:id"_s);
+        BindRecord(q, r);
+        q.bind(u"id"_s, id).exec();
+        if (q.rowsAffected() != 1)
+            throw DbError(u"t_goods_info: no item "_s + QString::number(id));
+    } else {
+        id = NextId(db, IdKind::Item);
+        Query q(db,
+                u"insert into t_goods_info(goodsid, goods, pym, class, spec, unit, company, "
+                "color, price, tm, zbtm, jjtc, ckjj, cksj, kcsx, kcxx, spjr, spjx, fkc, gtbh, "
+                "dpjfqy, dpjf, bz) values(:id, :goods, :pym, :class, :spec, :unit, :company, "
+                ":color, :price, :tm, :zbtm, :jjtc, :ckjj, :cksj, :kcsx, :kcxx, :spjr, :spjx, "
+                ":fkc, :gtbh, :dpjfqy, :dpjf, :bz)"_s);
+        BindRecord(q, r);
+        q.bind(u"id"_s, id).exec();
+    }
+    if (save.photo)
+        WritePhoto(db, PhotoOwner::Item, id, *save.photo);
+    if (copy) {
+        SetStrategyPrice(db, id, kRetailStrategy, r.price);
+        SetStrategyPrice(db, id, kMemberStrategy, save.memberPrice);
+    }
+    tx.commit();
+    return id;
+}
+
+void DeleteGoods(Db &db, qint64 goodsid)
+{
+    Transaction tx(db);
+    Query(db, u"delete from t_goods_info where goodsid=:a"_s).bind(u"a"_s, goodsid).exec();
+    tx.commit();
+}
+
+std::optional<double> StrategyPrice(Db &db, qint64 goodsid, const QString &strategy)
+{
+    Query q(db, u"select price from t_goods_price_detail where goodsid=:a and jgcl=:b"_s);
+    q.bind(u"a"_s, goodsid).bind(u"b"_s, strategy);
+    if (!q.first())
+        return std::nullopt;
+    return q.real(u"price"_s);
+}
+
+namespace GoodsList {
+
+namespace {
+const QString kSelect = u"select * from t_goods_info"_s;
+const QStringList kColumnsOfModes = {u"pym"_s, u"goodsid"_s, u"goods"_s, u"tm"_s, u"zbtm"_s};
+} // namespace
+
+const QStringList &ModeCaptions()
+{
+    static const QStringList captions = {
+        u"按[拼音码]"_s, u"按[代号]"_s, u"按[商品名称]"_s, u"按[条码]"_s, u"按[自编码]"_s};
+    return captions;
+}
+
+SqlStatement All()
+{
+    return {kSelect, {}};
+}
+
+SqlStatement Search(int mode, const QString &rawText, bool exact)
+{
+    const QString text = rawText.trimmed();
+    const int m = (mode >= 0 && mode < kColumnsOfModes.size()) ? mode : 0;
+    SqlStatement st;
+    if (m == kIdMode) {
+        if (text.isEmpty())
+            return All();
+        bool ok = false;
+        const qlonglong id = text.toLongLong(&ok);
+        if (!ok)
+            throw UserError(u"按[代号]查询时请输入数字代号"_s);
+        st.sql = kSelect + u" where goodsid=:a"_s;
+        return st.bind(u"a"_s, id);
+    }
+    const QString &column = kColumnsOfModes.at(m);
+    if (exact) {
+        st.sql = kSelect + u" where "_s + column + u"=:a"_s;
+        return st.bind(u"a"_s, text);
+    }
+    st.sql = kSelect + u" where "_s + column + u" like :a escape '\\'"_s;
+    return st.bind(u"a"_s, u'%' + LikeEscaped(text) + u'%');
+}
+
+SqlStatement InCategories(const QStringList &names)
+{
+    SqlStatement st;
+    if (names.isEmpty()) {
+        st.sql = kSelect + u" where 0=1"_s;
+        return st;
+    }
+    st.sql = kSelect + u" where "_s + CategoryCondition(u"class"_s, names, st);
+    return st;
+}
+
+SqlStatement PickerOpening(Picker picker, int position, const QString &rawText)
+{
+    const QString text = rawText.trimmed();
+    SqlStatement st;
+    switch (position) {
+    case 0:
+        st.sql = kSelect + u" where tm=:a"_s;
+        return st.bind(u"a"_s, text);
+    case 1:
+    case 2:
+        st.sql = kSelect + (position == 1 ? u" where pym"_s : u" where goods"_s)
+                 + u" like :a escape '\\'"_s;
+        return st.bind(u"a"_s, u'%' + LikeEscaped(text) + u'%');
+    case 3:
+        st.sql = kSelect + u" where zbtm=:a"_s;
+        return st.bind(u"a"_s, text);
+    default:
+        break;
+    }
+    if (text.isEmpty() && picker == Picker::Sale)
+        return All();
+    bool ok = true;
+    const qlonglong id = text.isEmpty() ? 0 : text.toLongLong(&ok);
+    st.sql = kSelect + u" where goodsid=:a"_s;
+    return st.bind(u"a"_s, ok ? id : -1);
+}
+
+} // namespace GoodsList
+
+QString StockLabelText(Db &db, qint64 goodsid, const QString &name)
+{
+    Query q(db, u"select goods, total, unit from t_stock_detail where goodsid=:a"_s);
+    q.bind(u"a"_s, goodsid);
+    if (!q.first())
+        return u'"' + name + u'"' + u"无库存记录"_s;
+    const QString shown = q.isNull(u"goods"_s) ? name : q.text(u"goods"_s);
+    return u'"' + shown + u'"' + u"库存综合数量:"_s + Fixed(q.real(u"total"_s), 2)
+           + q.text(u"unit"_s);
+}
+
+} // namespace mv

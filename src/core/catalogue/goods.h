@@ -1,0 +1,119 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "data/sqltext.h"
+#include "usererror.h"
+
+namespace mv {
+
+class Db;
+
+// One charge item (t_goods_info) as the item editor reads and writes it.
+struct GoodsRecord
+{
+    qint64 goodsid = 0;
+    QString goods;
+    QString itemClass; // class
+    QString spec;
+    QString unit;
+    QString company;
+    QString color;
+    double price = 0;
+    QString tm;
+    QString zbtm;
+    double jjtc = 0;
+    double ckjj = 0;
+    double cksj = 0;
+    double kcsx = 0;
+    double kcxx = 0;
+    bool spjr = false;
+    bool spjx = false;
+    bool fkc = false;
+    QString gtbh;
+    bool dpjfqy = false;
+    qint64 dpjf = 0;
+    QString bz;
+    bool ty = false;
+};
+
+// The item with this id, or nothing. Throws DbError.
+std::optional<GoodsRecord> LoadGoods(Db &db, qint64 goodsid);
+
+// What the item editor saves. `photo`: the picture shown in the editor as JPEG bytes, stored with
+// flag "0" in the same transaction; nothing leaves the stored picture as it is. (The photo
+// helpers of members/photo.h read and clear it.)
+struct GoodsSave
+{
+    enum class Kind { Add, Change, Copy };
+    Kind kind = Kind::Add;
+    GoodsRecord record;     // text fields are trimmed here; goodsid is used by Change only
+    double memberPrice = 0; // Copy: the "会员价" price row
+    std::optional<QByteArray> photo;
+};
+
+// A required box of the item editor left empty; the editor focuses that box.
+class GoodsFieldMissing : public UserError
+{
+public:
+    enum class Field { Name, Category };
+    GoodsFieldMissing(const QString &message, Field field)
+        : UserError(message)
+        , m_field(field)
+    {}
+    Field field() const
+    {
+        return m_field;
+    }
+
+private:
+    Field m_field;
+};
+
+// Saves an item in one transaction: Add and Copy draw the next item id and append the row
+// (pym from the name); Change rewrites the row of record.goodsid. Copy also writes the item's
+// "零售价" (sale price) and "会员价" (member price) rows of t_goods_price, with the strategy's
+// jgclid when t_price_cl has it. Returns the item's id. Throws GoodsFieldMissing for an empty name
+// or category (the texts differ for Copy), DbError otherwise (also for an unknown item).
+qint64 SaveGoods(Db &db, const GoodsSave &save);
+
+// Removes the item's row and nothing else. Throws DbError.
+void DeleteGoods(Db &db, qint64 goodsid);
+
+// The item's price under a strategy ("零售价", "会员价"), when it has that price row. Throws
+// DbError.
+std::optional<double> StrategyPrice(Db &db, qint64 goodsid, const QString &strategy);
+
+// The item list of the catalogue.
+namespace GoodsList {
+
+// Search modes, in list order: "按[拼音码]", "按[代号]", "按[商品名称]", "按[条码]", "按[自编码]".
+const QStringList &ModeCaptions();
+inline constexpr int kIdMode = 1;
+
+// All items.
+SqlStatement All();
+// The search strip: `mode` an index of ModeCaptions, `text` trimmed here. In the id mode an empty
+// text lists every item; text that is not a whole number throws UserError.
+SqlStatement Search(int mode, const QString &text, bool exact);
+// The items of these categories (a node and everything below it).
+SqlStatement InCategories(const QStringList &names);
+
+// The opening list of the pickers, from the opener's search-mode position and text: 0 barcode,
+// 1 pinyin code (contains), 2 name (contains), 3 own code, 4 id. For position 4 an empty text
+// lists every item in the sale picker; the return picker searches for id 0 instead. Text that is
+// not a whole number in position 4 finds nothing.
+enum class Picker { Sale, Return };
+SqlStatement PickerOpening(Picker picker, int position, const QString &text);
+
+} // namespace GoodsList
+
+// The stock line under the catalogue grid for one item: the stock summary's total and unit, or
+// that the item has no stock row. `name` is the catalogue row's name. Throws DbError.
+QString StockLabelText(Db &db, qint64 goodsid, const QString &name);
+
+} // namespace mv

@@ -1,0 +1,96 @@
+#include "catalogue/slipline.h"
+
+#include "data/db.h"
+#include "text/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QString TableOf(SlipKind kind)
+{
+    return kind == SlipKind::Sale ? u"t_sale"_s : u"t_sale_ls_th"_s;
+}
+
+} // namespace
+
+std::optional<SlipLine> LoadSlipLine(Db &db, SlipKind kind, qint64 lineId)
+{
+    Query q(db, u"select * from "_s + TableOf(kind) + u" where id=:a"_s);
+    q.bind(u"a"_s, lineId);
+    if (!q.first())
+        return std::nullopt;
+    SlipLine l;
+    l.id = q.integer(u"id"_s);
+    l.goodsid = q.integer(u"goodsid"_s);
+    l.goods = q.text(u"goods"_s);
+    l.spec = q.text(u"spec"_s);
+    l.unit = q.text(u"unit"_s);
+    l.company = q.text(u"company"_s);
+    l.color = q.text(u"color"_s);
+    l.store = q.text(u"store"_s);
+    l.cxyname = q.text(u"cxyname"_s);
+    l.bz = q.text(u"bz"_s);
+    l.price = q.real(u"price"_s);
+    l.total = q.real(u"total"_s);
+    l.amount = q.real(u"amount"_s);
+    if (kind == SlipKind::Sale)
+        l.dpzk = q.real(u"dpzk"_s);
+    return l;
+}
+
+void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit)
+{
+    const double price = Round6(edit.price);
+    const double total = Round6(edit.total);
+    QString sql = u"update "_s + TableOf(kind)
+                  + u" set goods=:goods, spec=:spec, unit=:unit, company=:company, "
+                    "cxyname=:cxyname, price=:price, total=:total, amount=:amount"_s;
+    if (kind == SlipKind::Sale)
+        sql += u", dpzk=:dpzk"_s;
+    sql += u" where id=:id"_s;
+
+    Transaction tx(db);
+    Query q(db, sql);
+    q.bind(u"goods"_s, edit.goods)
+        .bind(u"spec"_s, edit.spec)
+        .bind(u"unit"_s, edit.unit)
+        .bind(u"company"_s, edit.company)
+        .bind(u"cxyname"_s, edit.cxyname)
+        .bind(u"price"_s, price)
+        .bind(u"total"_s, total)
+        .bind(u"amount"_s, Round6(price * total))
+        .bind(u"id"_s, lineId);
+    if (kind == SlipKind::Sale)
+        q.bind(u"dpzk"_s, edit.dpzk);
+    q.exec();
+    if (q.rowsAffected() != 1)
+        throw DbError(TableOf(kind) + u": no line "_s + QString::number(lineId));
+    tx.commit();
+}
+
+QStringList GuideNames(Db &db)
+{
+    Query q(db, u"select name from t_user_info"_s);
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.text(u"name"_s);
+    return names;
+}
+
+QString PriceForDiscount(double itemPrice, double discount)
+{
+    return Fixed(itemPrice * discount / 100, 2);
+}
+
+QString DiscountForPrice(double itemPrice, double price)
+{
+    if (itemPrice == 0)
+        return u"100"_s;
+    return Fixed(price / itemPrice * 100, 0);
+}
+
+} // namespace mv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace mv {
+
+class Db;
+
+// The two working slips whose lines the line editor changes: the open sale (t_sale) and the
+// open retail return (t_sale_ls_th).
+enum class SlipKind { Sale, Return };
+
+// One line of a working slip.
+struct SlipLine
+{
+    qint64 id = 0;
+    qint64 goodsid = 0;
+    QString goods;
+    QString spec;
+    QString unit;
+    QString company;
+    QString color;
+    QString store;
+    QString cxyname; // sales guide
+    QString bz;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+    double dpzk = 100; // line discount in percent; sale lines only
+};
+
+// The line with this id, or nothing. Throws DbError.
+std::optional<SlipLine> LoadSlipLine(Db &db, SlipKind kind, qint64 lineId);
+
+// What the line editor writes back: the item's texts as shown, the guide, unit price and
+// quantity, and on a sale line the discount.
+struct SlipLineEdit
+{
+    QString goods;
+    QString spec;
+    QString unit;
+    QString company;
+    QString cxyname;
+    double price = 0;
+    double total = 0;
+    double dpzk = 100;
+};
+
+// Writes the line in one transaction: price and quantity with six decimals, amount = price x
+// quantity (six decimals); dpzk only on a sale line. Throws DbError, also when the line is gone.
+void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit);
+
+// The names a line's sales guide is chosen from: every user's name, in table order.
+QStringList GuideNames(Db &db);
+
+// The linkage of a sale line's discount and unit price, as texts for the two boxes.
+// The unit price for a discount: itemPrice x discount / 100, "%.2f".
+QString PriceForDiscount(double itemPrice, double discount);
+// The discount for a unit price: price / itemPrice x 100, "%.0f"; "100" when the item is free.
+QString DiscountForPrice(double itemPrice, double price);
+
+} // namespace mv

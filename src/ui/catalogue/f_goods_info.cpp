@@ -1,0 +1,390 @@
+#include "catalogue/f_goods_info.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/appcontext.h"
+#include "app/commands.h"
+#include "catalogue/f_goods_wh.h"
+#include "catalogue/goods.h"
+#include "data/apppaths.h"
+#include "members/pricerule.h"
+#include "text/numbers.h"
+#include "widgets/categorypanel.h"
+#include "widgets/datagrid.h"
+#include "widgets/helpboard.h"
+#include "widgets/reportactions.h"
+#include "widgets/searchstrip.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kTip = u"提示"_s;
+const QString kTitle = u"收费项目"_s;
+const QString kTemplate = u"商品信息"_s;
+const QString kHelpBox = u"商品信息"_s;
+
+QToolButton *ToolButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(56);
+    return b;
+}
+
+QPushButton *PushButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    // Enter belongs to the search box and the grid.
+    b->setAutoDefault(false);
+    b->setMinimumWidth(72);
+    return b;
+}
+
+QList<ColumnSpec> Columns()
+{
+    return {{u"class"_s, u"分类"_s, ColumnFormat::Text, false, 80},
+            {u"goodsid"_s, u"代号"_s, ColumnFormat::Integer, false, 56},
+            {u"goods"_s, u"商品名称"_s, ColumnFormat::Text, false, 140},
+            {u"spec"_s, u"规格"_s, ColumnFormat::Text, false, 70},
+            {u"unit"_s, u"单位"_s, ColumnFormat::Text, false, 48},
+            {u"company"_s, u"厂家/产地"_s, ColumnFormat::Text, false, 90},
+            {u"price"_s, u"销售价"_s, ColumnFormat::Money, false, 70},
+            {u"jjtc"_s, u"提成奖金"_s, ColumnFormat::Money, false, 70},
+            {u"color"_s, u"颜色"_s, ColumnFormat::Text, false, 50},
+            {u"tm"_s, u"条码"_s, ColumnFormat::Text, false, 110},
+            {u"zbtm"_s, u"自编码"_s, ColumnFormat::Text, false, 80},
+            {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 120}};
+}
+
+bool IsPicker(int mode)
+{
+    return mode == 14 || mode == 8;
+}
+
+} // namespace
+
+Tt_goods_info::Tt_goods_info(AppContext &ctx, int mode, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_mode(mode)
+{
+    setObjectName(u"Tt_goods_info"_s);
+    setWindowTitle(kTitle);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    QFont f = font();
+    f.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s});
+    f.setPixelSize(12);
+    setFont(f);
+    buildLayout();
+}
+
+Tt_goods_info::~Tt_goods_info() = default;
+
+void Tt_goods_info::buildLayout()
+{
+    auto *root = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(kTitle, this);
+    title->setObjectName(u"cxlbl5"_s);
+    QFont big = title->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    title->setFont(big);
+    top->addWidget(title);
+    top->addStretch();
+    auto *exportButton = ToolButton(u"btn14"_s, u"导出"_s, this);
+    auto *printButton = ToolButton(u"btn13"_s, u"打印"_s, this);
+    auto *calcButton = ToolButton(u"btn12"_s, u"计算"_s, this);
+    auto *helpButton = ToolButton(u"btn10"_s, u"帮助"_s, this);
+    for (QToolButton *b : {exportButton, printButton, calcButton, helpButton})
+        top->addWidget(b);
+    root->addLayout(top);
+
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(u"pm1"_s);
+    QAction *design = m_printMenu->addAction(u"<商品信息表>设计"_s);
+    m_printMenu->addSeparator();
+    QAction *print = m_printMenu->addAction(u"<商品信息表>打印"_s);
+    connect(exportButton, &QToolButton::clicked, this, [this] {
+        ExportGrid(m_ctx, this, m_grid->tableData(kTemplate));
+    });
+    connect(printButton, &QToolButton::clicked, this, [this] {
+        m_printMenu->popup(QCursor::pos());
+    });
+    connect(design, &QAction::triggered, this, [this] {
+        DesignReport(m_ctx, this, kTemplate, m_grid->tableData(kTemplate));
+    });
+    connect(print, &QAction::triggered, this, [this] {
+        PrintReport(m_ctx, this, kTemplate, m_grid->tableData(kTemplate));
+    });
+    connect(calcButton, &QToolButton::clicked, this, &Tt_goods_info::startCalculator);
+    connect(helpButton, &QToolButton::clicked, this, &Tt_goods_info::openHelp);
+
+    auto *body = new QHBoxLayout;
+    m_panel = new CategoryTreePanel(m_ctx, CategoryKind::ItemClasses, this);
+    m_panel->setFixedWidth(210);
+    m_panel->setVisible(!IsPicker(m_mode));
+    body->addWidget(m_panel);
+    connect(m_panel, &CategoryTreePanel::nodeFilterChosen, this, [this](const QStringList &names) {
+        showStatement(GoodsList::InCategories(names));
+    });
+    // The panel has reloaded its tree; the list follows, as when the window opened.
+    connect(m_panel, &CategoryTreePanel::changed, this, &Tt_goods_info::runOpeningList);
+
+    auto *right = new QVBoxLayout;
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"grid"_s);
+    m_grid->setMinimumSize(860, 420);
+    m_grid->setColumns(Columns());
+    m_grid->setCountColumn(u"goods"_s);
+    m_grid->setExtraFields({u"ty"_s});
+    right->addWidget(m_grid, 1);
+    m_stock = new QLabel(this);
+    m_stock->setObjectName(u"lblStock"_s);
+    m_stock->setStyleSheet(u"color: #0000c0;"_s);
+    right->addWidget(m_stock);
+    connect(m_grid->view(), &QTableView::clicked, this, &Tt_goods_info::showStock);
+    connect(m_grid, &DataGrid::rowActivated, this, [this] {
+        if (IsPicker(m_mode))
+            pick();
+        else
+            m_strip->textBox()->setFocus();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *addButton = PushButton(u"btnAdd"_s, u"新增"_s, this);
+    auto *editButton = PushButton(u"btnEdit"_s, u"修改"_s, this);
+    auto *deleteButton = PushButton(u"btnDelete"_s, u"删除"_s, this);
+    auto *copyButton = PushButton(u"btnCopy"_s, u"复制"_s, this);
+    m_chooseButton = PushButton(u"btnChoose"_s, u"商品选择"_s, this);
+    m_chooseButton->setVisible(IsPicker(m_mode));
+    for (QPushButton *b : {addButton, editButton, deleteButton, copyButton, m_chooseButton})
+        buttons->addWidget(b);
+    right->addLayout(buttons);
+    body->addLayout(right, 1);
+    root->addLayout(body, 1);
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        openEditor(1);
+    });
+    connect(editButton, &QPushButton::clicked, this, [this] {
+        openEditor(2);
+    });
+    connect(copyButton, &QPushButton::clicked, this, [this] {
+        openEditor(3);
+    });
+    connect(deleteButton, &QPushButton::clicked, this, &Tt_goods_info::deleteItem);
+    connect(m_chooseButton, &QPushButton::clicked, this, &Tt_goods_info::pick);
+
+    auto *bottom = new QHBoxLayout;
+    m_strip = new SearchStrip(this);
+    QList<SearchMode> modes;
+    const QStringList captions = GoodsList::ModeCaptions();
+    for (int i = 0; i < captions.size(); ++i)
+        modes.append({captions.at(i), QString(), i == GoodsList::kIdMode});
+    m_strip->setModes(modes);
+    bottom->addWidget(m_strip);
+    auto *searchButton = PushButton(u"btn8"_s, u"查询"_s, this);
+    bottom->addWidget(searchButton);
+    bottom->addStretch();
+    auto *quit = PushButton(u"btn9"_s, u"退出"_s, this);
+    bottom->addWidget(quit);
+    root->addLayout(bottom);
+    connect(m_strip, &SearchStrip::searchRequested, this, &Tt_goods_info::search);
+    connect(searchButton, &QPushButton::clicked, this, &Tt_goods_info::search);
+    connect(m_strip, &SearchStrip::modeChosen, this, [this](int index) {
+        m_ctx.config().setLookupMode(QString::fromUtf16(Config::LookupKey::Goods),
+                                     GoodsList::ModeCaptions().at(index));
+    });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tt_goods_info::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_ctx.helpBoard())
+        m_ctx.helpBoard()->showHelp(kHelpBox);
+    if (m_opened)
+        return;
+    m_opened = true;
+    Config &config = m_ctx.config();
+    const QString saved = config.exists()
+                              ? config.lookupMode(QString::fromUtf16(Config::LookupKey::Goods))
+                              : QString();
+    const int index = m_strip->modeIndex(saved);
+    m_strip->setCurrentMode(index >= 0 ? index : 0);
+    try {
+        m_panel->reload();
+    } catch (const DbError &e) {
+        m_ctx.prompt().error(this, kTip, e.message());
+    }
+    m_panel->setEditingShown(false);
+    runOpeningList();
+    if (IsPicker(m_mode))
+        m_grid->view()->setFocus();
+    else
+        m_strip->textBox()->setFocus();
+}
+
+void Tt_goods_info::hideEvent(QHideEvent *event)
+{
+    if (m_ctx.helpBoard())
+        m_ctx.helpBoard()->hideHelp(kHelpBox);
+    QDialog::hideEvent(event);
+}
+
+void Tt_goods_info::runOpeningList()
+{
+    if (m_mode == 14)
+        showStatement(
+            GoodsList::PickerOpening(GoodsList::Picker::Sale, m_lookup.position, m_lookup.text));
+    else if (m_mode == 8)
+        showStatement(
+            GoodsList::PickerOpening(GoodsList::Picker::Return, m_lookup.position, m_lookup.text));
+    else
+        showStatement(GoodsList::All());
+}
+
+bool Tt_goods_info::showStatement(const SqlStatement &statement)
+{
+    try {
+        m_grid->setQuery(m_ctx.db(), statement);
+    } catch (const DbError &e) {
+        m_ctx.prompt().error(this, kTip, e.message());
+        return false;
+    }
+    m_stock->clear();
+    return true;
+}
+
+void Tt_goods_info::search()
+{
+    SqlStatement st;
+    try {
+        st = GoodsList::Search(m_strip->currentMode(), m_strip->text(), m_strip->exact());
+    } catch (const UserError &e) {
+        m_ctx.prompt().info(this, kTip, e.message());
+        m_strip->textBox()->setFocus();
+        return;
+    }
+    showStatement(st);
+}
+
+void Tt_goods_info::showStock()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    try {
+        m_stock->setText(StockLabelText(m_ctx.db(),
+                                        m_grid->value(row, u"goodsid"_s).toLongLong(),
+                                        m_grid->value(row, u"goods"_s).toString()));
+    } catch (const DbError &e) {
+        m_ctx.prompt().error(this, kTip, e.message());
+    }
+}
+
+void Tt_goods_info::pick()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || !IsPicker(m_mode))
+        return;
+    PickedGoods picked;
+    picked.goodsid = m_grid->value(row, u"goodsid"_s).toLongLong();
+    picked.name = m_grid->value(row, u"goods"_s).toString();
+    const double price = m_grid->value(row, u"price"_s).toDouble();
+    if (m_mode == 8) {
+        if (m_grid->value(row, u"ty"_s).toInt() != 0) {
+            m_ctx.prompt().info(this, kTip, u"商品:"_s + picked.name + u"已停用"_s);
+            return;
+        }
+        picked.price = price;
+        picked.priceText = PlainNumber(price);
+    } else {
+        try {
+            const MemberPriceResult rule = MemberPrice(m_ctx.db(), m_lookup.card, price);
+            picked.price = rule.price;
+            picked.remark = rule.remark;
+        } catch (const DbError &e) {
+            m_ctx.prompt().error(this, kTip, e.message());
+            return;
+        }
+        picked.priceText = Fixed(picked.price, 2);
+    }
+    m_picked = picked;
+    accept();
+}
+
+void Tt_goods_info::openEditor(int editorMode)
+{
+    const int row = m_grid->currentRow();
+    if (editorMode != 1 && row < 0)
+        return; // "修改" and "复制" need a current item
+    const qint64 goodsid = editorMode == 1 ? 0 : m_grid->value(row, u"goodsid"_s).toLongLong();
+    Tt_goods_wh editor(m_ctx, editorMode, goodsid, this);
+    editor.exec();
+    m_grid->refresh();
+    if (row >= 0 && row < m_grid->rowCount())
+        m_grid->setCurrentRow(row);
+}
+
+void Tt_goods_info::deleteItem()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    const QString name = m_grid->value(row, u"goods"_s).toString();
+    const QString question =
+        u"确定删除商品\""_s + name + u"\"信息吗?其它窗口所有关于该商品的记录也将不再显示！"_s;
+    if (m_ctx.prompt().question(this, u"小提示"_s, question) != Prompt::Answer::Yes)
+        return;
+    try {
+        DeleteGoods(m_ctx.db(), m_grid->value(row, u"goodsid"_s).toLongLong());
+        m_grid->refresh();
+    } catch (const DbError &e) {
+        m_ctx.prompt().error(this, kTip, e.message());
+    }
+    m_stock->clear();
+}
+
+void Tt_goods_info::startCalculator()
+{
+    for (const QString &name : CalculatorPrograms()) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    m_ctx.prompt().info(
+        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+}
+
+void Tt_goods_info::openHelp()
+{
+    const QString page = AppPaths::file(u"help/"_s + kTitle + u".html"_s);
+    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    m_ctx.prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + kTitle + u".html"_s);
+}
+
+} // namespace mv

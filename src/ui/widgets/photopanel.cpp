@@ -1,0 +1,456 @@
+#include "widgets/photopanel.h"
+
+#include <QBuffer>
+#include <QCamera>
+#include <QCameraDevice>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageCapture>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVideoFrameFormat>
+#include <QVideoWidget>
+
+#include "app/appcontext.h"
+#include "data/apppaths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QSize kViewSize(320, 240);
+const QString kCaptureBmp = u"Capture.bmp"_s;
+const QString kCaptureJpg = u"Capture.jpg"_s;
+constexpr int kJpegQuality = 85;
+
+QPushButton *Button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(84);
+    return b;
+}
+
+QString FormatText(const QCameraFormat &f)
+{
+    const QSize r = f.resolution();
+    QString rate = QString::number(f.maxFrameRate(), 'f', 0);
+    if (qRound(f.minFrameRate()) != qRound(f.maxFrameRate()))
+        rate = QString::number(f.minFrameRate(), 'f', 0) + u'-' + rate;
+    return u"%1 × %2    %3 帧/秒    %4"_s.arg(r.width())
+        .arg(r.height())
+        .arg(rate, QVideoFrameFormat::pixelFormatToString(f.pixelFormat()));
+}
+
+// "视频格式": the formats the camera offers; the chosen one is applied at once.
+void FormatDialog(QCamera &camera, QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(u"videoFormatDialog"_s);
+    dialog.setWindowTitle(u"视频格式"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(camera.cameraDevice().description(), &dialog));
+    auto *list = new QListWidget(&dialog);
+    list->setMinimumSize(360, 220);
+    const QList<QCameraFormat> formats = camera.cameraDevice().videoFormats();
+    for (const QCameraFormat &f : formats) {
+        list->addItem(FormatText(f));
+        if (f == camera.cameraFormat())
+            list->setCurrentRow(list->count() - 1);
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0)
+        camera.setCameraFormat(formats.at(list->currentRow()));
+}
+
+struct WhiteBalance
+{
+    QCamera::WhiteBalanceMode mode;
+    const char16_t *caption;
+};
+
+const WhiteBalance kWhiteBalances[] = {
+    {QCamera::WhiteBalanceAuto, u"自动"},
+    {QCamera::WhiteBalanceSunlight, u"日光"},
+    {QCamera::WhiteBalanceCloudy, u"阴天"},
+    {QCamera::WhiteBalanceShade, u"阴影"},
+    {QCamera::WhiteBalanceTungsten, u"白炽灯"},
+    {QCamera::WhiteBalanceFluorescent, u"荧光灯"},
+    {QCamera::WhiteBalanceFlash, u"闪光灯"},
+    {QCamera::WhiteBalanceSunset, u"日落"},
+};
+
+// "视频调整": which camera is the source, and the picture settings it supports. Returns the
+// device to switch to when another one was chosen.
+std::optional<QCameraDevice> SourceDialog(QCamera &camera, QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(u"videoSourceDialog"_s);
+    dialog.setWindowTitle(u"视频调整"_s);
+    auto *form = new QFormLayout(&dialog);
+
+    auto *devices = new QComboBox(&dialog);
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    for (const QCameraDevice &d : inputs) {
+        devices->addItem(d.description());
+        if (d == camera.cameraDevice())
+            devices->setCurrentIndex(devices->count() - 1);
+    }
+    form->addRow(u"摄像头:"_s, devices);
+
+    QSlider *exposure = nullptr;
+    if (camera.supportedFeatures().testFlag(QCamera::Feature::ExposureCompensation)) {
+        // In tenths of a stop, -2 to +2.
+        exposure = new QSlider(Qt::Horizontal, &dialog);
+        exposure->setRange(-20, 20);
+        exposure->setValue(qRound(camera.exposureCompensation() * 10));
+        form->addRow(u"曝光补偿:"_s, exposure);
+    }
+    auto *balance = new QComboBox(&dialog);
+    for (const WhiteBalance &w : kWhiteBalances) {
+        if (!camera.isWhiteBalanceModeSupported(w.mode))
+            continue;
+        balance->addItem(QString::fromUtf16(w.caption), int(w.mode));
+        if (camera.whiteBalanceMode() == w.mode)
+            balance->setCurrentIndex(balance->count() - 1);
+    }
+    if (balance->count() > 1)
+        form->addRow(u"白平衡:"_s, balance);
+    else
+        balance->hide();
+    QSlider *zoom = nullptr;
+    if (camera.maximumZoomFactor() > camera.minimumZoomFactor()) {
+        zoom = new QSlider(Qt::Horizontal, &dialog);
+        zoom->setRange(qRound(camera.minimumZoomFactor() * 10),
+                       qRound(camera.maximumZoomFactor() * 10));
+        zoom->setValue(qRound(camera.zoomFactor() * 10));
+        form->addRow(u"缩放:"_s, zoom);
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    dialog.setMinimumWidth(340);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+
+    if (exposure)
+        camera.setExposureCompensation(float(exposure->value()) / 10.0f);
+    if (balance->count() > 1)
+        camera.setWhiteBalanceMode(QCamera::WhiteBalanceMode(balance->currentData().toInt()));
+    if (zoom)
+        camera.setZoomFactor(float(zoom->value()) / 10.0f);
+    const int chosen = devices->currentIndex();
+    if (chosen >= 0 && inputs.at(chosen) != camera.cameraDevice())
+        return inputs.at(chosen);
+    return std::nullopt;
+}
+
+QByteArray EncodeJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", kJpegQuality))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+PhotoPanel::PhotoPanel(AppContext &ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    auto *previewBox = new QGroupBox(u"视频预览"_s, this);
+    previewBox->setObjectName(u"previewBox"_s);
+    m_previewStack = new QStackedWidget(previewBox);
+    m_previewStack->setFixedSize(kViewSize);
+    m_previewNote = new QLabel(u"按“准备拍照”打开摄像头"_s, m_previewStack);
+    m_previewNote->setObjectName(u"previewNote"_s);
+    m_previewNote->setAlignment(Qt::AlignCenter);
+    m_previewNote->setStyleSheet(u"background-color: #202020; color: #d0d0d0;"_s);
+    m_previewStack->addWidget(m_previewNote);
+    auto *previewLayout = new QVBoxLayout(previewBox);
+    previewLayout->addWidget(m_previewStack);
+
+    auto *pictureBox = new QGroupBox(u"照片预览"_s, this);
+    pictureBox->setObjectName(u"pictureBox"_s);
+    m_picture = new QLabel(pictureBox);
+    m_picture->setObjectName(u"picture"_s);
+    m_picture->setFixedSize(kViewSize);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setFrameShape(QFrame::StyledPanel);
+    auto *pictureLayout = new QVBoxLayout(pictureBox);
+    pictureLayout->addWidget(m_picture);
+
+    m_prepare = Button(u"btnPrepare"_s, u"准备拍照"_s, this);
+    m_capture = Button(u"btnCapture"_s, u"拍照"_s, this);
+    m_format = Button(u"btnFormat"_s, u"视频格式"_s, this);
+    m_choose = Button(u"btnChoose"_s, u"选择图片"_s, this);
+    m_source = Button(u"btnSource"_s, u"视频调整"_s, this);
+    m_clear = Button(u"btnClear"_s, u"清除图片"_s, this);
+
+    auto *views = new QHBoxLayout;
+    views->addWidget(previewBox);
+    views->addWidget(pictureBox);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {m_prepare, m_capture, m_format, m_choose, m_source, m_clear})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(views);
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    connect(m_prepare, &QPushButton::clicked, this, &PhotoPanel::prepareCamera);
+    connect(m_capture, &QPushButton::clicked, this, &PhotoPanel::capture);
+    connect(m_format, &QPushButton::clicked, this, &PhotoPanel::showFormatDialog);
+    connect(m_choose, &QPushButton::clicked, this, &PhotoPanel::choosePicture);
+    connect(m_source, &QPushButton::clicked, this, &PhotoPanel::showSourceDialog);
+    connect(m_clear, &QPushButton::clicked, this, &PhotoPanel::clearPicture);
+    updateButtons();
+}
+
+PhotoPanel::~PhotoPanel()
+{
+    stopCamera();
+}
+
+void PhotoPanel::showStored(const StoredPhoto &photo)
+{
+    if (photo.isEmpty()) {
+        clear();
+        return;
+    }
+    const QImage image = QImage::fromData(photo.data, photo.formatName().toLatin1().constData());
+    if (image.isNull()) {
+        clear();
+        return;
+    }
+    setPicture(image, photo.kind == PhotoKind::Jpeg ? photo.data : QByteArray());
+}
+
+void PhotoPanel::clear()
+{
+    m_image = QImage();
+    m_jpeg.clear();
+    m_picture->clear();
+}
+
+QByteArray PhotoPanel::jpegData() const
+{
+    if (m_image.isNull())
+        return {};
+    if (!m_jpeg.isEmpty())
+        return m_jpeg;
+    return EncodeJpeg(m_image);
+}
+
+bool PhotoPanel::cameraActive() const
+{
+    return m_camera && m_camera->isActive();
+}
+
+void PhotoPanel::prepareCamera()
+{
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    if (inputs.isEmpty()) {
+        m_previewNote->setText(u"未找到摄像头"_s);
+        m_previewStack->setCurrentWidget(m_previewNote);
+        return;
+    }
+    // The first camera, unless "视频调整" chose another one already.
+    startCamera(m_camera ? m_camera->cameraDevice() : inputs.first());
+}
+
+void PhotoPanel::startCamera(const QCameraDevice &device)
+{
+    stopCamera();
+    if (!m_session) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_imageCapture = new QImageCapture(this);
+        m_session->setImageCapture(m_imageCapture);
+        connect(m_imageCapture, &QImageCapture::imageCaptured, this, &PhotoPanel::captured);
+        connect(m_imageCapture,
+                &QImageCapture::errorOccurred,
+                this,
+                [this](int id, QImageCapture::Error, const QString &) {
+                    if (id == m_pendingCapture || m_pendingCapture < 0) {
+                        m_pendingCapture = -1;
+                        captureFailed();
+                    }
+                });
+    }
+    if (!m_video) {
+        m_video = new QVideoWidget(m_previewStack);
+        m_video->setObjectName(u"videoPreview"_s);
+        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_previewStack->addWidget(m_video);
+        m_session->setVideoOutput(m_video);
+    }
+    m_camera = std::make_unique<QCamera>(device);
+    connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool) {
+        updateButtons();
+    });
+    connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &) {
+        m_previewNote->setText(u"摄像头无法打开"_s);
+        m_previewStack->setCurrentWidget(m_previewNote);
+        updateButtons();
+    });
+    m_session->setCamera(m_camera.get());
+    m_previewStack->setCurrentWidget(m_video);
+    m_camera->start();
+    updateButtons();
+}
+
+void PhotoPanel::stopCamera()
+{
+    if (!m_camera)
+        return;
+    m_camera->stop();
+    if (m_session)
+        m_session->setCamera(nullptr);
+    m_camera.reset();
+}
+
+void PhotoPanel::capture()
+{
+    if (!cameraActive() || !m_imageCapture || !m_imageCapture->isReadyForCapture()
+        || m_pendingCapture >= 0) {
+        captureFailed();
+        return;
+    }
+    m_pendingCapture = m_imageCapture->capture();
+    if (m_pendingCapture < 0)
+        captureFailed();
+}
+
+void PhotoPanel::captured(int id, const QImage &frame)
+{
+    if (id != m_pendingCapture)
+        return;
+    m_pendingCapture = -1;
+    // The frame passes through the two capture files in the home folder; the shown picture is
+    // what was read back from Capture.jpg, so it is exactly what will be stored.
+    const QString bmpPath = AppPaths::file(kCaptureBmp);
+    const QString jpgPath = AppPaths::file(kCaptureJpg);
+    if (frame.isNull() || !frame.save(bmpPath, "BMP")) {
+        captureFailed();
+        return;
+    }
+    const QImage bitmap(bmpPath, "BMP");
+    if (bitmap.isNull() || !bitmap.save(jpgPath, "JPG", kJpegQuality)) {
+        captureFailed();
+        return;
+    }
+    QFile file(jpgPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        captureFailed();
+        return;
+    }
+    const QByteArray jpeg = file.readAll();
+    const QImage image = QImage::fromData(jpeg, "JPG");
+    if (image.isNull()) {
+        captureFailed();
+        return;
+    }
+    setPicture(image, jpeg);
+    emit photoChanged();
+}
+
+void PhotoPanel::captureFailed()
+{
+    m_ctx.prompt().info(this, u"提示"_s, u"拍摄照片失败"_s);
+}
+
+void PhotoPanel::choosePicture()
+{
+    const QString path =
+        m_ctx.files().openFile(this, u"选择图片"_s, AppPaths::home(), u"JPEG Image File (*.jpg)"_s);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        m_ctx.prompt().info(this, u"提示"_s, u"所选文件不是有效的图片，请重新选择"_s);
+        return;
+    }
+    // A JPEG file is kept as it is; any other picture is stored as JPEG when saved.
+    setPicture(image, LooksLikeJpeg(bytes) ? bytes : QByteArray());
+    emit photoChanged();
+}
+
+void PhotoPanel::clearPicture()
+{
+    if (!hasPhoto())
+        return;
+    clear();
+    emit photoCleared();
+}
+
+void PhotoPanel::showFormatDialog()
+{
+    if (m_camera)
+        FormatDialog(*m_camera, this);
+}
+
+void PhotoPanel::showSourceDialog()
+{
+    if (!m_camera)
+        return;
+    if (const std::optional<QCameraDevice> other = SourceDialog(*m_camera, this))
+        startCamera(*other);
+}
+
+void PhotoPanel::setPicture(const QImage &image, const QByteArray &jpeg)
+{
+    m_image = image;
+    m_jpeg = jpeg;
+    m_picture->setPixmap(QPixmap::fromImage(
+        image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void PhotoPanel::updateButtons()
+{
+    // The camera's own dialogs need an open camera; "拍照" stays available and says so when
+    // there is none.
+    m_format->setEnabled(m_camera != nullptr);
+    m_source->setEnabled(m_camera != nullptr);
+}
+
+} // namespace mv

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "builders.h"
+#include "catalogue/goods.h"
+#include "catalogue/slipline.h"
+#include "data/db.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+struct GoodsFixture : ::testing::Test
+{
+    test::TestHome home;
+    Db db;
+
+    void SetUp() override
+    {
+        home.openData(db);
+    }
+    // The ids a statement lists, in order.
+    QList<qint64> ids(const SqlStatement &st)
+    {
+        Query q(db, st);
+        q.exec();
+        QList<qint64> out;
+        while (q.next())
+            out << q.integer(u"goodsid"_s);
+        return out;
+    }
+    QString priceRows(qint64 goodsid)
+    {
+        Query q(db,
+                u"select jgclid, jgcl, price from t_goods_price where goodsid=:a order by id"_s);
+        q.bind(u"a"_s, goodsid).exec();
+        QStringList out;
+        while (q.next())
+            out << (q.isNull(u"jgclid"_s) ? u"null"_s : q.text(u"jgclid"_s)) + u'|'
+                       + q.text(u"jgcl"_s) + u'|' + q.text(u"price"_s);
+        return out.join(u';');
+    }
+};
+
+GoodsRecord Item(const QString &name, double price = 30)
+{
+    GoodsRecord r;
+    r.goods = name;
+    r.itemClass = u"美发"_s;
+    r.price = price;
+    return r;
+}
+
+TEST_F(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
+{
+    test::AddItem(db, {7, u"旧项"_s, u"jx"_s, u"全部"_s, {}, {}, 0});
+    GoodsRecord r = Item(u" 洗剪吹 "_s);
+    r.tm = u" 690001 "_s;
+    r.dpjfqy = true;
+    r.dpjf = 3;
+    r.spjx = true;
+    const qint64 id = SaveGoods(db, {GoodsSave::Kind::Add, r, 0, std::nullopt});
+    EXPECT_EQ(id, 8);
+    const std::optional<GoodsRecord> back = LoadGoods(db, id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->goods, u"洗剪吹"_s);
+    EXPECT_EQ(back->tm, u"690001"_s);
+    EXPECT_TRUE(back->dpjfqy && back->spjx && !back->spjr);
+    EXPECT_EQ(back->dpjf, 3);
+    EXPECT_EQ(db.scalar(u"select pym from t_goods_info where goodsid=8"_s).toString(), u"xjc"_s);
+    // An add writes no price rows.
+    EXPECT_EQ(priceRows(id), QString());
+}
+
+TEST_F(GoodsFixture, RequiredFieldsByKind)
+{
+    using K = GoodsSave::Kind;
+    using F = GoodsFieldMissing::Field;
+    const struct
+    {
+        K kind;
+        QString name, cls, text;
+        F field;
+    } cases[] = {
+        {K::Add, u" "_s, u"美发"_s, u"请输入收费项目名称"_s, F::Name},
+        {K::Change, u""_s, u""_s, u"请输入收费项目名称"_s, F::Name},
+        {K::Add, u"洗发"_s, u" "_s, u"请输入收费项目分类"_s, F::Category},
+        {K::Copy, u""_s, u"美发"_s, u"请输入商品名称"_s, F::Name},
+        {K::Copy, u"洗发"_s, u""_s, u"请输入商品分类"_s, F::Category},
+    };
+    for (const auto &c : cases) {
+        GoodsRecord r = Item(c.name);
+        r.itemClass = c.cls;
+        try {
+            SaveGoods(db, {c.kind, r, 0, std::nullopt});
+            ADD_FAILURE() << "saved " << c.text.toStdString();
+        } catch (const GoodsFieldMissing &e) {
+            EXPECT_EQ(e.message(), c.text);
+            EXPECT_EQ(e.field(), c.field);
+        }
+    }
+    EXPECT_EQ(db.scalar(u"select count(*) from t_goods_info"_s).toInt(), 0);
+}
+
+TEST_F(GoodsFixture, CopyWritesRetailAndMemberPriceRows)
+{
+    const qint64 first = SaveGoods(db, {GoodsSave::Kind::Copy, Item(u"烫发"_s, 30), 25, {}});
+    EXPECT_EQ(priceRows(first), u"1|零售价|30;2|会员价|25"_s);
+
+    // Without the strategy in t_price_cl the number stays empty; a row already there (left by a
+    // deleted item with the same id) is updated instead of doubled.
+    db.exec(u"delete from t_price_cl where jgcl='会员价'"_s);
+    db.exec(u"insert into t_goods_price(goodsid, jgclid, jgcl, price) values(2, 1, '零售价', 1)"_s);
+    const qint64 second =
+        SaveGoods(db, {GoodsSave::Kind::Copy, Item(u"烫发"_s, 12.3456789), 10, {}});
+    ASSERT_EQ(second, 2);
+    EXPECT_EQ(priceRows(second), u"1|零售价|12.345679;null|会员价|10"_s);
+}
+
+TEST_F(GoodsFixture, ChangeRewritesTheRowAndThePicture)
+{
+    const qint64 id = SaveGoods(db, {GoodsSave::Kind::Add, Item(u"洗发"_s), 0, {}});
+    GoodsRecord r = Item(u"护发"_s, 50);
+    r.goodsid = id;
+    SaveGoods(db, {GoodsSave::Kind::Change, r, 0, QByteArray("\xff\xd8\xff\xe0jpeg")});
+    EXPECT_EQ(LoadGoods(db, id)->goods, u"护发"_s);
+    EXPECT_EQ(LoadGoods(db, id)->price, 50);
+    EXPECT_EQ(db.scalar(u"select jpgbs from t_goods_info"_s).toString(), u"0"_s);
+    // A picture that cannot be stored undoes the whole save.
+    r.goods = u"不该保存"_s;
+    EXPECT_THROW(SaveGoods(db, {GoodsSave::Kind::Change, r, 0, QByteArray("BMxx")}), UserError);
+    EXPECT_EQ(LoadGoods(db, id)->goods, u"护发"_s);
+
+    r.goodsid = 99;
+    EXPECT_THROW(SaveGoods(db, {GoodsSave::Kind::Change, r, 0, {}}), DbError);
+    DeleteGoods(db, id);
+    EXPECT_FALSE(LoadGoods(db, id));
+}
+
+TEST_F(GoodsFixture, SearchesTakeTextAsText)
+{
+    test::AddItem(db, {1, u"洗发50%"_s, u"xf50%"_s, u"美发"_s, u"6901"_s, u"A1"_s, 0});
+    test::AddItem(db, {2, u"洗发500"_s, u"xf500"_s, u"美发"_s, u"6902"_s, u"A2"_s, 0});
+    test::AddItem(db, {3, u"O'Neil 护理"_s, u"O'Neilhl"_s, u"护理"_s, u"7001"_s, u"B_1"_s, 0});
+    using namespace GoodsList;
+    EXPECT_EQ(ids(Search(0, u"50%"_s, false)), (QList<qint64>{1}));
+    EXPECT_EQ(ids(Search(0, u" xf "_s, false)), (QList<qint64>{1, 2}));
+    EXPECT_EQ(ids(Search(2, u"O'Neil"_s, false)), (QList<qint64>{3}));
+    EXPECT_EQ(ids(Search(2, u"洗发500"_s, true)), (QList<qint64>{2}));
+    EXPECT_EQ(ids(Search(4, u"_"_s, false)), (QList<qint64>{3}));
+    EXPECT_EQ(ids(Search(3, u"690"_s, false)), (QList<qint64>{1, 2}));
+    EXPECT_EQ(ids(Search(3, u"690"_s, true)), (QList<qint64>{}));
+    // The id mode: empty lists every item, fuzzy or exact.
+    EXPECT_EQ(ids(Search(kIdMode, u""_s, false)).size(), 3);
+    EXPECT_EQ(ids(Search(kIdMode, u""_s, true)).size(), 3);
+    EXPECT_EQ(ids(Search(kIdMode, u" 2 "_s, false)), (QList<qint64>{2}));
+    EXPECT_THROW(Search(kIdMode, u"1 or 1=1"_s, true), UserError);
+
+    EXPECT_EQ(ids(InCategories({u"美发"_s, u"x'\""_s})), (QList<qint64>{1, 2}));
+
+    EXPECT_EQ(ids(PickerOpening(Picker::Sale, 0, u"6902"_s)), (QList<qint64>{2}));
+    EXPECT_EQ(ids(PickerOpening(Picker::Sale, 1, u"%"_s)), (QList<qint64>{1}));
+    EXPECT_EQ(ids(PickerOpening(Picker::Sale, 3, u"B_1"_s)), (QList<qint64>{3}));
+    EXPECT_EQ(ids(PickerOpening(Picker::Sale, 4, u""_s)).size(), 3);
+    EXPECT_EQ(ids(PickerOpening(Picker::Return, 4, u""_s)), (QList<qint64>{}));
+    EXPECT_EQ(ids(PickerOpening(Picker::Return, 4, u"3"_s)), (QList<qint64>{3}));
+}
+
+TEST_F(GoodsFixture, StockLabelWithAndWithoutAStockRow)
+{
+    test::AddItem(db, {1, u"洗发水"_s, u"xfs"_s, u"全部"_s, {}, {}, 0});
+    db.exec(u"update t_goods_info set unit='瓶' where goodsid=1"_s);
+    EXPECT_EQ(StockLabelText(db, 1, u"洗发水"_s), u"\"洗发水\"无库存记录"_s);
+    db.exec(u"insert into t_stock(goodsid, total) values(1, 12.5)"_s);
+    EXPECT_EQ(StockLabelText(db, 1, u"洗发水"_s), u"\"洗发水\"库存综合数量:12.50瓶"_s);
+}
+
+TEST_F(GoodsFixture, SlipLinesAndTheDiscountLinkage)
+{
+    db.exec(u"insert into t_sale(goodsid, goods, price, total, amount, dpzk, bz) "
+            "values(1, '旧名', 30, 1, 30, 100, '备注')"_s);
+    db.exec(u"insert into t_sale_ls_th(goodsid, goods, price, total, amount, bz) "
+            "values(1, '旧名', 30, -1, -30, '退')"_s);
+    const qint64 saleId = db.scalar(u"select id from t_sale"_s).toLongLong();
+    const qint64 returnId = db.scalar(u"select id from t_sale_ls_th"_s).toLongLong();
+
+    SaveSlipLine(db,
+                 SlipKind::Sale,
+                 saleId,
+                 {u"洗发"_s, u"500ml"_s, u"瓶"_s, u"厂"_s, u"张三"_s, 25.5, 3, 85});
+    std::optional<SlipLine> line = LoadSlipLine(db, SlipKind::Sale, saleId);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->goods, u"洗发"_s);
+    EXPECT_EQ(line->cxyname, u"张三"_s);
+    EXPECT_DOUBLE_EQ(line->amount, 76.5);
+    EXPECT_DOUBLE_EQ(line->dpzk, 85);
+    EXPECT_EQ(line->bz, u"备注"_s);
+
+    SaveSlipLine(db, SlipKind::Return, returnId, {u"洗发"_s, {}, {}, {}, {}, 1.0 / 3, -2, 50});
+    line = LoadSlipLine(db, SlipKind::Return, returnId);
+    EXPECT_DOUBLE_EQ(line->price, 0.333333);
+    EXPECT_DOUBLE_EQ(line->amount, -0.666666);
+    EXPECT_EQ(line->bz, u"退"_s);
+    EXPECT_THROW(SaveSlipLine(db, SlipKind::Sale, 999, {}), DbError);
+
+    const struct
+    {
+        double itemPrice, discount;
+        QString price;
+    } toPrice[] = {{30, 85, u"25.50"_s}, {30, 100, u"30.00"_s}, {29.9, 33.3, u"9.96"_s}};
+    for (const auto &c : toPrice)
+        EXPECT_EQ(PriceForDiscount(c.itemPrice, c.discount), c.price) << c.discount;
+    const struct
+    {
+        double itemPrice, price;
+        QString discount;
+    } toDiscount[] = {
+        {30, 25.5, u"85"_s}, {30, 30, u"100"_s}, {29.9, 33.3, u"111"_s}, {0, 5, u"100"_s}};
+    for (const auto &c : toDiscount)
+        EXPECT_EQ(DiscountForPrice(c.itemPrice, c.price), c.discount) << c.price;
+}
+
+} // namespace

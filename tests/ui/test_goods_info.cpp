@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "app/appcontext.h"
+#include "builders.h"
+#include "catalogue/f_goods_info.h"
+#include "scripted.h"
+#include "testhome.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorytree.h"
+#include "widgets/datagrid.h"
+#include "widgets/searchstrip.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+using Kind = test::ScriptedPrompt::Kind;
+
+namespace {
+
+struct GoodsInfoFixture : ::testing::Test
+{
+    test::TestHome home;
+    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
+    test::ScriptedPrompt *prompt = nullptr;
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+        home.openData(ctx.db());
+        Db &db = ctx.db();
+        test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
+        test::AddGoodsClass(db, u"烫染"_s, u"美发"_s);
+        test::AddGoodsClass(db, u"护理"_s, u"全部"_s);
+        test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"美发"_s, u"690001"_s, {}, 30});
+        test::AddItem(db, {2, u"烫发50%"_s, u"tf50%"_s, u"烫染"_s, u"690002"_s, {}, 200});
+        test::AddItem(db, {3, u"O'Neil护理"_s, u"O'Neilhl"_s, u"护理"_s, u"690003"_s, {}, 80});
+        // A category that is in no tree: listed by no node.
+        test::AddItem(db, {4, u"旧项目"_s, u"jxm"_s, u"已改名"_s, u"690004"_s, {}, 10});
+    }
+
+    std::unique_ptr<Tt_goods_info> open(int mode, const GoodsLookup &lookup = {})
+    {
+        auto w = std::make_unique<Tt_goods_info>(ctx, mode);
+        w->setLookup(lookup);
+        w->show();
+        return w;
+    }
+    // The ids listed, ascending: the lists have no order of their own.
+    static QList<qint64> ids(DataGrid *grid)
+    {
+        QList<qint64> out;
+        for (int i = 0; i < grid->rowCount(); ++i)
+            out << grid->value(i, u"goodsid"_s).toLongLong();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void search(Tt_goods_info &w, int mode, const QString &text, bool exact = false)
+    {
+        w.searchStrip()->setCurrentMode(mode);
+        w.findChild<QAbstractButton *>(exact ? u"rb2"_s : u"rb1"_s)->setChecked(true);
+        QLineEdit *box = w.searchStrip()->textBox();
+        box->clear();
+        box->insert(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static QPushButton *button(QWidget &w, const QString &name)
+    {
+        auto *b = w.findChild<QPushButton *>(name);
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    }
+};
+
+TEST_F(GoodsInfoFixture, ManagementListsSearchesAndFiltersByCategory)
+{
+    ASSERT_TRUE(ctx.windows().has(u"Tt_goods_info"_s));
+    auto w = open(2);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_FALSE(button(*w, u"btnChoose"_s)->isVisible());
+    EXPECT_TRUE(w->categoryPanel()->isVisible());
+    EXPECT_FALSE(w->categoryPanel()->editingShown());
+
+    search(*w, 0, u"50%"_s);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{2}));
+    search(*w, 2, u"O'Neil"_s);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{3}));
+    search(*w, 3, u"69000"_s, true);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{}));
+    search(*w, 1, u""_s, true);
+    EXPECT_EQ(ids(w->grid()).size(), 4);
+
+    // A node lists its own items and those below it; "全部" every item whose category is in the
+    // tree.
+    CategoryTree *tree = w->categoryPanel()->tree();
+    emit tree->itemClicked(tree->findNode(u"美发"_s), 0);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2}));
+    emit tree->itemClicked(tree->findNode(u"全部"_s), 0);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3}));
+}
+
+TEST_F(GoodsInfoFixture, SearchModeIsRememberedAndIdModeTakesDigitsOnly)
+{
+    {
+        auto w = open(2);
+        QComboBox *modes = w->searchStrip()->modeList();
+        modes->setCurrentIndex(1);
+        emit modes->activated(1);
+        EXPECT_EQ(ctx.config().lookupMode(u"GOODSINFOCHAXUN"_s), u"按[代号]"_s);
+        QTest::keyClicks(w->searchStrip()->textBox(), u"a2b"_s);
+        EXPECT_EQ(w->searchStrip()->textBox()->text(), u"2"_s);
+    }
+    auto again = open(2);
+    EXPECT_EQ(again->searchStrip()->modeList()->currentText(), u"按[代号]"_s);
+}
+
+TEST_F(GoodsInfoFixture, StockLabelAndDelete)
+{
+    ctx.db().exec(u"update t_goods_info set unit='次' where goodsid=1"_s);
+    ctx.db().exec(u"insert into t_stock(goodsid, total) values(1, 3)"_s);
+    auto w = open(2);
+    QTableView *view = w->grid()->view();
+    const auto clickRow = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    clickRow(0);
+    EXPECT_EQ(w->stockLabel()->text(), u"\"洗剪吹\"库存综合数量:3.00次"_s);
+    clickRow(1);
+    EXPECT_EQ(w->stockLabel()->text(), u"\"烫发50%\"无库存记录"_s);
+
+    const QString question =
+        u"确定删除商品\"烫发50%\"信息吗?其它窗口所有关于该商品的记录也将不再显示！"_s;
+    prompt->expect(Kind::Question, u"小提示"_s, question, Prompt::Answer::No);
+    QTest::mouseClick(button(*w, u"btnDelete"_s), Qt::LeftButton);
+    EXPECT_EQ(w->grid()->rowCount(), 4);
+    prompt->expect(Kind::Question, u"小提示"_s, question, Prompt::Answer::Yes);
+    QTest::mouseClick(button(*w, u"btnDelete"_s), Qt::LeftButton);
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 3, 4}));
+}
+
+TEST_F(GoodsInfoFixture, SalePickerPricesByTheMemberRule)
+{
+    Db &db = ctx.db();
+    db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
+    db.exec(
+        u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);
+    // Opened on the sale window's pinyin search "xj"; Enter in the grid picks.
+    auto w = open(14, {1, u"xj"_s, u"A001"_s});
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1}));
+    EXPECT_FALSE(w->categoryPanel()->isVisible());
+    EXPECT_TRUE(button(*w, u"btnChoose"_s)->isVisible());
+    QTest::keyClick(w->grid()->view(), Qt::Key_Return);
+    ASSERT_TRUE(w->pickedGoods());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->pickedGoods()->goodsid, 1);
+    EXPECT_EQ(w->pickedGoods()->name, u"洗剪吹"_s);
+    EXPECT_EQ(w->pickedGoods()->priceText, u"25.50"_s);
+    EXPECT_EQ(w->pickedGoods()->remark, u"会员85折扣"_s);
+
+    // Without a card the retail price; the sale picker does not look at the stop flag.
+    db.exec(u"update t_goods_info set ty=1 where goodsid=3"_s);
+    auto plain = open(14, {4, u"3"_s, QString()});
+    QTest::mouseClick(button(*plain, u"btnChoose"_s), Qt::LeftButton);
+    ASSERT_TRUE(plain->pickedGoods());
+    EXPECT_EQ(plain->pickedGoods()->priceText, u"80.00"_s);
+
+    // An empty id lists everything for the sale window.
+    auto all = open(14, {4, QString(), QString()});
+    EXPECT_EQ(all->grid()->rowCount(), 4);
+}
+
+TEST_F(GoodsInfoFixture, ReturnPickerRefusesAStoppedItem)
+{
+    ctx.db().exec(u"update t_goods_info set ty=1 where goodsid=2"_s);
+    auto w = open(8, {0, u"690002"_s, QString()});
+    ASSERT_EQ(w->grid()->rowCount(), 1);
+    prompt->expect(Kind::Info, u"提示"_s, u"商品:烫发50%已停用"_s);
+    QTest::mouseClick(button(*w, u"btnChoose"_s), Qt::LeftButton);
+    EXPECT_FALSE(w->pickedGoods());
+    EXPECT_TRUE(w->isVisible());
+
+    auto ok = open(8, {0, u"690001"_s, QString()});
+    QTest::mouseClick(button(*ok, u"btnChoose"_s), Qt::LeftButton);
+    ASSERT_TRUE(ok->pickedGoods());
+    EXPECT_EQ(ok->pickedGoods()->priceText, u"30"_s);
+
+    // The return window's empty id searches for id 0: an empty list, where picking does nothing.
+    auto none = open(8, {4, QString(), QString()});
+    EXPECT_EQ(none->grid()->rowCount(), 0);
+    QTest::mouseClick(button(*none, u"btnChoose"_s), Qt::LeftButton);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_FALSE(none->pickedGoods());
+}
+
+} // namespace

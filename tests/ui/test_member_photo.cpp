@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "app/appcontext.h"
+#include "members/photo.h"
+#include "scripted.h"
+#include "testhome.h"
+#include "widgets/photopanel.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+using Kind = test::ScriptedPrompt::Kind;
+
+namespace {
+
+QImage Sample(QColor colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray Encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+struct PhotoPanelTest : ::testing::Test
+{
+    test::TestHome home;
+    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
+    test::ScriptedPrompt *prompt = nullptr;
+    test::ScriptedFileChooser *files = nullptr;
+    std::unique_ptr<PhotoPanel> panel;
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+        auto f = std::make_unique<test::ScriptedFileChooser>();
+        files = f.get();
+        ctx.setFileChooser(std::move(f));
+        panel = std::make_unique<PhotoPanel>(ctx);
+        panel->show();
+    }
+    void click(const QString &name)
+    {
+        auto *b = panel->findChild<QPushButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(home.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+TEST_F(PhotoPanelTest, CaptureWithoutCameraFailsAndChangesNothing)
+{
+    // Before any picture, and with one shown: neither is touched.
+    prompt->expect(Kind::Info, u"提示"_s, u"拍摄照片失败"_s);
+    click(u"btnCapture"_s);
+    EXPECT_FALSE(panel->hasPhoto());
+
+    const QByteArray jpeg = Encoded(Sample(Qt::red), "JPG");
+    panel->showStored(PhotoFromColumns(jpeg, u"0"_s));
+    prompt->expect(Kind::Info, u"提示"_s, u"拍摄照片失败"_s);
+    click(u"btnCapture"_s);
+    EXPECT_EQ(panel->jpegData(), jpeg);
+    EXPECT_FALSE(QFile::exists(home.file(u"Capture.bmp"_s)));
+    EXPECT_FALSE(QFile::exists(home.file(u"Capture.jpg"_s)));
+    EXPECT_TRUE(prompt->done());
+}
+
+TEST_F(PhotoPanelTest, ShowsStoredPicturesByTheirFlag)
+{
+    const QByteArray bmp = Encoded(Sample(Qt::blue), "BMP");
+    panel->showStored(PhotoFromColumns(bmp, u"1"_s));
+    ASSERT_TRUE(panel->hasPhoto());
+    EXPECT_EQ(panel->image().pixelColor(5, 5), QColor(Qt::blue));
+    // A bitmap is stored as JPEG when saved.
+    EXPECT_TRUE(LooksLikeJpeg(panel->jpegData()));
+
+    panel->showStored(PhotoFromColumns(bmp, u""_s));
+    EXPECT_FALSE(panel->hasPhoto());
+    EXPECT_TRUE(panel->jpegData().isEmpty());
+    // Bytes that do not decode show nothing.
+    panel->showStored(PhotoFromColumns(QByteArray("\xff\xd8\xff garbage"), u"0"_s));
+    EXPECT_FALSE(panel->hasPhoto());
+}
+
+TEST_F(PhotoPanelTest, ChoosesPicturesAndRefusesOtherFiles)
+{
+    QSignalSpy changed(panel.get(), &PhotoPanel::photoChanged);
+    const QByteArray jpeg = Encoded(Sample(Qt::green), "JPG");
+    files->answer(writeFile(u"face.jpg"_s, jpeg));
+    click(u"btnChoose"_s);
+    EXPECT_EQ(files->filters, QStringList{u"JPEG Image File (*.jpg)"_s});
+    ASSERT_TRUE(panel->hasPhoto());
+    EXPECT_EQ(panel->jpegData(), jpeg); // a JPEG file is kept byte for byte
+    EXPECT_EQ(changed.count(), 1);
+
+    files->answer(writeFile(u"notes.jpg"_s, "这不是图片"));
+    prompt->expect(Kind::Info, u"提示"_s, u"所选文件不是有效的图片，请重新选择"_s);
+    click(u"btnChoose"_s);
+    EXPECT_EQ(panel->jpegData(), jpeg);
+    EXPECT_EQ(changed.count(), 1);
+
+    // Another picture format is accepted and turned into JPEG.
+    files->answer(writeFile(u"scan.jpg"_s, Encoded(Sample(Qt::white), "PNG")));
+    click(u"btnChoose"_s);
+    EXPECT_TRUE(LooksLikeJpeg(panel->jpegData()));
+
+    files->answer({}); // cancelled
+    click(u"btnChoose"_s);
+    EXPECT_TRUE(panel->hasPhoto());
+}
+
+TEST_F(PhotoPanelTest, ClearSignalsOnlyWhenAPictureWasShown)
+{
+    QSignalSpy cleared(panel.get(), &PhotoPanel::photoCleared);
+    click(u"btnClear"_s);
+    EXPECT_EQ(cleared.count(), 0);
+    panel->showStored(PhotoFromColumns(Encoded(Sample(Qt::red), "JPG"), u"0"_s));
+    click(u"btnClear"_s);
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_FALSE(panel->hasPhoto());
+}
+
+} // namespace
