@@ -1,11 +1,9 @@
 #include "admin/f_rc.h"
 
 #include <QCursor>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
-#include <QUrl>
 
 #include "admin/f_rc_wh.h"
 #include "admin/schedule.h"
@@ -201,22 +199,12 @@ void Tt_rc::deleteEntry()
 
 void Tt_rc::startCalculator()
 {
-    for (const QString &name : CalculatorPrograms()) {
-        const QString path = m_launcher->findExecutable(name);
-        if (!path.isEmpty() && m_launcher->startDetached(path, {}))
-            return;
-    }
-    context().prompt().info(
-        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+    StartCalculator(*m_launcher, context().prompt(), this);
 }
 
 void Tt_rc::openHelp()
 {
-    const QString name = u"help/"_s + kTitle + u".html"_s;
-    const QString page = AppPaths::file(name);
-    if (QFileInfo(page).isFile() && m_launcher->openUrl(QUrl::fromLocalFile(page)))
-        return;
-    context().prompt().info(this, kTip, u"没有找到帮助文件 "_s + name);
+    OpenHelpPage(*m_launcher, context().prompt(), this, kTitle);
 }
 
 } // namespace mv

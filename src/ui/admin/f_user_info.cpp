@@ -1,15 +1,10 @@
 #include "admin/f_user_info.h"
 
 #include <QCursor>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QUrl>
 
 #include "admin/f_user_fz.h"
 #include "admin/f_user_wh.h"
@@ -463,21 +458,12 @@ void Tt_user_info::deleteContact()
 
 void Tt_user_info::startCalculator()
 {
-    for (const QString &name : CalculatorPrograms()) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    context().prompt().info(
-        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+    StartCalculator(SystemLauncher(), context().prompt(), this);
 }
 
 void Tt_user_info::openHelp()
 {
-    const QString page = AppPaths::file(u"help/"_s + kHelpPage + u".html"_s);
-    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        return;
-    context().prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + kHelpPage + u".html"_s);
+    OpenHelpPage(SystemLauncher(), context().prompt(), this, kHelpPage);
 }
 
 } // namespace mv

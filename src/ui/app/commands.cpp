@@ -1,9 +1,13 @@
 #include "app/commands.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "data/apppaths.h"
+#include "widgets/prompt.h"
 
 using namespace Qt::StringLiterals;
 
@@ -185,6 +189,33 @@ bool DesktopLauncher::startDetached(const QString &program, const QStringList &a
 bool DesktopLauncher::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+DesktopLauncher &SystemLauncher()
+{
+    static DesktopLauncher launcher;
+    return launcher;
+}
+
+void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent)
+{
+    for (const QString &name : CalculatorPrograms()) {
+        const QString path = launcher.findExecutable(name);
+        if (!path.isEmpty() && launcher.startDetached(path, {}))
+            return;
+    }
+    prompt.info(parent,
+                u"提示"_s,
+                u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+}
+
+void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, const QString &page)
+{
+    const QString name = u"help/"_s + page + u".html"_s;
+    const QString file = AppPaths::file(name);
+    if (QFileInfo(file).isFile() && launcher.openUrl(QUrl::fromLocalFile(file)))
+        return;
+    prompt.info(parent, u"提示"_s, u"没有找到帮助文件 "_s + name);
 }
 
 } // namespace mv

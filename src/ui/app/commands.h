@@ -8,6 +8,8 @@
 
 class QUrl;
 
+class QWidget;
+
 namespace mv {
 
 // The main window's commands as one table: which controls run each command, the right it tests,
@@ -83,5 +85,14 @@ public:
     virtual bool startDetached(const QString &program, const QStringList &arguments);
     virtual bool openUrl(const QUrl &url);
 };
+
+class Prompt;
+
+// The launcher of the real desktop, for windows that are not handed another.
+DesktopLauncher &SystemLauncher();
+// "计算" and "计算器": starts the first calculator found, or says that none is installed.
+void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent);
+// "帮助": opens help/<page>.html of the program's folder in the browser, or says it is missing.
+void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, const QString &page);
 
 } // namespace mv

@@ -585,8 +585,7 @@ void Tt_main::runCommand(const Command &command, const CommandControl &from)
         changeOperator();
         break;
     case CommandAction::Calculator:
-        startFirstOf(CalculatorPrograms(),
-                     u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+        StartCalculator(*m_launcher, m_ctx.prompt(), this);
         break;
     case CommandAction::Notepad:
         openNotepad();
@@ -632,16 +631,6 @@ void Tt_main::openWindow(const Command &command)
         m_ctx.windows().create(command.target, m_ctx, command.mode, this);
     if (window)
         window->exec();
-}
-
-void Tt_main::startFirstOf(const QStringList &programs, const QString &missingText)
-{
-    for (const QString &name : programs) {
-        const QString path = m_launcher->findExecutable(name);
-        if (!path.isEmpty() && m_launcher->startDetached(path, {}))
-            return;
-    }
-    m_ctx.prompt().info(this, u"提示"_s, missingText);
 }
 
 void Tt_main::openNotepad()

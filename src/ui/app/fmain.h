@@ -103,7 +103,6 @@ private:
     void tick();
     QPushButton *addButton(QWidget *parent, const QString &caption, const QString &objectName);
     void openWindow(const Command &command);
-    void startFirstOf(const QStringList &programs, const QString &missingText);
     void openNotepad();
     void openUrl(const QUrl &url);
 

@@ -1,18 +1,13 @@
 #include "catalogue/f_goods_info.h"
 
 #include <QCursor>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/appcontext.h"
@@ -370,21 +365,12 @@ void Tt_goods_info::deleteItem()
 
 void Tt_goods_info::startCalculator()
 {
-    for (const QString &name : CalculatorPrograms()) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    m_ctx.prompt().info(
-        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+    StartCalculator(SystemLauncher(), m_ctx.prompt(), this);
 }
 
 void Tt_goods_info::openHelp()
 {
-    const QString page = AppPaths::file(u"help/"_s + kTitle + u".html"_s);
-    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        return;
-    m_ctx.prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + kTitle + u".html"_s);
+    OpenHelpPage(SystemLauncher(), m_ctx.prompt(), this, kTitle);
 }
 
 } // namespace mv

@@ -2,21 +2,17 @@
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "admin/rights.h"
 #include "app/appcontext.h"
+#include "app/commands.h"
 #include "data/apppaths.h"
 #include "usererror.h"
 #include "widgets/categorytree.h"
@@ -354,24 +350,12 @@ void QueryWindow::printReport()
 
 void QueryWindow::startCalculator()
 {
-    static const QStringList calculators = {
-        u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s};
-    for (const QString &name : calculators) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    // The main window's "计算器" says the same.
-    context().prompt().info(
-        this, kTip, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
+    StartCalculator(SystemLauncher(), context().prompt(), this);
 }
 
 void QueryWindow::openHelp()
 {
-    const QString page = AppPaths::file(u"help/"_s + m_spec.title + u".html"_s);
-    if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        return;
-    context().prompt().info(this, kTip, u"没有找到帮助文件 help/"_s + m_spec.title + u".html"_s);
+    OpenHelpPage(SystemLauncher(), context().prompt(), this, m_spec.title);
 }
 
 void QueryWindow::rowActivated(int row)
