@@ -3,6 +3,10 @@
 #include "app/f_gyxt.h"
 #include "app/f_login.h"
 #include "app/windowregistry.h"
+#include "members/f_member.h"
+#include "members/f_member_dj.h"
+#include "members/f_member_dj_wh.h"
+#include "members/f_member_wh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +40,10 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     Add<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     Add<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    Add<Tt_member>(registry, u"Tt_member"_s);
+    Add<Tt_member_wh>(registry, u"Tt_member_wh"_s);
+    Add<Tt_member_dj>(registry, u"Tt_member_dj"_s);
+    Add<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
 }
 
 } // namespace mv
