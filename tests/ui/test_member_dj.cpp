@@ -60,7 +60,9 @@ TEST_F(LevelWindows, EditorAddsLevelsAndStaysOpen)
     // An empty discount is stored as 0, and shown so.
     box(editor, u"cxtxtdt1"_s)->insert(u"体验卡"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"会员等级新增成功"_s);
-    button(editor, u"btn1"_s)->click();
+    // Enter on the focused "保存" saves, as the Enter chain ends there.
+    button(editor, u"btn1"_s)->setFocus();
+    QTest::keyClick(button(editor, u"btn1"_s), Qt::Key_Return);
     EXPECT_EQ(FindLevel(ctx.db(), u"体验卡"_s)->discount, 0);
 
     box(editor, u"cxtxtdt1"_s)->insert(u"坏卡"_s);

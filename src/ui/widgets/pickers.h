@@ -32,6 +32,7 @@ public:
 //     auto *picker = dynamic_cast<MemberPicker *>(w.get());
 //     picker->setSearchText(memberBox->text());
 //     if (w->exec() == QDialog::Accepted) use(*picker->pickedMember());
+// The opener shows the numbers as plain number texts (PlainNumber).
 struct PickedMember
 {
     qint64 memberId = 0;
