@@ -12,6 +12,10 @@
 #include "catalogue/f_flwh.h"
 #include "catalogue/f_goods_info.h"
 #include "catalogue/f_goods_wh.h"
+#include "members/f_member.h"
+#include "members/f_member_dj.h"
+#include "members/f_member_dj_wh.h"
+#include "members/f_member_wh.h"
 #include "reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,10 @@ void RegisterWindows(WindowRegistry &registry)
     Add<Tt_flwh>(registry, u"Tt_flwh"_s);
     Add<Tt_goods_info>(registry, u"Tt_goods_info"_s);
     Add<Tt_goods_wh>(registry, u"Tt_goods_wh"_s);
+    Add<Tt_member>(registry, u"Tt_member"_s);
+    Add<Tt_member_wh>(registry, u"Tt_member_wh"_s);
+    Add<Tt_member_dj>(registry, u"Tt_member_dj"_s);
+    Add<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
 }
 
 } // namespace mv

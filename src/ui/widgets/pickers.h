@@ -62,4 +62,47 @@ public:
     virtual std::optional<PickedGoods> pickedGoods() const = 0;
 };
 
+// The member list in picker modes 2 (sale window) and 3 (return window): the member chosen by
+// "会员选择", double click or a key in the grid. A stopped card is refused by the picker, so a
+// picked member is never stopped. The opener gives its member-name text before exec():
+//     auto w = ctx.windows().create(u"Tt_member"_s, ctx, 2, this);
+//     auto *picker = dynamic_cast<MemberPicker *>(w.get());
+//     picker->setSearchText(memberBox->text());
+//     if (w->exec() == QDialog::Accepted) use(*picker->pickedMember());
+// The opener shows the numbers as plain number texts (PlainNumber).
+struct PickedMember
+{
+    qint64 memberId = 0;
+    QString card;
+    QString name;        // member
+    QString level;       // hydj
+    double points = 0;   // jf
+    double discount = 0; // djzk
+    double wallet = 0;   // dzqb
+    qint64 uses = 0;     // kycs
+};
+
+class MemberPicker
+{
+public:
+    virtual ~MemberPicker() = default;
+    // The opener's member-name text; the first list holds the members it matches.
+    virtual void setSearchText(const QString &text) = 0;
+    virtual std::optional<PickedMember> pickedMember() const = 0;
+};
+
+// The level list in mode 2, the member editor's level picker.
+struct PickedLevel
+{
+    QString name;     // hydj
+    int discount = 0; // djzk
+};
+
+class LevelPicker
+{
+public:
+    virtual ~LevelPicker() = default;
+    virtual std::optional<PickedLevel> pickedLevel() const = 0;
+};
+
 } // namespace mv

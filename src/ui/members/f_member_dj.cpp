@@ -1,0 +1,133 @@
+#include "members/f_member_dj.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/appcontext.h"
+#include "members/f_member_dj_wh.h"
+#include "members/levels.h"
+#include "members/listbuttons.h"
+#include "widgets/datagrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+QueryWindowSpec Tt_member_dj::Spec()
+{
+    QueryWindowSpec spec;
+    spec.title = u"会员等级"_s;
+    spec.columns = {
+        {u"hydj"_s, u"会员等级"_s, ColumnFormat::Text, false, 140},
+        {u"djjf"_s, u"等级积分"_s, ColumnFormat::Number, false, 90},
+        {u"djzk"_s, u"等级折扣"_s, ColumnFormat::Integer, false, 80},
+        {u"zkqy"_s, u"启用折扣"_s, ColumnFormat::Flag, false, 70},
+        {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 200},
+    };
+    spec.countColumn = u"hydj"_s;
+    spec.keyFields = {u"id"_s};
+    spec.periodBar = false;
+    spec.gridSize = QSize(640, 320);
+    spec.buildSql = [](const QuerySearch &) {
+        return LevelListQuery();
+    };
+    return spec;
+}
+
+Tt_member_dj::Tt_member_dj(AppContext &ctx, int mode, QWidget *parent)
+    : QueryWindow(ctx, Spec(), mode, parent)
+{
+    setObjectName(u"Tt_member_dj"_s);
+    ListButtons buttons(this);
+    auto *add = buttons.add(u"btn1"_s, u"新增"_s);
+    auto *change = buttons.add(u"btn2"_s, u"修改"_s);
+    auto *remove = buttons.add(u"btn3"_s, u"删除"_s);
+    m_choose = buttons.add(u"btn4"_s, u"选择会员等级"_s);
+    buttons.renameExit(u"退出(Esc)"_s);
+    m_choose->setVisible(mode == 2);
+    connect(add, &QPushButton::clicked, this, &Tt_member_dj::addLevel);
+    connect(change, &QPushButton::clicked, this, &Tt_member_dj::changeLevel);
+    connect(remove, &QPushButton::clicked, this, &Tt_member_dj::deleteLevel);
+    connect(m_choose, &QPushButton::clicked, this, &Tt_member_dj::chooseLevel);
+    // Installed after the grid's own filter, so it sees Enter first.
+    grid()->view()->installEventFilter(this);
+}
+
+bool Tt_member_dj::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid()->view() && event->type() == QEvent::KeyPress && mode() != 2) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Only the picker chooses with Enter; the maintenance list ignores it.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QueryWindow::eventFilter(watched, event);
+}
+
+void Tt_member_dj::rowActivated(int row)
+{
+    grid()->setCurrentRow(row);
+    if (mode() == 2)
+        chooseLevel();
+    else
+        changeLevel();
+}
+
+void Tt_member_dj::reload()
+{
+    const int row = grid()->currentRow();
+    showStatement(LevelListQuery());
+    if (row >= 0 && row < grid()->rowCount())
+        grid()->setCurrentRow(row);
+}
+
+void Tt_member_dj::addLevel()
+{
+    Tt_member_dj_wh editor(context(), 0, this);
+    editor.exec();
+    if (editor.saved())
+        reload();
+}
+
+void Tt_member_dj::changeLevel()
+{
+    if (grid()->currentRow() < 0)
+        return;
+    Tt_member_dj_wh editor(context(), 1, this);
+    editor.setLevelId(currentValue(u"id"_s).toLongLong());
+    editor.exec();
+    if (editor.saved())
+        reload();
+}
+
+void Tt_member_dj::deleteLevel()
+{
+    if (grid()->currentRow() < 0)
+        return;
+    const QString name = currentValue(u"hydj"_s).toString();
+    if (context().prompt().question(
+            this, u"小提示"_s, u"确定删除会员等级\""_s + name + u"\"信息吗?"_s)
+        != Prompt::Answer::Yes)
+        return;
+    try {
+        DeleteLevel(context().db(), currentValue(u"id"_s).toLongLong());
+    } catch (const DbError &e) {
+        context().prompt().error(this, u"提示"_s, e.message());
+        return;
+    }
+    context().prompt().info(this, u"提示"_s, u"删除成功！"_s);
+    reload();
+}
+
+void Tt_member_dj::chooseLevel()
+{
+    if (mode() != 2 || grid()->currentRow() < 0)
+        return;
+    m_picked =
+        PickedLevel{currentValue(u"hydj"_s).toString(), int(currentValue(u"djzk"_s).toLongLong())};
+    accept();
+}
+
+} // namespace mv

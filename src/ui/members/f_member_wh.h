@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include "widgets/f_base_1.h"
+
+class QLineEdit;
+
+namespace Ui {
+class Tt_member_wh;
+}
+
+namespace mv {
+
+class PhotoPanel;
+enum class MemberField;
+
+// The member editor. Modes 1 (member list "新增") and 3 (main window "新增会员") add members and
+// stay open for the next one; mode 2 changes the member given by setMemberId(), or else the
+// current row of the member list that opened it, and closes after saving.
+class Tt_member_wh : public Tt_base_1
+{
+    Q_OBJECT
+public:
+    Tt_member_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
+    ~Tt_member_wh() override;
+
+    void setMemberId(qint64 id)
+    {
+        m_memberId = id;
+    }
+    qint64 memberId() const
+    {
+        return m_memberId;
+    }
+    bool adding() const
+    {
+        return mode() != 2;
+    }
+    // Whether a save succeeded since the editor opened.
+    bool saved() const
+    {
+        return m_saved;
+    }
+    PhotoPanel *photoPanel() const
+    {
+        return m_photo;
+    }
+
+    void save();
+    // The level picker ("..." or Enter in an empty level box).
+    void pickLevel();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void prepare();
+    void loadMember();
+    void fillLevels();
+    void levelChosen(const QString &name);
+    void clearAfterAdd();
+    void photoCleared();
+    QWidget *boxOf(MemberField field) const;
+    void showError(const QString &message, QWidget *box);
+
+    std::unique_ptr<Ui::Tt_member_wh> m_ui;
+    PhotoPanel *m_photo = nullptr;
+    qint64 m_memberId = 0;
+    bool m_prepared = false;
+    bool m_saved = false;
+};
+
+} // namespace mv

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/appcontext.h"
+#include "data/db.h"
+#include "scripted.h"
+#include "testhome.h"
+
+namespace mv::test {
+
+// Acts on the next modal window named `objectName` once it runs its own event loop. The action
+// must close it (accept/reject), or the test would hang.
+inline void InNextModal(const QString &objectName, std::function<void(QDialog *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, objectName, act] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal || modal->objectName() != objectName)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// A member row as the list shows it.
+struct MemberRow
+{
+    qint64 id;
+    QString card;
+    QString name;
+    QString level = QStringLiteral("金卡");
+    bool stopped = false;
+    QString birth = {}; // "yyyy-MM-dd 00:00:00"
+    QString mobile = {};
+};
+
+inline void AddMemberRow(Db &db, const MemberRow &m)
+{
+    Query q(db,
+            QStringLiteral("insert into t_member (memberid, card, member, hydj, djzk, jf, dzqb, "
+                           "kycs, ty, csrq, sj) values (:id, :card, :member, :hydj, 85, 12.5, "
+                           "300, 4, :ty, :csrq, :sj)"));
+    q.bind(QStringLiteral("id"), m.id)
+        .bind(QStringLiteral("card"), m.card)
+        .bind(QStringLiteral("member"), m.name)
+        .bind(QStringLiteral("hydj"), m.level)
+        .bind(QStringLiteral("ty"), m.stopped)
+        .bind(QStringLiteral("csrq"), m.birth.isEmpty() ? QVariant() : QVariant(m.birth))
+        .bind(QStringLiteral("sj"), m.mobile)
+        .exec();
+}
+
+// A test with the shipped data file, the administrator logged in, scripted prompts and files.
+struct MemberWindowTest : ::testing::Test
+{
+    TestHome home;
+    FakeClock *clock = nullptr;
+    std::unique_ptr<AppContext> ctxHolder = [this] {
+        auto c = std::make_unique<FakeClock>(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+        clock = c.get();
+        return std::make_unique<AppContext>(home.file(QStringLiteral("config.ini")), std::move(c));
+    }();
+    AppContext &ctx = *ctxHolder;
+    ScriptedPrompt *prompt = nullptr;
+    ScriptedFileChooser *files = nullptr;
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+        auto f = std::make_unique<ScriptedFileChooser>();
+        files = f.get();
+        ctx.setFileChooser(std::move(f));
+        home.openData(ctx.db());
+        ctx.session().userId = 1;
+        ctx.session().userName = QStringLiteral("系统管理员");
+        ctx.db().exec(QStringLiteral("insert into t_member_dj (hydj, djjf, djzk, zkqy) values "
+                                     "('金卡', 1000, 85, 1), ('普通卡', 0, 100, 0)"));
+    }
+
+    template <typename W> static QPushButton *button(W &w, const QString &name)
+    {
+        auto *b = w.template findChild<QPushButton *>(name);
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    }
+    qint64 count(const QString &sql)
+    {
+        return ctx.db().scalar(sql).toLongLong();
+    }
+};
+
+} // namespace mv::test
