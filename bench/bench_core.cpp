@@ -1,14 +1,15 @@
 // Benchmarks of the data module's hot paths on a data file of a busy shop's size.
-#include "admin/password.h"
-#include "data/db.h"
-#include "data/ids.h"
-#include "data/schema.h"
-#include "text/pinyin.h"
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include "admin/password.h"
+#include "data/db.h"
+#include "data/ids.h"
+#include "data/schema.h"
+#include "members/pricerule.h"
+#include "text/pinyin.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -27,7 +28,10 @@ struct BigFile
         Db db;
         db.open(path);
         Transaction tx(db);
-        Query member(db, u"insert into t_member(memberid, card, member, pym) values(:a, :b, :c, :d)"_s);
+        db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
+        Query member(db,
+                     u"insert into t_member(memberid, card, member, pym, hydj) "
+                     u"values(:a, :b, :c, :d, '金卡')"_s);
         for (int i = 1; i <= 50000; ++i) {
             const QString name = u"会员"_s + QString::number(i);
             member.bind(u"a"_s, i)
@@ -81,6 +85,19 @@ void BM_ItemByBarcode(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ItemByBarcode);
+
+// What every scanned line costs when a member card is on the slip.
+void BM_MemberPrice(benchmark::State &state)
+{
+    Db db;
+    db.open(Big().path);
+    qint64 i = 0;
+    for (auto _ : state) {
+        const QString card = QString::number(100000 + 1 + (i++ % 50000));
+        benchmark::DoNotOptimize(MemberPrice(db, card, 38.0));
+    }
+}
+BENCHMARK(BM_MemberPrice);
 
 void BM_OpenDataFile(benchmark::State &state)
 {

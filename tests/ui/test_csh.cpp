@@ -9,6 +9,7 @@
 #include "testhome.h"
 #include "widgets/datagrid.h"
 #include "widgets/helpboard.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -33,19 +34,14 @@ struct RecordingHelpBoard : HelpBoard
     }
 };
 
-struct InitWindow : ::testing::Test
+struct InitWindow : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s),
-                   std::make_unique<test::FakeClock>(QDateTime(kToday, QTime(14, 5, 7)))};
-    test::ScriptedPrompt *prompt = nullptr;
+    InitWindow()
+        : WindowFixture(QDateTime(kToday, QTime(14, 5, 7)))
+    {}
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        home.openData(ctx.db());
         ctx.session().userId = 1;
         ctx.session().userName = u"系统管理员"_s;
     }

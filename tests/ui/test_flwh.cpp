@@ -13,6 +13,7 @@
 #include "testhome.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorytree.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -20,18 +21,11 @@ using Kind = test::ScriptedPrompt::Kind;
 
 namespace {
 
-struct FlwhFixture : ::testing::Test
+struct FlwhFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
-    test::ScriptedPrompt *prompt = nullptr;
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        home.openData(ctx.db());
         test::AddGoodsClass(ctx.db(), u"美发"_s, u"全部"_s);
         test::AddGoodsClass(ctx.db(), u"烫染"_s, u"美发"_s);
         test::AddGoodsClass(ctx.db(), u"剪发"_s, u"美发"_s);

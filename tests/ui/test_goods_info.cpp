@@ -17,6 +17,7 @@
 #include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
 #include "widgets/searchstrip.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -24,18 +25,11 @@ using Kind = test::ScriptedPrompt::Kind;
 
 namespace {
 
-struct GoodsInfoFixture : ::testing::Test
+struct GoodsInfoFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
-    test::ScriptedPrompt *prompt = nullptr;
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        home.openData(ctx.db());
         Db &db = ctx.db();
         test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
         test::AddGoodsClass(db, u"烫染"_s, u"美发"_s);

@@ -12,6 +12,7 @@
 #include "catalogue/f_goods_wh.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -19,18 +20,11 @@ using Kind = test::ScriptedPrompt::Kind;
 
 namespace {
 
-struct GoodsWhFixture : ::testing::Test
+struct GoodsWhFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
-    test::ScriptedPrompt *prompt = nullptr;
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        home.openData(ctx.db());
         test::AddGoodsClass(ctx.db(), u"美发"_s, u"全部"_s);
     }
     template <typename T = QLineEdit> static T *box(QWidget &w, const char *name)

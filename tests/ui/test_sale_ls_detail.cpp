@@ -11,6 +11,7 @@
 #include "testhome.h"
 #include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -19,16 +20,14 @@ namespace {
 
 const QDate kToday(2026, 3, 9);
 
-struct SaleDetailFixture : ::testing::Test
+struct SaleDetailFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s),
-                   std::make_unique<test::FakeClock>(QDateTime(kToday, QTime(18, 0)))};
+    SaleDetailFixture()
+        : WindowFixture(QDateTime(kToday, QTime(18, 0)))
+    {}
 
     void SetUp() override
     {
-        ctx.setPrompt(std::make_unique<test::ScriptedPrompt>());
-        home.openData(ctx.db());
         Db &db = ctx.db();
         test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
         test::AddGoodsClass(db, u"烫染"_s, u"美发"_s);

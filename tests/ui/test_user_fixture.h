@@ -13,28 +13,20 @@
 #include "app/appcontext.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "windowfixture.h"
 
 namespace mv::test {
 
 // A context on a fresh data file with scripted prompts and files, logged in as the
 // administrator, with a few users (ids 2 to 4) in two departments.
-struct UserWindowFixture : ::testing::Test
+struct UserWindowFixture : WindowFixture
 {
-    TestHome home;
-    AppContext ctx{home.file(QStringLiteral("config.ini")),
-                   std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(9, 30)))};
-    ScriptedPrompt *prompt = nullptr;
-    ScriptedFileChooser *files = nullptr;
+    UserWindowFixture()
+        : WindowFixture(QDateTime(QDate(2026, 3, 9), QTime(9, 30)))
+    {}
 
     void SetUp() override
     {
-        auto p = std::make_unique<ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        auto f = std::make_unique<ScriptedFileChooser>();
-        files = f.get();
-        ctx.setFileChooser(std::move(f));
-        home.openData(ctx.db());
         ctx.session() = Session{1, kAdministratorName, home.dataFile()};
         Db &db = ctx.db();
         db.exec(

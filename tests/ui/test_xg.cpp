@@ -12,6 +12,7 @@
 #include "catalogue/f_xg.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -19,20 +20,13 @@ using Kind = test::ScriptedPrompt::Kind;
 
 namespace {
 
-struct XgFixture : ::testing::Test
+struct XgFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
-    test::ScriptedPrompt *prompt = nullptr;
     qint64 saleLine = 0;
     qint64 returnLine = 0;
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        home.openData(ctx.db());
         Db &db = ctx.db();
         test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"全部"_s, u"6901"_s, {}, 40});
         db.exec(u"update t_goods_info set spec='标准', unit='次' where goodsid=1"_s);

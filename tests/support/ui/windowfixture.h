@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <QDateTime>
+
+#include "app/appcontext.h"
+#include "scripted.h"
+#include "testhome.h"
+
+namespace mv::test {
+
+// What a window test opens its windows in: a fresh copy of the shipped data file, a fake clock,
+// and scripted message boxes and file dialogs (an unexpected one fails the test). Fixtures
+// derived from it add their rows in SetUp().
+struct WindowFixture : ::testing::Test
+{
+    TestHome home;
+    FakeClock *clock = nullptr; // owned by ctx
+    AppContext ctx;
+    ScriptedPrompt *prompt = nullptr;
+    ScriptedFileChooser *files = nullptr;
+
+    explicit WindowFixture(const QDateTime &now = QDateTime(QDate(2026, 5, 1), QTime(8, 0)))
+        : ctx(home.file(QStringLiteral("config.ini")), MakeClock(now, clock))
+    {
+        auto p = std::make_unique<ScriptedPrompt>();
+        prompt = p.get();
+        ctx.setPrompt(std::move(p));
+        auto f = std::make_unique<ScriptedFileChooser>();
+        files = f.get();
+        ctx.setFileChooser(std::move(f));
+        home.openData(ctx.db());
+    }
+
+private:
+    static std::unique_ptr<Clock> MakeClock(const QDateTime &now, FakeClock *&out)
+    {
+        auto c = std::make_unique<FakeClock>(now);
+        out = c.get();
+        return c;
+    }
+};
+
+} // namespace mv::test
