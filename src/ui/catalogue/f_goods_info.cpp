@@ -17,6 +17,7 @@
 #include "data/apppaths.h"
 #include "members/pricerule.h"
 #include "text/numbers.h"
+#include "widgets/buttons.h"
 #include "widgets/categorypanel.h"
 #include "widgets/datagrid.h"
 #include "widgets/helpboard.h"
@@ -33,26 +34,6 @@ const QString kTip = u"提示"_s;
 const QString kTitle = u"收费项目"_s;
 const QString kTemplate = u"商品信息"_s;
 const QString kHelpBox = u"商品信息"_s;
-
-QToolButton *ToolButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(56);
-    return b;
-}
-
-QPushButton *PushButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter belongs to the search box and the grid.
-    b->setAutoDefault(false);
-    b->setMinimumWidth(72);
-    return b;
-}
 
 QList<ColumnSpec> Columns()
 {
@@ -108,10 +89,10 @@ void Tt_goods_info::buildLayout()
     title->setFont(big);
     top->addWidget(title);
     top->addStretch();
-    auto *exportButton = ToolButton(u"btn14"_s, u"导出"_s, this);
-    auto *printButton = ToolButton(u"btn13"_s, u"打印"_s, this);
-    auto *calcButton = ToolButton(u"btn12"_s, u"计算"_s, this);
-    auto *helpButton = ToolButton(u"btn10"_s, u"帮助"_s, this);
+    auto *exportButton = MakeToolButton(u"btn14"_s, u"导出"_s, this);
+    auto *printButton = MakeToolButton(u"btn13"_s, u"打印"_s, this);
+    auto *calcButton = MakeToolButton(u"btn12"_s, u"计算"_s, this);
+    auto *helpButton = MakeToolButton(u"btn10"_s, u"帮助"_s, this);
     for (QToolButton *b : {exportButton, printButton, calcButton, helpButton})
         top->addWidget(b);
     root->addLayout(top);
@@ -169,11 +150,11 @@ void Tt_goods_info::buildLayout()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *addButton = PushButton(u"btnAdd"_s, u"新增"_s, this);
-    auto *editButton = PushButton(u"btnEdit"_s, u"修改"_s, this);
-    auto *deleteButton = PushButton(u"btnDelete"_s, u"删除"_s, this);
-    auto *copyButton = PushButton(u"btnCopy"_s, u"复制"_s, this);
-    m_chooseButton = PushButton(u"btnChoose"_s, u"商品选择"_s, this);
+    auto *addButton = MakeListButton(u"btnAdd"_s, u"新增"_s, this, 72);
+    auto *editButton = MakeListButton(u"btnEdit"_s, u"修改"_s, this, 72);
+    auto *deleteButton = MakeListButton(u"btnDelete"_s, u"删除"_s, this, 72);
+    auto *copyButton = MakeListButton(u"btnCopy"_s, u"复制"_s, this, 72);
+    m_chooseButton = MakeListButton(u"btnChoose"_s, u"商品选择"_s, this, 72);
     m_chooseButton->setVisible(IsPicker(m_mode));
     for (QPushButton *b : {addButton, editButton, deleteButton, copyButton, m_chooseButton})
         buttons->addWidget(b);
@@ -200,10 +181,10 @@ void Tt_goods_info::buildLayout()
         modes.append({captions.at(i), QString(), i == GoodsList::kIdMode});
     m_strip->setModes(modes);
     bottom->addWidget(m_strip);
-    auto *searchButton = PushButton(u"btn8"_s, u"查询"_s, this);
+    auto *searchButton = MakeListButton(u"btn8"_s, u"查询"_s, this, 72);
     bottom->addWidget(searchButton);
     bottom->addStretch();
-    auto *quit = PushButton(u"btn9"_s, u"退出"_s, this);
+    auto *quit = MakeListButton(u"btn9"_s, u"退出"_s, this, 72);
     bottom->addWidget(quit);
     root->addLayout(bottom);
     connect(m_strip, &SearchStrip::searchRequested, this, &Tt_goods_info::search);

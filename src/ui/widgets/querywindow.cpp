@@ -15,6 +15,7 @@
 #include "app/commands.h"
 #include "data/apppaths.h"
 #include "usererror.h"
+#include "widgets/buttons.h"
 #include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
 #include "widgets/formwait.h"
@@ -28,25 +29,6 @@ namespace mv {
 namespace {
 
 const QString kTip = u"提示"_s;
-
-QToolButton *ToolButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(56);
-    return b;
-}
-
-QPushButton *PushButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    // Enter belongs to the search box and the grid, never to a dialog default button.
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -74,10 +56,10 @@ void QueryWindow::buildLayout()
     m_title->setFont(big);
     top->addWidget(m_title);
     top->addStretch();
-    auto *exportButton = ToolButton(u"btn14"_s, u"导出"_s, this);
-    auto *printButton = ToolButton(u"btn13"_s, u"打印"_s, this);
-    auto *calcButton = ToolButton(u"btn12"_s, u"计算"_s, this);
-    auto *helpButton = ToolButton(u"btn10"_s, u"帮助"_s, this);
+    auto *exportButton = MakeToolButton(u"btn14"_s, u"导出"_s, this);
+    auto *printButton = MakeToolButton(u"btn13"_s, u"打印"_s, this);
+    auto *calcButton = MakeToolButton(u"btn12"_s, u"计算"_s, this);
+    auto *helpButton = MakeToolButton(u"btn10"_s, u"帮助"_s, this);
     for (QToolButton *b : {exportButton, printButton, calcButton, helpButton})
         top->addWidget(b);
     root->addLayout(top);
@@ -129,7 +111,7 @@ void QueryWindow::buildLayout()
         });
     }
     if (m_spec.periodBar || m_strip) {
-        m_searchButton = PushButton(u"btn8"_s, u"查询"_s, this);
+        m_searchButton = MakeListButton(u"btn8"_s, u"查询"_s, this);
         conditions->addWidget(m_searchButton);
         connect(m_searchButton, &QPushButton::clicked, this, &QueryWindow::search);
     }
@@ -172,7 +154,7 @@ void QueryWindow::buildLayout()
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    auto *quit = PushButton(u"btn9"_s, u"退出"_s, this);
+    auto *quit = MakeListButton(u"btn9"_s, u"退出"_s, this);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(quit);
     root->addLayout(bottom);
