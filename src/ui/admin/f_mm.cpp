@@ -1,11 +1,10 @@
 #include "admin/f_mm.h"
 
-#include <QKeyEvent>
-
 #include "admin/users.h"
 #include "app/appcontext.h"
 #include "ui_f_mm.h"
 #include "usererror.h"
+#include "widgets/entermoves.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,33 +21,16 @@ Tt_mm::Tt_mm(AppContext &ctx, QWidget *parent)
     m_ui->setupUi(this);
     setObjectName(u"Tt_mm"_s);
     // Typed characters echo as '*'.
-    for (QLineEdit *box : {m_ui->edtOld, m_ui->edtNew, m_ui->edtRepeat}) {
+    for (QLineEdit *box : {m_ui->edtOld, m_ui->edtNew, m_ui->edtRepeat})
         box->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
-        box->installEventFilter(this);
-    }
+    auto *enter = new EnterMoves(this);
+    enter->chain({m_ui->edtOld, m_ui->edtNew, m_ui->edtRepeat, m_ui->btnSave});
     connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_mm::save);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
     m_ui->edtOld->setFocus();
 }
 
 Tt_mm::~Tt_mm() = default;
-
-bool Tt_mm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_ui->edtOld)
-                m_ui->edtNew->setFocus();
-            else if (watched == m_ui->edtNew)
-                m_ui->edtRepeat->setFocus();
-            else
-                m_ui->btnSave->setFocus();
-            return true;
-        }
-    }
-    return Tt_base_1::eventFilter(watched, event);
-}
 
 void Tt_mm::save()
 {

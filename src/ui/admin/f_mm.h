@@ -19,9 +19,6 @@ public:
     explicit Tt_mm(AppContext &ctx, QWidget *parent = nullptr);
     ~Tt_mm() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void save();
 

@@ -1,12 +1,10 @@
 #include "admin/f_user_fz.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
-
 #include "admin/users.h"
 #include "app/appcontext.h"
 #include "ui_f_user_fz.h"
 #include "usererror.h"
+#include "widgets/entermoves.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,17 +27,16 @@ Tt_user_fz::Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent)
     m_ui->cbbEducation->setInsertPolicy(QComboBox::NoInsert);
     m_ui->cbbEducation->setCurrentIndex(-1);
 
-    m_order = {m_ui->edtOffice,
-               m_ui->edtMobile,
-               m_ui->edtFax,
-               m_ui->edtHome,
-               m_ui->edtEmail,
-               m_ui->edtSchool,
-               m_ui->cbbEducation,
-               m_ui->edtRemark};
-    for (QWidget *w : std::as_const(m_order))
-        w->installEventFilter(this);
-    m_ui->cbbEducation->lineEdit()->installEventFilter(this);
+    auto *enter = new EnterMoves(this);
+    enter->chain({m_ui->edtOffice,
+                  m_ui->edtMobile,
+                  m_ui->edtFax,
+                  m_ui->edtHome,
+                  m_ui->edtEmail,
+                  m_ui->edtSchool,
+                  m_ui->cbbEducation,
+                  m_ui->edtRemark,
+                  m_ui->btnSave});
 
     connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_user_fz::save);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -80,27 +77,6 @@ void Tt_user_fz::load()
         m_ui->btnSave->setEnabled(false);
         context().prompt().error(this, kTip, e.message());
     }
-}
-
-bool Tt_user_fz::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *w = qobject_cast<QWidget *>(watched);
-            if (w == m_ui->cbbEducation->lineEdit())
-                w = m_ui->cbbEducation;
-            const qsizetype i = m_order.indexOf(w);
-            if (i < 0)
-                return Tt_base_1::eventFilter(watched, event);
-            if (i + 1 < m_order.size())
-                m_order.at(i + 1)->setFocus();
-            else
-                m_ui->btnSave->setFocus();
-            return true;
-        }
-    }
-    return Tt_base_1::eventFilter(watched, event);
 }
 
 void Tt_user_fz::save()

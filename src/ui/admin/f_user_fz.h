@@ -19,16 +19,12 @@ public:
     Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent = nullptr);
     ~Tt_user_fz() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     void save();
 
     std::unique_ptr<Ui::Tt_user_fz> m_ui;
     qint64 m_key = 0;
-    QList<QWidget *> m_order;
 };
 
 } // namespace mv

@@ -10,6 +10,7 @@
 #include "text/numbers.h"
 #include "ui_f_user_wh.h"
 #include "usererror.h"
+#include "widgets/entermoves.h"
 #include "widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
@@ -62,20 +63,22 @@ Tt_user_wh::Tt_user_wh(AppContext &ctx, int mode, qint64 userId, QWidget *parent
     setObjectName(u"Tt_user_wh"_s);
     setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
 
-    m_order = {m_ui->edtName,
-               m_ui->edtDept,
-               m_ui->cbbSex,
-               m_ui->edtAge,
-               m_ui->edtIdCard,
-               m_ui->dtpBirth,
-               m_ui->edtPosition,
-               m_ui->edtNumber,
-               m_ui->edtWage,
-               m_ui->edtAllowance,
-               m_ui->edtRemark,
-               m_ui->dtpStart};
-    for (QWidget *w : std::as_const(m_order))
-        w->installEventFilter(this);
+    auto *enter = new EnterMoves(this);
+    enter->chain({m_ui->edtName,
+                  m_ui->edtDept,
+                  m_ui->cbbSex,
+                  m_ui->edtAge,
+                  m_ui->edtIdCard,
+                  m_ui->dtpBirth,
+                  m_ui->edtPosition,
+                  m_ui->edtNumber,
+                  m_ui->edtWage,
+                  m_ui->edtAllowance,
+                  m_ui->edtRemark,
+                  m_ui->dtpStart,
+                  m_ui->btnSave});
+    // Installed after the chain, so it sees Enter on the department box first.
+    m_ui->edtDept->installEventFilter(this);
     for (QLineEdit *box : {m_ui->edtAge, m_ui->edtWage, m_ui->edtAllowance})
         box->setAlignment(Qt::AlignRight);
 
@@ -129,27 +132,16 @@ void Tt_user_wh::load()
 
 bool Tt_user_wh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // Enter on an empty department box opens the department tree; on a filled one it moves on.
+    if (watched == m_ui->edtDept && event->type() == QEvent::KeyPress
+        && m_ui->edtDept->text().trimmed().isEmpty()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            if (w == m_ui->edtDept && m_ui->edtDept->text().trimmed().isEmpty())
-                chooseDepartment();
-            else if (m_order.contains(w))
-                focusNext(w);
+            chooseDepartment();
             return true;
         }
     }
     return Tt_base_1::eventFilter(watched, event);
-}
-
-void Tt_user_wh::focusNext(QWidget *from)
-{
-    const qsizetype i = m_order.indexOf(from);
-    if (i >= 0 && i + 1 < m_order.size())
-        m_order.at(i + 1)->setFocus();
-    else
-        m_ui->btnSave->setFocus();
 }
 
 void Tt_user_wh::chooseDepartment()
@@ -167,7 +159,7 @@ void Tt_user_wh::chooseDepartment()
     if (!chosen)
         return;
     m_ui->edtDept->setText(*chosen);
-    focusNext(m_ui->edtDept);
+    m_ui->cbbSex->setFocus(Qt::TabFocusReason);
 }
 
 std::optional<UserInput> Tt_user_wh::gather()

@@ -41,11 +41,9 @@ private:
     // The boxes as a user, or nothing after telling the operator what is wrong.
     std::optional<UserInput> gather();
     void clearPersonalBoxes();
-    void focusNext(QWidget *from);
 
     std::unique_ptr<Ui::Tt_user_wh> m_ui;
     qint64 m_userId = 0;
-    QList<QWidget *> m_order;
     bool m_saved = false;
 };
 

@@ -3,7 +3,7 @@
 #include <QRegularExpressionValidator>
 
 #include "app/appcontext.h"
-#include "members/entermoves.h"
+#include "widgets/entermoves.h"
 #include "members/levels.h"
 #include "ui_f_member_dj_wh.h"
 #include "usererror.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/appcontext.h"
-#include "members/entermoves.h"
+#include "widgets/entermoves.h"
 #include "members/f_member_dj.h"
 #include "members/levels.h"
 #include "members/members.h"

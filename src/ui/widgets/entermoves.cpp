@@ -1,4 +1,4 @@
-#include "members/entermoves.h"
+#include "widgets/entermoves.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
