@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -14,5 +16,18 @@ QToolButton *MakeToolButton(const QString &name, const QString &text, QWidget *p
 // search box and the grid.
 QPushButton *
 MakeListButton(const QString &name, const QString &text, QWidget *parent, int minimumWidth = 0);
+
+// The top row of a list or query window: the title (cxlbl5) on the left, the tool buttons
+// "导出" (btn14), "打印" (btn13), "计算" (btn12) and "帮助" (btn10) on the right.
+struct ToolRow
+{
+    QHBoxLayout *layout = nullptr;
+    QLabel *title = nullptr;
+    QToolButton *exportButton = nullptr;
+    QToolButton *printButton = nullptr;
+    QToolButton *calcButton = nullptr;
+    QToolButton *helpButton = nullptr;
+};
+ToolRow MakeToolRow(const QString &title, QWidget *parent);
 
 } // namespace mv

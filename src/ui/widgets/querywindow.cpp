@@ -47,22 +47,13 @@ void QueryWindow::buildLayout()
 {
     auto *root = new QVBoxLayout(this);
 
-    auto *top = new QHBoxLayout;
-    m_title = new QLabel(m_spec.title, this);
-    m_title->setObjectName(u"cxlbl5"_s);
-    QFont big = m_title->font();
-    big.setPixelSize(18);
-    big.setBold(true);
-    m_title->setFont(big);
-    top->addWidget(m_title);
-    top->addStretch();
-    auto *exportButton = MakeToolButton(u"btn14"_s, u"导出"_s, this);
-    auto *printButton = MakeToolButton(u"btn13"_s, u"打印"_s, this);
-    auto *calcButton = MakeToolButton(u"btn12"_s, u"计算"_s, this);
-    auto *helpButton = MakeToolButton(u"btn10"_s, u"帮助"_s, this);
-    for (QToolButton *b : {exportButton, printButton, calcButton, helpButton})
-        top->addWidget(b);
-    root->addLayout(top);
+    const ToolRow tools = MakeToolRow(m_spec.title, this);
+    m_title = tools.title;
+    root->addLayout(tools.layout);
+    QToolButton *exportButton = tools.exportButton;
+    QToolButton *printButton = tools.printButton;
+    QToolButton *calcButton = tools.calcButton;
+    QToolButton *helpButton = tools.helpButton;
 
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(u"pm1"_s);
