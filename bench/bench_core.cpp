@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "admin/password.h"
-#include "data/db.h"
-#include "data/ids.h"
-#include "data/schema.h"
-#include "members/pricerule.h"
-#include "text/pinyin.h"
+#include "core/admin/password.h"
+#include "core/data/db.h"
+#include "core/data/ids.h"
+#include "core/data/schema.h"
+#include "core/members/pricerule.h"
+#include "core/text/pinyin.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

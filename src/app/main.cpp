@@ -4,13 +4,13 @@
 #include <QLocale>
 #include <QScreen>
 
-#include "admin/password.h"
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "app/f_flash.h"
-#include "app/fmain.h"
-#include "data/apppaths.h"
-#include "data/schema.h"
+#include "core/admin/password.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "ui/app/f_flash.h"
+#include "ui/app/fmain.h"
+#include "core/data/apppaths.h"
+#include "core/data/schema.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "cashdrawer.h"
+#include "devices/cashdrawer.h"
 
-#include "drawer.h"
+#include "devices/drawer.h"
 
 using namespace Qt::StringLiterals;
 

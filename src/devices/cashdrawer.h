@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "pos/drawersettings.h"
-#include "rawprinter.h"
+#include "core/pos/drawersettings.h"
+#include "devices/rawprinter.h"
 
 namespace mv {
 

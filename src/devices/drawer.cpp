@@ -1,8 +1,8 @@
-#include "drawer.h"
+#include "devices/drawer.h"
 
 #include <QFile>
 
-#include "deviceerror.h"
+#include "devices/deviceerror.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "mediasoundplayer.h"
+#include "devices/mediasoundplayer.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

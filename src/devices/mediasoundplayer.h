@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "soundqueue.h"
+#include "devices/soundqueue.h"
 
 class QAudioOutput;
 class QMediaPlayer;

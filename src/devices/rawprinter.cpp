@@ -1,4 +1,4 @@
-#include "rawprinter.h"
+#include "devices/rawprinter.h"
 
 #include <cups/cups.h>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "soundqueue.h"
+#include "devices/soundqueue.h"
 
-#include "data/apppaths.h"
+#include "core/data/apppaths.h"
 
 using namespace Qt::StringLiterals;
 

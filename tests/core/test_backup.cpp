@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "admin/backup.h"
-#include "data/db.h"
+#include "core/admin/backup.h"
+#include "core/data/db.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
-#include "catalogue/categories.h"
-#include "data/db.h"
+#include "core/catalogue/categories.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
-#include "catalogue/categories.h"
-#include "catalogue/categoryedit.h"
-#include "data/db.h"
+#include "core/catalogue/categories.h"
+#include "core/catalogue/categoryedit.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

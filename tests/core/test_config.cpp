@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include "data/config.h"
-#include "data/ini.h"
+#include "core/data/config.h"
+#include "core/data/ini.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "data/db.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/db.h"
-#include "pos/drawersettings.h"
+#include "core/data/db.h"
+#include "core/pos/drawersettings.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include "reports/export.h"
+#include "core/reports/export.h"
 #include "sampletable.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
-#include "catalogue/goods.h"
-#include "catalogue/slipline.h"
-#include "data/db.h"
+#include "core/catalogue/goods.h"
+#include "core/catalogue/slipline.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/db.h"
-#include "data/ids.h"
+#include "core/data/db.h"
+#include "core/data/ids.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

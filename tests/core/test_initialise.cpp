@@ -1,8 +1,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "admin/initialise.h"
-#include "data/db.h"
+#include "core/admin/initialise.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

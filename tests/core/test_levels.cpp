@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "data/db.h"
-#include "members/levels.h"
+#include "core/data/db.h"
+#include "core/members/levels.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

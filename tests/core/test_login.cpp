@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "admin/login.h"
-#include "admin/password.h"
-#include "admin/versioncheck.h"
-#include "data/db.h"
+#include "core/admin/login.h"
+#include "core/admin/password.h"
+#include "core/admin/versioncheck.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "admin/password.h"
-#include "data/db.h"
-#include "members/members.h"
+#include "core/admin/password.h"
+#include "core/data/db.h"
+#include "core/members/members.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

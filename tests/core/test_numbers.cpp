@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/datetime.h"
-#include "text/numbers.h"
+#include "core/data/datetime.h"
+#include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

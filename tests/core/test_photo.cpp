@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "data/db.h"
-#include "members/photo.h"
+#include "core/data/db.h"
+#include "core/members/photo.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

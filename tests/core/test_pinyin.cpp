@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringEncoder>
 
-#include "text/pinyin.h"
+#include "core/text/pinyin.h"
 
 using namespace Qt::StringLiterals;
 

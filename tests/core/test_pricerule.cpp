@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/db.h"
-#include "members/pricerule.h"
+#include "core/data/db.h"
+#include "core/members/pricerule.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

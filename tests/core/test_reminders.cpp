@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "admin/schedule.h"
-#include "data/db.h"
-#include "members/birthdays.h"
+#include "core/admin/schedule.h"
+#include "core/data/db.h"
+#include "core/members/birthdays.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

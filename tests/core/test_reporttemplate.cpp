@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "reports/reporttemplate.h"
+#include "core/reports/reporttemplate.h"
 #include "sampletable.h"
 #include "testhome.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "admin/rights.h"
-#include "data/db.h"
+#include "core/admin/rights.h"
+#include "core/data/db.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

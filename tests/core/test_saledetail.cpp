@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
-#include "data/db.h"
-#include "reports/saledetail.h"
+#include "core/data/db.h"
+#include "core/reports/saledetail.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

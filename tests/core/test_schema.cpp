@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QSet>
 
-#include "admin/password.h"
-#include "data/db.h"
-#include "data/schema.h"
+#include "core/admin/password.h"
+#include "core/data/db.h"
+#include "core/data/schema.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

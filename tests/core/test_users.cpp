@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "admin/login.h"
-#include "admin/password.h"
-#include "admin/rights.h"
-#include "admin/users.h"
-#include "data/db.h"
+#include "core/admin/login.h"
+#include "core/admin/password.h"
+#include "core/admin/rights.h"
+#include "core/admin/users.h"
+#include "core/data/db.h"
 #include "testhome.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

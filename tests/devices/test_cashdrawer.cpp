@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "cashdrawer.h"
-#include "data/db.h"
-#include "deviceerror.h"
+#include "devices/cashdrawer.h"
+#include "core/data/db.h"
+#include "devices/deviceerror.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "deviceerror.h"
-#include "drawer.h"
+#include "devices/deviceerror.h"
+#include "devices/drawer.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 
-#include "mediasoundplayer.h"
+#include "devices/mediasoundplayer.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;

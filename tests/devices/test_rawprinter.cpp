@@ -2,8 +2,8 @@
 
 #include <QUuid>
 
-#include "drawer.h"
-#include "rawprinter.h"
+#include "devices/drawer.h"
+#include "devices/rawprinter.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

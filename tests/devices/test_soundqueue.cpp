@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QProcess>
 
-#include "soundqueue.h"
+#include "devices/soundqueue.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

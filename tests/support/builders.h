@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 namespace mv::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/columns.h"
+#include "core/reports/columns.h"
 
 namespace mv::test {
 

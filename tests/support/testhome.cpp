@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include "admin/password.h"
-#include "data/schema.h"
+#include "core/admin/password.h"
+#include "core/data/schema.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "data/clock.h"
-#include "data/db.h"
+#include "core/data/clock.h"
+#include "core/data/db.h"
 
 namespace mv::test {
 

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "admin/backup.h"
-#include "admin/f_bfhf.h"
-#include "app/appcontext.h"
-#include "data/apppaths.h"
+#include "core/admin/backup.h"
+#include "ui/admin/f_bfhf.h"
+#include "ui/app/appcontext.h"
+#include "core/data/apppaths.h"
 #include "scripted.h"
 #include "testhome.h"
 

@@ -3,12 +3,12 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 
-#include "admin/f_csh.h"
-#include "app/appcontext.h"
+#include "ui/admin/f_csh.h"
+#include "ui/app/appcontext.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/datagrid.h"
-#include "widgets/helpboard.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/helpboard.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

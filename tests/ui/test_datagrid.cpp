@@ -7,9 +7,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "data/db.h"
+#include "core/data/db.h"
 #include "testhome.h"
-#include "widgets/datagrid.h"
+#include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -6,13 +6,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "catalogue/f_flwh.h"
+#include "ui/catalogue/f_flwh.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/categorypanel.h"
-#include "widgets/categorytree.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -8,15 +8,15 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "catalogue/f_goods_info.h"
+#include "ui/catalogue/f_goods_info.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/categorypanel.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
-#include "widgets/searchstrip.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/searchstrip.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

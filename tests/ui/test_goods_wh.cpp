@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "catalogue/f_goods_wh.h"
+#include "ui/catalogue/f_goods_wh.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "windowfixture.h"

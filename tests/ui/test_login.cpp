@@ -10,16 +10,16 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "admin/password.h"
-#include "admin/versioncheck.h"
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "app/f_login.h"
-#include "data/ini.h"
+#include "core/admin/password.h"
+#include "core/admin/versioncheck.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "ui/app/f_login.h"
+#include "core/data/ini.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/formwait.h"
-#include "widgets/pickers.h"
+#include "ui/widgets/formwait.h"
+#include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

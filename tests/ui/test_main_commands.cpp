@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QSet>
 
-#include "app/fmain.h"
-#include "data/db.h"
+#include "ui/app/fmain.h"
+#include "core/data/db.h"
 #include "test_main_fixture.h"
 
 using namespace Qt::StringLiterals;

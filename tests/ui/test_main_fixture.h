@@ -10,8 +10,8 @@
 #include <QString>
 #include <QUrl>
 
-#include "app/appcontext.h"
-#include "app/commands.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
 #include "scripted.h"
 #include "testhome.h"
 

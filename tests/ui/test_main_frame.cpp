@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/appcontext.h"
-#include "app/fmain.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/fmain.h"
 #include "test_main_fixture.h"
 
 using namespace Qt::StringLiterals;

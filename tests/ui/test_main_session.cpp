@@ -9,11 +9,11 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/f_gyxt.h"
-#include "app/fmain.h"
-#include "data/db.h"
+#include "ui/app/f_gyxt.h"
+#include "ui/app/fmain.h"
+#include "core/data/db.h"
 #include "test_main_fixture.h"
-#include "widgets/helpboard.h"
+#include "ui/widgets/helpboard.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

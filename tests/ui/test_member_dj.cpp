@@ -4,11 +4,11 @@
 #include <QTableView>
 #include <QTest>
 
-#include "members/f_member_dj.h"
-#include "members/f_member_dj_wh.h"
-#include "members/levels.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_dj_wh.h"
+#include "core/members/levels.h"
 #include "test_member_fixture.h"
-#include "widgets/datagrid.h"
+#include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

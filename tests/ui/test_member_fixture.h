@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/appcontext.h"
-#include "data/db.h"
+#include "ui/app/appcontext.h"
+#include "core/data/db.h"
 #include "scripted.h"
 #include "testhome.h"
 

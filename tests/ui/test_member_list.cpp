@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/commands.h"
-#include "data/config.h"
-#include "members/f_member.h"
+#include "ui/app/commands.h"
+#include "core/data/config.h"
+#include "ui/members/f_member.h"
 #include "test_member_fixture.h"
-#include "widgets/datagrid.h"
-#include "widgets/searchstrip.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/searchstrip.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "app/appcontext.h"
-#include "members/photo.h"
+#include "ui/app/appcontext.h"
+#include "core/members/photo.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/photopanel.h"
+#include "ui/widgets/photopanel.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -7,14 +7,14 @@
 #include <QTableView>
 #include <QTest>
 
-#include "admin/password.h"
-#include "members/f_member_dj.h"
-#include "members/f_member_wh.h"
-#include "members/levelbox.h"
-#include "members/members.h"
+#include "core/admin/password.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_wh.h"
+#include "ui/members/levelbox.h"
+#include "core/members/members.h"
 #include "test_member_fixture.h"
-#include "widgets/datagrid.h"
-#include "widgets/photopanel.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/photopanel.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "admin/f_mm.h"
-#include "admin/login.h"
-#include "admin/password.h"
+#include "ui/admin/f_mm.h"
+#include "core/admin/login.h"
+#include "core/admin/password.h"
 #include "test_user_fixture.h"
 
 using namespace Qt::StringLiterals;

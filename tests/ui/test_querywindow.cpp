@@ -18,16 +18,16 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "admin/rights.h"
-#include "app/appcontext.h"
-#include "data/datetime.h"
-#include "data/sqltext.h"
+#include "core/admin/rights.h"
+#include "ui/app/appcontext.h"
+#include "core/data/datetime.h"
+#include "core/data/sqltext.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
-#include "widgets/periodbar.h"
-#include "widgets/querywindow.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/periodbar.h"
+#include "ui/widgets/querywindow.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

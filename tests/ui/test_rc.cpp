@@ -11,18 +11,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "admin/f_rc.h"
-#include "admin/f_rc_wh.h"
-#include "admin/schedule.h"
-#include "app/appcontext.h"
-#include "app/fmain.h"
-#include "app/reminderservice.h"
-#include "data/datetime.h"
+#include "ui/admin/f_rc.h"
+#include "ui/admin/f_rc_wh.h"
+#include "core/admin/schedule.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/fmain.h"
+#include "ui/app/reminderservice.h"
+#include "core/data/datetime.h"
 #include "scripted.h"
-#include "soundqueue.h"
+#include "devices/soundqueue.h"
 #include "testhome.h"
-#include "widgets/datagrid.h"
-#include "widgets/periodbar.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/periodbar.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

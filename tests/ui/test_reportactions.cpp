@@ -16,15 +16,15 @@
 #include <QTextLayout>
 #include <QTimer>
 
-#include "app/appcontext.h"
-#include "reports/export.h"
-#include "reports/reporttemplate.h"
+#include "ui/app/appcontext.h"
+#include "core/reports/export.h"
+#include "core/reports/reporttemplate.h"
 #include "sampletable.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "usererror.h"
-#include "widgets/f_template_editor.h"
-#include "widgets/reportactions.h"
+#include "core/usererror.h"
+#include "ui/widgets/f_template_editor.h"
+#include "ui/widgets/reportactions.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -4,13 +4,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "reports/f_sale_ls_detail.h"
+#include "ui/reports/f_sale_ls_detail.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

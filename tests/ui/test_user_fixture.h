@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "admin/users.h"
-#include "app/appcontext.h"
+#include "core/admin/users.h"
+#include "ui/app/appcontext.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "windowfixture.h"

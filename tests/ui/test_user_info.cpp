@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "admin/f_user_fz.h"
-#include "admin/f_user_info.h"
-#include "admin/f_user_wh.h"
-#include "app/f_login.h"
-#include "data/config.h"
+#include "ui/admin/f_user_fz.h"
+#include "ui/admin/f_user_info.h"
+#include "ui/admin/f_user_wh.h"
+#include "ui/app/f_login.h"
+#include "core/data/config.h"
 #include "test_main_fixture.h"
 #include "test_user_fixture.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
-#include "widgets/searchstrip.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/searchstrip.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "admin/f_user_qx.h"
-#include "admin/rights.h"
-#include "app/fmain.h"
+#include "ui/admin/f_user_qx.h"
+#include "core/admin/rights.h"
+#include "ui/app/fmain.h"
 #include "test_main_fixture.h"
 #include "test_user_fixture.h"
 

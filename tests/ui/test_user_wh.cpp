@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "admin/f_user_wh.h"
+#include "ui/admin/f_user_wh.h"
 #include "test_user_fixture.h"
-#include "widgets/pickers.h"
+#include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "catalogue/f_xg.h"
+#include "ui/catalogue/f_xg.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "windowfixture.h"

@@ -1,4 +1,4 @@
-#include "admin/backup.h"
+#include "core/admin/backup.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
-#include "data/db.h"
-#include "usererror.h"
+#include "core/data/db.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

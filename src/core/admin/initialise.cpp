@@ -1,9 +1,9 @@
-#include "admin/initialise.h"
+#include "core/admin/initialise.h"
 
 #include <initializer_list>
 
-#include "data/datetime.h"
-#include "data/db.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

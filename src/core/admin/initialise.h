@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "data/sqltext.h"
+#include "core/data/sqltext.h"
 
 namespace mv {
 

@@ -1,9 +1,9 @@
-#include "admin/login.h"
+#include "core/admin/login.h"
 
-#include "admin/password.h"
-#include "data/clock.h"
-#include "data/datetime.h"
-#include "data/db.h"
+#include "core/admin/password.h"
+#include "core/data/clock.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

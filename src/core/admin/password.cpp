@@ -1,4 +1,4 @@
-#include "admin/password.h"
+#include "core/admin/password.h"
 
 #include <sodium.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "admin/rights.h"
+#include "core/admin/rights.h"
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

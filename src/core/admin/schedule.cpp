@@ -1,8 +1,8 @@
-#include "admin/schedule.h"
+#include "core/admin/schedule.h"
 
-#include "data/clock.h"
-#include "data/datetime.h"
-#include "data/db.h"
+#include "core/data/clock.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "data/sqltext.h"
+#include "core/data/sqltext.h"
 
 namespace mv {
 

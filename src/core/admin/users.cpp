@@ -1,15 +1,15 @@
-#include "admin/users.h"
+#include "core/admin/users.h"
 
 #include <algorithm>
 
 #include <QSet>
 
-#include "admin/password.h"
-#include "data/datetime.h"
-#include "data/db.h"
-#include "data/ids.h"
-#include "text/pinyin.h"
-#include "usererror.h"
+#include "core/admin/password.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
+#include "core/data/ids.h"
+#include "core/text/pinyin.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/sqltext.h"
+#include "core/data/sqltext.h"
 
 namespace mv {
 

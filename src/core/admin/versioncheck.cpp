@@ -1,4 +1,4 @@
-#include "admin/versioncheck.h"
+#include "core/admin/versioncheck.h"
 
 using namespace Qt::StringLiterals;
 

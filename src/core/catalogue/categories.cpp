@@ -1,9 +1,9 @@
-#include "catalogue/categories.h"
+#include "core/catalogue/categories.h"
 
 #include <QHash>
 #include <QSet>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "catalogue/categoryedit.h"
+#include "core/catalogue/categoryedit.h"
 
 #include <QSet>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "usererror.h"
+#include "core/usererror.h"
 
 namespace mv {
 

@@ -1,10 +1,10 @@
-#include "catalogue/goods.h"
+#include "core/catalogue/goods.h"
 
-#include "data/db.h"
-#include "data/ids.h"
-#include "members/photo.h"
-#include "text/numbers.h"
-#include "text/pinyin.h"
+#include "core/data/db.h"
+#include "core/data/ids.h"
+#include "core/members/photo.h"
+#include "core/text/numbers.h"
+#include "core/text/pinyin.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/sqltext.h"
-#include "usererror.h"
+#include "core/data/sqltext.h"
+#include "core/usererror.h"
 
 namespace mv {
 

@@ -1,7 +1,7 @@
-#include "catalogue/slipline.h"
+#include "core/catalogue/slipline.h"
 
-#include "data/db.h"
-#include "text/numbers.h"
+#include "core/data/db.h"
+#include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
 

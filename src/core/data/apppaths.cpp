@@ -1,4 +1,4 @@
-#include "data/apppaths.h"
+#include "core/data/apppaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

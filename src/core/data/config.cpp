@@ -1,8 +1,8 @@
-#include "data/config.h"
+#include "core/data/config.h"
 
 #include <QDir>
 
-#include "data/apppaths.h"
+#include "core/data/apppaths.h"
 
 using namespace Qt::StringLiterals;
 

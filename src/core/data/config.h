@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "data/ini.h"
+#include "core/data/ini.h"
 
 namespace mv {
 

@@ -1,4 +1,4 @@
-#include "data/datetime.h"
+#include "core/data/datetime.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "data/db.h"
+#include "core/data/db.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "data/datetime.h"
+#include "core/data/datetime.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "data/sqltext.h"
-#include "error.h"
+#include "core/data/sqltext.h"
+#include "core/error.h"
 
 class QDateTime;
 

@@ -1,6 +1,6 @@
-#include "data/ids.h"
+#include "core/data/ids.h"
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "data/ini.h"
+#include "core/data/ini.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "data/schema.h"
+#include "core/data/schema.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

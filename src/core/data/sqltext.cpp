@@ -1,8 +1,8 @@
-#include "data/sqltext.h"
+#include "core/data/sqltext.h"
 
 #include <QRegularExpression>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "members/birthdays.h"
+#include "core/members/birthdays.h"
 
-#include "data/datetime.h"
-#include "data/db.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
-#include "members/members.h"
+#include "core/members/members.h"
 
-#include "admin/password.h"
-#include "data/datetime.h"
-#include "data/db.h"
-#include "data/ids.h"
-#include "data/sqltext.h"
-#include "members/birthdays.h"
-#include "text/numbers.h"
-#include "text/pinyin.h"
+#include "core/admin/password.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
+#include "core/data/ids.h"
+#include "core/data/sqltext.h"
+#include "core/members/birthdays.h"
+#include "core/text/numbers.h"
+#include "core/text/pinyin.h"
 
 using namespace Qt::StringLiterals;
 

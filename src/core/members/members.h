@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "members/photo.h"
-#include "reports/columns.h"
-#include "usererror.h"
+#include "core/members/photo.h"
+#include "core/reports/columns.h"
+#include "core/usererror.h"
 
 namespace mv {
 

@@ -1,7 +1,7 @@
-#include "members/photo.h"
+#include "core/members/photo.h"
 
-#include "data/db.h"
-#include "usererror.h"
+#include "core/data/db.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "members/pricerule.h"
+#include "core/members/pricerule.h"
 
-#include "data/db.h"
-#include "text/numbers.h"
+#include "core/data/db.h"
+#include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "pos/drawersettings.h"
+#include "core/pos/drawersettings.h"
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

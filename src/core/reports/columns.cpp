@@ -1,7 +1,7 @@
-#include "reports/columns.h"
+#include "core/reports/columns.h"
 
-#include "data/datetime.h"
-#include "text/numbers.h"
+#include "core/data/datetime.h"
+#include "core/text/numbers.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "data/sqltext.h"
+#include "core/data/sqltext.h"
 
 namespace mv {
 

@@ -1,4 +1,4 @@
-#include "reports/export.h"
+#include "core/reports/export.h"
 
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -11,7 +11,7 @@
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/columns.h"
+#include "core/reports/columns.h"
 
 namespace mv {
 

@@ -1,4 +1,4 @@
-#include "reports/periods.h"
+#include "core/reports/periods.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "reports/reporttemplate.h"
+#include "core/reports/reporttemplate.h"
 
 #include <exception>
 #include <mstch/mstch.hpp>
@@ -12,9 +12,9 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include "data/apppaths.h"
-#include "reports/export.h"
-#include "usererror.h"
+#include "core/data/apppaths.h"
+#include "core/reports/export.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

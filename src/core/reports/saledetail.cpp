@@ -1,7 +1,7 @@
-#include "reports/saledetail.h"
+#include "core/reports/saledetail.h"
 
-#include "data/sqltext.h"
-#include "usererror.h"
+#include "core/data/sqltext.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

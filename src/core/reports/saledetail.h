@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "reports/columns.h"
-#include "reports/periods.h"
+#include "core/reports/columns.h"
+#include "core/reports/periods.h"
 
 namespace mv {
 

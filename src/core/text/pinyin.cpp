@@ -1,4 +1,4 @@
-#include "text/pinyin.h"
+#include "core/text/pinyin.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ constexpr std::array<InitialRange, 23> kLevel1 = {{
 }};
 
 constexpr PinyinEntry kLevel2[] = {
-#include "pinyin_table.inc"
+#include "core/text/pinyin_table.inc"
 };
 
 // Bytes from 0xA1 up are halves of a double-byte character.

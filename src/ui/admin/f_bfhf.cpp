@@ -1,16 +1,16 @@
-#include "admin/f_bfhf.h"
+#include "ui/admin/f_bfhf.h"
 
 #include <exception>
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include "admin/backup.h"
-#include "admin/f_tcxt.h"
-#include "app/appcontext.h"
-#include "data/apppaths.h"
+#include "core/admin/backup.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/app/appcontext.h"
+#include "core/data/apppaths.h"
 #include "ui_f_bfhf.h"
-#include "widgets/formwait.h"
+#include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
 

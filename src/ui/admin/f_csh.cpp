@@ -1,16 +1,16 @@
-#include "admin/f_csh.h"
+#include "ui/admin/f_csh.h"
 
 #include <exception>
 
 #include <QHeaderView>
 #include <QTableView>
 
-#include "admin/initialise.h"
-#include "app/appcontext.h"
-#include "reports/periods.h"
+#include "core/admin/initialise.h"
+#include "ui/app/appcontext.h"
+#include "core/reports/periods.h"
 #include "ui_f_csh.h"
-#include "widgets/datagrid.h"
-#include "widgets/formwait.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
 

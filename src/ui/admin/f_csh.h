@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "widgets/f_base_1.h"
+#include "ui/widgets/f_base_1.h"
 
 class QPushButton;
 

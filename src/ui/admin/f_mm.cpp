@@ -1,10 +1,10 @@
-#include "admin/f_mm.h"
+#include "ui/admin/f_mm.h"
 
-#include "admin/users.h"
-#include "app/appcontext.h"
+#include "core/admin/users.h"
+#include "ui/app/appcontext.h"
 #include "ui_f_mm.h"
-#include "usererror.h"
-#include "widgets/entermoves.h"
+#include "core/usererror.h"
+#include "ui/widgets/entermoves.h"
 
 using namespace Qt::StringLiterals;
 

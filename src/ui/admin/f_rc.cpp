@@ -1,21 +1,21 @@
-#include "admin/f_rc.h"
+#include "ui/admin/f_rc.h"
 
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 
-#include "admin/f_rc_wh.h"
-#include "admin/schedule.h"
-#include "app/appcontext.h"
-#include "app/commands.h"
-#include "app/fmain.h"
-#include "data/apppaths.h"
-#include "reports/periods.h"
+#include "ui/admin/f_rc_wh.h"
+#include "core/admin/schedule.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
+#include "ui/app/fmain.h"
+#include "core/data/apppaths.h"
+#include "core/reports/periods.h"
 #include "ui_f_rc.h"
-#include "widgets/datagrid.h"
-#include "widgets/periodbar.h"
-#include "widgets/reportactions.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/periodbar.h"
+#include "ui/widgets/reportactions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 
 #include <QList>
 
-#include "data/sqltext.h"
-#include "widgets/f_base_1.h"
+#include "core/data/sqltext.h"
+#include "ui/widgets/f_base_1.h"
 
 class QMenu;
 

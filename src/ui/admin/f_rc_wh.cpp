@@ -1,10 +1,10 @@
-#include "admin/f_rc_wh.h"
+#include "ui/admin/f_rc_wh.h"
 
 #include <QKeyEvent>
 
-#include "admin/f_rc.h"
-#include "admin/schedule.h"
-#include "app/appcontext.h"
+#include "ui/admin/f_rc.h"
+#include "core/admin/schedule.h"
+#include "ui/app/appcontext.h"
 #include "ui_f_rc_wh.h"
 
 using namespace Qt::StringLiterals;

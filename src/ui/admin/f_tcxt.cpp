@@ -1,11 +1,11 @@
-#include "admin/f_tcxt.h"
+#include "ui/admin/f_tcxt.h"
 
 #include <exception>
 
-#include "admin/backup.h"
-#include "app/appcontext.h"
+#include "core/admin/backup.h"
+#include "ui/app/appcontext.h"
 #include "ui_f_tcxt.h"
-#include "widgets/formwait.h"
+#include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
 

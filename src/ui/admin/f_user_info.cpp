@@ -1,4 +1,4 @@
-#include "admin/f_user_info.h"
+#include "ui/admin/f_user_info.h"
 
 #include <QCursor>
 #include <QItemSelectionModel>
@@ -6,21 +6,21 @@
 #include <QMenu>
 #include <QTableView>
 
-#include "admin/f_user_fz.h"
-#include "admin/f_user_wh.h"
-#include "admin/rights.h"
-#include "admin/users.h"
-#include "app/appcontext.h"
-#include "app/commands.h"
-#include "data/apppaths.h"
-#include "data/config.h"
+#include "ui/admin/f_user_fz.h"
+#include "ui/admin/f_user_wh.h"
+#include "core/admin/rights.h"
+#include "core/admin/users.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
+#include "core/data/apppaths.h"
+#include "core/data/config.h"
 #include "ui_f_user_info.h"
-#include "usererror.h"
-#include "widgets/categorypanel.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
-#include "widgets/reportactions.h"
-#include "widgets/searchstrip.h"
+#include "core/usererror.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/reportactions.h"
+#include "ui/widgets/searchstrip.h"
 
 using namespace Qt::StringLiterals;
 

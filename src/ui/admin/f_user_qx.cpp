@@ -1,11 +1,11 @@
-#include "admin/f_user_qx.h"
+#include "ui/admin/f_user_qx.h"
 
 #include <QTreeWidget>
 
-#include "admin/users.h"
-#include "app/appcontext.h"
+#include "core/admin/users.h"
+#include "ui/app/appcontext.h"
 #include "ui_f_user_qx.h"
-#include "usererror.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

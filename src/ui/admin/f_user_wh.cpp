@@ -1,17 +1,17 @@
-#include "admin/f_user_wh.h"
+#include "ui/admin/f_user_wh.h"
 
 #include <cmath>
 
 #include <QKeyEvent>
 
-#include "admin/password.h"
-#include "admin/users.h"
-#include "app/appcontext.h"
-#include "text/numbers.h"
+#include "core/admin/password.h"
+#include "core/admin/users.h"
+#include "ui/app/appcontext.h"
+#include "core/text/numbers.h"
 #include "ui_f_user_wh.h"
-#include "usererror.h"
-#include "widgets/entermoves.h"
-#include "widgets/pickers.h"
+#include "core/usererror.h"
+#include "ui/widgets/entermoves.h"
+#include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,34 +4,15 @@
 
 #include <QString>
 
-#include "app/windowregistry.h"
-#include "data/clock.h"
-#include "data/config.h"
-#include "data/db.h"
-#include "widgets/filechooser.h"
-#include "widgets/prompt.h"
+#include "core/admin/session.h"
+#include "core/data/clock.h"
+#include "core/data/config.h"
+#include "core/data/db.h"
+#include "ui/app/windowregistry.h"
+#include "ui/widgets/filechooser.h"
+#include "ui/widgets/prompt.h"
 
 namespace mv {
-
-// Who is working: filled by the login, shown in the main window's status bar, read by every
-// window that records or checks the operator.
-struct Session
-{
-    qint64 userId = 0;
-    QString userName;
-    QString dataPath;
-    // Set once a login attempt has reached the data file; never cleared.
-    bool loginReachedDatabase = false;
-
-    bool loggedIn() const
-    {
-        return userId > 0;
-    }
-    bool isAdministrator() const
-    {
-        return userName == QStringLiteral("系统管理员");
-    }
-};
 
 class HelpBoard;
 

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "ui/app/commands.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "data/apppaths.h"
-#include "widgets/prompt.h"
+#include "core/data/apppaths.h"
+#include "ui/widgets/prompt.h"
 
 using namespace Qt::StringLiterals;
 

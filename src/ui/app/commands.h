@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "admin/rights.h"
+#include "core/admin/rights.h"
 
 class QUrl;
 

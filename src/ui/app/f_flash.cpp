@@ -1,10 +1,10 @@
-#include "app/f_flash.h"
+#include "ui/app/f_flash.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/appinfo.h"
+#include "ui/app/appinfo.h"
 
 using namespace Qt::StringLiterals;
 

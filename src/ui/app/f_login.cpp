@@ -1,4 +1,4 @@
-#include "app/f_login.h"
+#include "ui/app/f_login.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,17 +15,17 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "admin/login.h"
-#include "admin/password.h"
-#include "admin/versioncheck.h"
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "data/apppaths.h"
-#include "data/datetime.h"
-#include "data/schema.h"
+#include "core/admin/login.h"
+#include "core/admin/password.h"
+#include "core/admin/versioncheck.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "core/data/apppaths.h"
+#include "core/data/datetime.h"
+#include "core/data/schema.h"
 #include "ui_f_login.h"
-#include "widgets/formwait.h"
-#include "widgets/pickers.h"
+#include "ui/widgets/formwait.h"
+#include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "app/fmain.h"
+#include "ui/app/fmain.h"
 
 #include <algorithm>
 #include <functional>
@@ -27,15 +27,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "admin/rights.h"
-#include "admin/schedule.h"
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "app/commands.h"
-#include "app/helptexts.h"
-#include "app/remindermodel.h"
-#include "data/apppaths.h"
-#include "members/birthdays.h"
+#include "core/admin/rights.h"
+#include "core/admin/schedule.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "ui/app/commands.h"
+#include "ui/app/helptexts.h"
+#include "ui/app/remindermodel.h"
+#include "core/data/apppaths.h"
+#include "core/members/birthdays.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 
-#include "widgets/helpboard.h"
+#include "ui/widgets/helpboard.h"
 
 class QAction;
 class QCheckBox;

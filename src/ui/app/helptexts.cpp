@@ -1,4 +1,4 @@
-#include "app/helptexts.h"
+#include "ui/app/helptexts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "app/remindermodel.h"
+#include "ui/app/remindermodel.h"
 
 using namespace Qt::StringLiterals;
 

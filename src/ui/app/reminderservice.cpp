@@ -1,10 +1,10 @@
-#include "app/reminderservice.h"
+#include "ui/app/reminderservice.h"
 
 #include <QDialog>
 
-#include "admin/f_rc.h"
-#include "app/appcontext.h"
-#include "soundqueue.h"
+#include "ui/admin/f_rc.h"
+#include "ui/app/appcontext.h"
+#include "devices/soundqueue.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/schedule.h"
+#include "core/admin/schedule.h"
 
 class QWidget;
 

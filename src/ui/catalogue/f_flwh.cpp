@@ -1,11 +1,11 @@
-#include "catalogue/f_flwh.h"
+#include "ui/catalogue/f_flwh.h"
 
 #include <QKeyEvent>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "ui_f_flwh.h"
-#include "widgets/categorypanel.h"
-#include "widgets/categorytree.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
 
 using namespace Qt::StringLiterals;
 

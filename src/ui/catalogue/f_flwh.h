@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue/categoryedit.h"
-#include "widgets/f_base_1.h"
-#include "widgets/pickers.h"
+#include "core/catalogue/categoryedit.h"
+#include "ui/widgets/f_base_1.h"
+#include "ui/widgets/pickers.h"
 
 class QTreeWidgetItem;
 

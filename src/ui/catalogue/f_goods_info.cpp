@@ -1,4 +1,4 @@
-#include "catalogue/f_goods_info.h"
+#include "ui/catalogue/f_goods_info.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -10,19 +10,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
-#include "app/commands.h"
-#include "catalogue/f_goods_wh.h"
-#include "catalogue/goods.h"
-#include "data/apppaths.h"
-#include "members/pricerule.h"
-#include "text/numbers.h"
-#include "widgets/buttons.h"
-#include "widgets/categorypanel.h"
-#include "widgets/datagrid.h"
-#include "widgets/helpboard.h"
-#include "widgets/reportactions.h"
-#include "widgets/searchstrip.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
+#include "ui/catalogue/f_goods_wh.h"
+#include "core/catalogue/goods.h"
+#include "core/data/apppaths.h"
+#include "core/members/pricerule.h"
+#include "core/text/numbers.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/helpboard.h"
+#include "ui/widgets/reportactions.h"
+#include "ui/widgets/searchstrip.h"
 
 using namespace Qt::StringLiterals;
 

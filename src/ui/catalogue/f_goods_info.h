@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "data/sqltext.h"
-#include "widgets/pickers.h"
+#include "core/data/sqltext.h"
+#include "ui/widgets/pickers.h"
 
 class QLabel;
 class QMenu;

@@ -1,19 +1,19 @@
-#include "catalogue/f_goods_wh.h"
+#include "ui/catalogue/f_goods_wh.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "app/appcontext.h"
-#include "catalogue/categoryedit.h"
-#include "catalogue/f_flwh.h"
-#include "catalogue/goods.h"
-#include "catalogue/refillcombobox.h"
-#include "members/photo.h"
-#include "text/numbers.h"
+#include "ui/app/appcontext.h"
+#include "core/catalogue/categoryedit.h"
+#include "ui/catalogue/f_flwh.h"
+#include "core/catalogue/goods.h"
+#include "ui/catalogue/refillcombobox.h"
+#include "core/members/photo.h"
+#include "core/text/numbers.h"
 #include "ui_f_goods_wh.h"
-#include "widgets/formwait.h"
-#include "widgets/photopanel.h"
+#include "ui/widgets/formwait.h"
+#include "ui/widgets/photopanel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,14 +1,14 @@
-#include "catalogue/f_xg.h"
+#include "ui/catalogue/f_xg.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "app/appcontext.h"
-#include "catalogue/goods.h"
-#include "catalogue/refillcombobox.h"
-#include "members/photo.h"
-#include "text/numbers.h"
+#include "ui/app/appcontext.h"
+#include "core/catalogue/goods.h"
+#include "ui/catalogue/refillcombobox.h"
+#include "core/members/photo.h"
+#include "core/text/numbers.h"
 #include "ui_f_xg.h"
 
 using namespace Qt::StringLiterals;

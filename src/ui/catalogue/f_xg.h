@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "catalogue/slipline.h"
-#include "widgets/f_base_1.h"
+#include "core/catalogue/slipline.h"
+#include "ui/widgets/f_base_1.h"
 
 class QLineEdit;
 

@@ -1,4 +1,4 @@
-#include "catalogue/refillcombobox.h"
+#include "ui/catalogue/refillcombobox.h"
 
 namespace mv {
 

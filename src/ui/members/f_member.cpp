@@ -1,4 +1,4 @@
-#include "members/f_member.h"
+#include "ui/members/f_member.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,15 +10,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "admin/rights.h"
-#include "app/appcontext.h"
-#include "app/commands.h"
-#include "data/config.h"
-#include "members/f_member_dj.h"
-#include "members/f_member_wh.h"
-#include "members/listbuttons.h"
-#include "members/members.h"
-#include "widgets/datagrid.h"
+#include "core/admin/rights.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
+#include "core/data/config.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_wh.h"
+#include "ui/members/listbuttons.h"
+#include "core/members/members.h"
+#include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "widgets/pickers.h"
-#include "widgets/querywindow.h"
+#include "ui/widgets/pickers.h"
+#include "ui/widgets/querywindow.h"
 
 class QPushButton;
 class QToolButton;

@@ -1,15 +1,15 @@
-#include "members/f_member_dj.h"
+#include "ui/members/f_member_dj.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/appcontext.h"
-#include "members/f_member_dj_wh.h"
-#include "members/levels.h"
-#include "members/listbuttons.h"
-#include "widgets/datagrid.h"
+#include "ui/app/appcontext.h"
+#include "ui/members/f_member_dj_wh.h"
+#include "core/members/levels.h"
+#include "ui/members/listbuttons.h"
+#include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/pickers.h"
-#include "widgets/querywindow.h"
+#include "ui/widgets/pickers.h"
+#include "ui/widgets/querywindow.h"
 
 class QPushButton;
 

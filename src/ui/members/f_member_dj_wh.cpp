@@ -1,13 +1,13 @@
-#include "members/f_member_dj_wh.h"
+#include "ui/members/f_member_dj_wh.h"
 
 #include <QRegularExpressionValidator>
 
-#include "app/appcontext.h"
-#include "widgets/entermoves.h"
-#include "members/levels.h"
+#include "ui/app/appcontext.h"
+#include "ui/widgets/entermoves.h"
+#include "core/members/levels.h"
 #include "ui_f_member_dj_wh.h"
-#include "usererror.h"
-#include "widgets/querywindow.h"
+#include "core/usererror.h"
+#include "ui/widgets/querywindow.h"
 
 using namespace Qt::StringLiterals;
 

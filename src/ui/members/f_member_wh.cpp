@@ -1,17 +1,17 @@
-#include "members/f_member_wh.h"
+#include "ui/members/f_member_wh.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/appcontext.h"
-#include "widgets/entermoves.h"
-#include "members/f_member_dj.h"
-#include "members/levels.h"
-#include "members/members.h"
-#include "text/numbers.h"
+#include "ui/app/appcontext.h"
+#include "ui/widgets/entermoves.h"
+#include "ui/members/f_member_dj.h"
+#include "core/members/levels.h"
+#include "core/members/members.h"
+#include "core/text/numbers.h"
 #include "ui_f_member_wh.h"
-#include "widgets/photopanel.h"
-#include "widgets/querywindow.h"
+#include "ui/widgets/photopanel.h"
+#include "ui/widgets/querywindow.h"
 
 using namespace Qt::StringLiterals;
 

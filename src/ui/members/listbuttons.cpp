@@ -1,9 +1,9 @@
-#include "members/listbuttons.h"
+#include "ui/members/listbuttons.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
-#include "widgets/querywindow.h"
+#include "ui/widgets/querywindow.h"
 
 using namespace Qt::StringLiterals;
 

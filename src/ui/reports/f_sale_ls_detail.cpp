@@ -1,9 +1,9 @@
-#include "reports/f_sale_ls_detail.h"
+#include "ui/reports/f_sale_ls_detail.h"
 
-#include "app/appcontext.h"
-#include "data/config.h"
-#include "data/datetime.h"
-#include "reports/saledetail.h"
+#include "ui/app/appcontext.h"
+#include "core/data/config.h"
+#include "core/data/datetime.h"
+#include "core/reports/saledetail.h"
 
 using namespace Qt::StringLiterals;
 

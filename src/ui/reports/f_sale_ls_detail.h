@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/querywindow.h"
+#include "ui/widgets/querywindow.h"
 
 namespace mv {
 

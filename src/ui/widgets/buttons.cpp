@@ -1,4 +1,4 @@
-#include "widgets/buttons.h"
+#include "ui/widgets/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/categorypanel.h"
+#include "ui/widgets/categorypanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
-#include "widgets/categorytree.h"
+#include "ui/app/appcontext.h"
+#include "ui/widgets/categorytree.h"
 
 using namespace Qt::StringLiterals;
 

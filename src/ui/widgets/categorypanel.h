@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "catalogue/categoryedit.h"
+#include "core/catalogue/categoryedit.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "widgets/categorytree.h"
+#include "ui/widgets/categorytree.h"
 
-#include "catalogue/categories.h"
+#include "core/catalogue/categories.h"
 
 using namespace Qt::StringLiterals;
 

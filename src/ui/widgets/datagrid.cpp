@@ -1,4 +1,4 @@
-#include "widgets/datagrid.h"
+#include "ui/widgets/datagrid.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/db.h"
+#include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "reports/columns.h"
+#include "core/reports/columns.h"
 
 class QTableView;
 

@@ -1,4 +1,4 @@
-#include "widgets/entermoves.h"
+#include "ui/widgets/entermoves.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "widgets/f_base_1.h"
+#include "ui/widgets/f_base_1.h"
 
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 
-#include "app/appcontext.h"
-#include "widgets/helpboard.h"
+#include "ui/app/appcontext.h"
+#include "ui/widgets/helpboard.h"
 
 using namespace Qt::StringLiterals;
 

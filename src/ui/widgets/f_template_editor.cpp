@@ -1,4 +1,4 @@
-#include "widgets/f_template_editor.h"
+#include "ui/widgets/f_template_editor.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
-#include "usererror.h"
+#include "ui/app/appcontext.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,9 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
-#include "reports/columns.h"
-#include "reports/reporttemplate.h"
-#include "widgets/f_base_1.h"
+#include "core/reports/columns.h"
+#include "core/reports/reporttemplate.h"
+#include "ui/widgets/f_base_1.h"
 
 class QComboBox;
 class QPagedPaintDevice;

@@ -1,4 +1,4 @@
-#include "widgets/filechooser.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QFileDialog>
 

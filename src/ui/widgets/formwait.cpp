@@ -1,4 +1,4 @@
-#include "widgets/formwait.h"
+#include "ui/widgets/formwait.h"
 
 #include <cmath>
 

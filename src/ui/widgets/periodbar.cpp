@@ -1,4 +1,4 @@
-#include "widgets/periodbar.h"
+#include "ui/widgets/periodbar.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

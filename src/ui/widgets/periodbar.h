@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QWidget>
 
-#include "reports/periods.h"
+#include "core/reports/periods.h"
 
 class QComboBox;
 class QDateTimeEdit;

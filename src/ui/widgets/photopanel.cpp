@@ -1,4 +1,4 @@
-#include "widgets/photopanel.h"
+#include "ui/widgets/photopanel.h"
 
 #include <QBuffer>
 #include <QCamera>
@@ -24,8 +24,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoWidget>
 
-#include "app/appcontext.h"
-#include "data/apppaths.h"
+#include "ui/app/appcontext.h"
+#include "core/data/apppaths.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "members/photo.h"
+#include "core/members/photo.h"
 
 class QCamera;
 class QCameraDevice;

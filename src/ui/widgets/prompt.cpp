@@ -1,4 +1,4 @@
-#include "widgets/prompt.h"
+#include "ui/widgets/prompt.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "widgets/querywindow.h"
+#include "ui/widgets/querywindow.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -10,17 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "admin/rights.h"
-#include "app/appcontext.h"
-#include "app/commands.h"
-#include "data/apppaths.h"
-#include "usererror.h"
-#include "widgets/buttons.h"
-#include "widgets/categorytree.h"
-#include "widgets/datagrid.h"
-#include "widgets/formwait.h"
-#include "widgets/periodbar.h"
-#include "widgets/reportactions.h"
+#include "core/admin/rights.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/commands.h"
+#include "core/data/apppaths.h"
+#include "core/usererror.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/categorytree.h"
+#include "ui/widgets/datagrid.h"
+#include "ui/widgets/formwait.h"
+#include "ui/widgets/periodbar.h"
+#include "ui/widgets/reportactions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "reports/columns.h"
-#include "reports/periods.h"
-#include "widgets/f_base_1.h"
-#include "widgets/searchstrip.h"
+#include "core/reports/columns.h"
+#include "core/reports/periods.h"
+#include "ui/widgets/f_base_1.h"
+#include "ui/widgets/searchstrip.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "widgets/reportactions.h"
+#include "ui/widgets/reportactions.h"
 
 #include <functional>
 #include <optional>
@@ -21,13 +21,13 @@
 #include <QTextDocument>
 #include <QToolBar>
 
-#include "app/appcontext.h"
-#include "app/appinfo.h"
-#include "reports/columns.h"
-#include "reports/export.h"
-#include "reports/reporttemplate.h"
-#include "usererror.h"
-#include "widgets/f_template_editor.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "core/reports/columns.h"
+#include "core/reports/export.h"
+#include "core/reports/reporttemplate.h"
+#include "core/usererror.h"
+#include "ui/widgets/f_template_editor.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "widgets/searchstrip.h"
+#include "ui/widgets/searchstrip.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

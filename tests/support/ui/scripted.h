@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "widgets/filechooser.h"
-#include "widgets/prompt.h"
+#include "ui/widgets/filechooser.h"
+#include "ui/widgets/prompt.h"
 
 namespace mv::test {
 

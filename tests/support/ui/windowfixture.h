@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-#include "app/appcontext.h"
+#include "ui/app/appcontext.h"
 #include "scripted.h"
 #include "testhome.h"
 
