@@ -4,13 +4,14 @@
 #include <QLocale>
 #include <QScreen>
 
+#include "app/windows.h"
 #include "core/admin/password.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
-#include "ui/app/f_flash.h"
-#include "ui/app/fmain.h"
 #include "core/data/apppaths.h"
 #include "core/data/schema.h"
+#include "ui/app/f_flash.h"
+#include "ui/app/fmain.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/appinfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     mv::AppContext ctx(mv::AppPaths::configFile(), std::make_unique<mv::Clock>());
+    mv::RegisterWindows(ctx.windows());
 
     // A real first run must just work: with no config.ini and no data file yet, lay down the
     // shipped data file. Anything else missing is the login's business.

@@ -14,9 +14,14 @@ void OpenCashDrawer(const DrawerSettings &settings, const RawPrinterRoute &print
         KickDrawerPort(settings.port);
 }
 
-void OpenCashDrawer(Db &db, const RawPrinterRoute &printer)
+DeviceCashDrawer::DeviceCashDrawer(SettingsSource settings, RawPrinterRoute printer)
+    : m_settings(std::move(settings))
+    , m_printer(std::move(printer))
+{}
+
+void DeviceCashDrawer::kick()
 {
-    OpenCashDrawer(ReadDrawerSettings(db), printer);
+    OpenCashDrawer(m_settings(), m_printer);
 }
 
 } // namespace mv

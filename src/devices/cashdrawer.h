@@ -5,12 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/devices/devices.h"
 #include "core/pos/drawersettings.h"
 #include "devices/rawprinter.h"
 
 namespace mv {
-
-class Db;
 
 // The printer route of the drawer: queue name, document name, bytes; true when handed over.
 using RawPrinterRoute =
@@ -23,8 +22,21 @@ using RawPrinterRoute =
 void OpenCashDrawer(const DrawerSettings &settings,
                     const RawPrinterRoute &printer = WriteRawToPrinter);
 
-// The same with the settings read afresh from the data file (they change in the cashier
-// settings while the program runs). Throws DbError or DeviceError.
-void OpenCashDrawer(Db &db, const RawPrinterRoute &printer = WriteRawToPrinter);
+// The program's drawer. The settings change in the cashier settings while the program runs, so
+// they are asked for at every kick from whoever owns them (the context reads them from the data
+// file); the drawer itself never touches the data file.
+class DeviceCashDrawer : public CashDrawer
+{
+public:
+    using SettingsSource = std::function<DrawerSettings()>;
+
+    explicit DeviceCashDrawer(SettingsSource settings, RawPrinterRoute printer = WriteRawToPrinter);
+    // Throws what the settings source throws (DbError), or DeviceError.
+    void kick() override;
+
+private:
+    SettingsSource m_settings;
+    RawPrinterRoute m_printer;
+};
 
 } // namespace mv

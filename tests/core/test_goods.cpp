@@ -1,9 +1,11 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "builders.h"
 #include "core/catalogue/goods.h"
 #include "core/catalogue/slipline.h"
 #include "core/data/db.h"
+#include "core/fielderror.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -76,18 +78,17 @@ TEST_F(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
 TEST_F(GoodsFixture, RequiredFieldsByKind)
 {
     using K = GoodsSave::Kind;
-    using F = GoodsFieldMissing::Field;
     const struct
     {
         K kind;
         QString name, cls, text;
-        F field;
+        QString field;
     } cases[] = {
-        {K::Add, u" "_s, u"美发"_s, u"请输入收费项目名称"_s, F::Name},
-        {K::Change, u""_s, u""_s, u"请输入收费项目名称"_s, F::Name},
-        {K::Add, u"洗发"_s, u" "_s, u"请输入收费项目分类"_s, F::Category},
-        {K::Copy, u""_s, u"美发"_s, u"请输入商品名称"_s, F::Name},
-        {K::Copy, u"洗发"_s, u""_s, u"请输入商品分类"_s, F::Category},
+        {K::Add, u" "_s, u"美发"_s, u"请输入收费项目名称"_s, u"goods"_s},
+        {K::Change, u""_s, u""_s, u"请输入收费项目名称"_s, u"goods"_s},
+        {K::Add, u"洗发"_s, u" "_s, u"请输入收费项目分类"_s, u"class"_s},
+        {K::Copy, u""_s, u"美发"_s, u"请输入商品名称"_s, u"goods"_s},
+        {K::Copy, u"洗发"_s, u""_s, u"请输入商品分类"_s, u"class"_s},
     };
     for (const auto &c : cases) {
         GoodsRecord r = Item(c.name);
@@ -95,12 +96,57 @@ TEST_F(GoodsFixture, RequiredFieldsByKind)
         try {
             SaveGoods(db, {c.kind, r, 0, std::nullopt});
             ADD_FAILURE() << "saved " << c.text.toStdString();
-        } catch (const GoodsFieldMissing &e) {
+        } catch (const FieldError &e) {
             EXPECT_EQ(e.message(), c.text);
             EXPECT_EQ(e.field(), c.field);
         }
     }
     EXPECT_EQ(db.scalar(u"select count(*) from t_goods_info"_s).toInt(), 0);
+}
+
+// One reader for every number box: the item editor counts an empty box as 0, the line editor
+// refuses it; neither takes text, nor an infinite or undefined number.
+TEST(NumberBoxes, ItemAndLineEditorsReadTheirBoxesInOrder)
+{
+    const auto refusal = [](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const FieldError &e) {
+            return e.field() + u':' + e.message();
+        }
+        return QString();
+    };
+    GoodsSave save;
+    ReadGoodsNumbers(save, {u" 12.5 "_s, {}, u"8"_s, {}, {}, {}, {}});
+    EXPECT_EQ(save.record.price, 12.5);
+    EXPECT_EQ(save.record.jjtc, 0);
+    EXPECT_EQ(save.memberPrice, 8);
+    EXPECT_EQ(refusal([&] {
+                  ReadGoodsNumbers(save, {u"1"_s, u"x"_s, u"y"_s, {}, {}, {}, {}});
+              }),
+              u"jjtc:提成奖金必须是数字"_s);
+    EXPECT_EQ(refusal([&] {
+                  ReadGoodsNumbers(save, {{}, {}, {}, {}, {}, {}, u"nan"_s});
+              }),
+              u"kcxx:库存下限必须是数字"_s);
+
+    SlipLineEdit edit;
+    ReadSlipLineNumbers(edit, SlipKind::Sale, {u"90"_s, u"20"_s, u"2"_s});
+    EXPECT_EQ(edit.dpzk, 90);
+    EXPECT_EQ(edit.price, 20);
+    EXPECT_EQ(edit.total, 2);
+    EXPECT_EQ(refusal([&] {
+                  ReadSlipLineNumbers(edit, SlipKind::Sale, {{}, u"20"_s, u"2"_s});
+              }),
+              u"discount:折扣必须是数字"_s);
+    // A return line has no discount box.
+    SlipLineEdit back;
+    ReadSlipLineNumbers(back, SlipKind::Return, {u"abc"_s, u"5"_s, u"1"_s});
+    EXPECT_EQ(back.dpzk, 100);
+    EXPECT_EQ(refusal([&] {
+                  ReadSlipLineNumbers(back, SlipKind::Return, {{}, u"5"_s, u" "_s});
+              }),
+              u"quantity:数量必须是数字"_s);
 }
 
 TEST_F(GoodsFixture, CopyWritesRetailAndMemberPriceRows)
@@ -219,6 +265,74 @@ TEST_F(GoodsFixture, SlipLinesAndTheDiscountLinkage)
         {30, 25.5, u"85"_s}, {30, 30, u"100"_s}, {29.9, 33.3, u"111"_s}, {0, 5, u"100"_s}};
     for (const auto &c : toDiscount)
         EXPECT_EQ(DiscountForPrice(c.itemPrice, c.price), c.discount) << c.price;
+}
+
+// The line editor reads its whole view in one call: the line, the item as it is now with its
+// strategy prices and picture; a line whose item is gone keeps its own texts only.
+TEST_F(GoodsFixture, SlipLineViewInOneCall)
+{
+    const qint64 id = SaveGoods(
+        db, {GoodsSave::Kind::Copy, Item(u"烫发"_s, 30), 25, QByteArray("\xff\xd8\xffjpeg")});
+    db.exec(u"insert into t_sale(goodsid, goods, price, total, amount, dpzk) "
+            "values(%1, '旧名', 30, 1, 30, 100)"_s.arg(id));
+    db.exec(u"insert into t_sale(goodsid, goods, price, total, amount, dpzk) "
+            "values(999, '已删除', 10, 1, 10, 100)"_s);
+    const QList<qint64> lines = [&] {
+        QList<qint64> out;
+        Query q(db, u"select id from t_sale order by id"_s);
+        q.exec();
+        while (q.next())
+            out << q.integer(u"id"_s);
+        return out;
+    }();
+    ASSERT_EQ(lines.size(), 2);
+
+    const std::optional<SlipLineView> view = LoadSlipLineView(db, SlipKind::Sale, lines[0]);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->line.goods, u"旧名"_s);
+    ASSERT_TRUE(view->item);
+    EXPECT_EQ(view->item->goods, u"烫发"_s);
+    EXPECT_EQ(view->retailPrice, 30);
+    EXPECT_EQ(view->memberPrice, 25);
+    EXPECT_FALSE(view->photo.isEmpty());
+
+    const std::optional<SlipLineView> orphan = LoadSlipLineView(db, SlipKind::Sale, lines[1]);
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->line.goods, u"已删除"_s);
+    EXPECT_FALSE(orphan->item);
+    EXPECT_FALSE(orphan->retailPrice);
+    EXPECT_TRUE(orphan->photo.isEmpty());
+
+    EXPECT_FALSE(LoadSlipLineView(db, SlipKind::Return, lines[0]));
+}
+
+// The picker's price: a sale line takes the member price rule for the card, a return line the
+// item's own price and refuses a stopped item.
+TEST_F(GoodsFixture, PickedItemPriceBySaleOrReturn)
+{
+    using GoodsList::Picker;
+    db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
+    db.exec(
+        u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);
+
+    GoodsList::PickedPrice p =
+        GoodsList::PickedItemPrice(db, Picker::Sale, u"A001"_s, u"洗发"_s, 30, false);
+    EXPECT_EQ(p.price, 25.5);
+    EXPECT_EQ(p.priceText, u"25.50"_s);
+    EXPECT_EQ(p.remark, u"会员85折扣"_s);
+    p = GoodsList::PickedItemPrice(db, Picker::Sale, {}, u"洗发"_s, 30, true);
+    EXPECT_EQ(p.priceText, u"30.00"_s);
+
+    p = GoodsList::PickedItemPrice(db, Picker::Return, u"A001"_s, u"洗发"_s, 12.5, false);
+    EXPECT_EQ(p.price, 12.5);
+    EXPECT_EQ(p.priceText, u"12.5"_s);
+    EXPECT_TRUE(p.remark.isEmpty());
+    try {
+        GoodsList::PickedItemPrice(db, Picker::Return, {}, u"洗发"_s, 12.5, true);
+        ADD_FAILURE() << "a stopped item was picked";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), u"商品:洗发已停用"_s);
+    }
 }
 
 } // namespace

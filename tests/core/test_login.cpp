@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
@@ -123,6 +125,76 @@ TEST(VersionCheck, BodyParsing)
     };
     for (const auto &[body, expected] : cases)
         EXPECT_EQ(ParseVersionBody(body), expected) << body.toStdString();
+}
+
+// The login as one call: each outcome, the stages of an upgrade, and the session it builds.
+TEST_F(LoginData, LogInOpensChecksAndStampsInOneCall)
+{
+    const test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(8, 30, 5)));
+    const QString path = home.dataFile();
+    AddUser(db, 2, u"5"_s, u"甲"_s, HashPassword(u"aaa"_s));
+    db.exec(u"update t_jbsz set BBH = ''"_s); // an older file: the login upgrades it first
+    db.close();
+
+    QList<LoginStage> stages;
+    const auto record = [&stages](LoginStage s) {
+        stages << s;
+    };
+    LoginOutcome out = LogIn(db, clock, {u" "_s + path + u" "_s, u"5"_s, u"aaa"_s}, record);
+    ASSERT_EQ(out.kind, LoginOutcome::Kind::Admitted);
+    EXPECT_EQ(out.session.userId, 2);
+    EXPECT_EQ(out.session.userName, u"甲"_s);
+    EXPECT_EQ(out.session.dataPath, path);
+    EXPECT_TRUE(out.session.loginReachedDatabase);
+    EXPECT_EQ(stages, (QList<LoginStage>{LoginStage::Upgrading, LoginStage::Upgraded}));
+    EXPECT_EQ(db.scalar(u"select ZUIHOUDENGLU from t_jbsz"_s).toString(), u"2026-05-01 08:30:05"_s);
+
+    stages.clear();
+    out = LogIn(db, clock, {path, u"5"_s, u"bbb"_s}, record);
+    EXPECT_EQ(out.kind, LoginOutcome::Kind::Refused);
+    EXPECT_FALSE(out.session.loggedIn());
+    EXPECT_TRUE(stages.isEmpty()); // upgraded once only
+
+    out = LogIn(db, clock, {home.file(u"missing/none.db"_s), u"1"_s, u"888"_s}, record);
+    EXPECT_EQ(out.kind, LoginOutcome::Kind::NotConnected);
+    EXPECT_FALSE(out.session.loggedIn());
+}
+
+// Leaving the login goes back to the session's file; with nobody logged in nothing moves.
+TEST_F(LoginData, ReturnToSessionFileOnlyForALoggedInOperator)
+{
+    const QString path = home.dataFile();
+    const QString other = home.file(u"other.db"_s);
+    db.close();
+    ASSERT_TRUE(QFile::copy(path, other));
+    db.open(other);
+    ReturnToSessionFile(db, Session{});
+    EXPECT_EQ(db.path(), other);
+    ReturnToSessionFile(db, Session{1, u"系统管理员"_s, path});
+    EXPECT_EQ(db.path(), path);
+    EXPECT_THROW(ReturnToSessionFile(db, Session{1, u"系统管理员"_s, home.file(u"gone/x.db"_s)}),
+                 DbError);
+}
+
+TEST(VersionCheck, FetchedOrNot)
+{
+    QStringList asked;
+    const auto serve = [&asked](std::optional<QByteArray> body) {
+        return [&asked, body](const QString &address) {
+            asked << address;
+            return body;
+        };
+    };
+    const QString text = u" Ver 1.5.0"_s;
+    const VersionCheckOutcome failed =
+        CheckVersion(serve(std::nullopt), u"http://x/v.txt"_s, u"150"_s, text);
+    EXPECT_EQ(failed.kind, VersionCheckOutcome::Kind::Failed);
+    EXPECT_EQ(failed.message, kVersionCheckFailed);
+    EXPECT_EQ(CheckVersion(serve("163"), u"http://x/v.txt"_s, u"150"_s, text).kind,
+              VersionCheckOutcome::Kind::Newer);
+    EXPECT_EQ(CheckVersion(serve("<html>"), u"http://x/v.txt"_s, u"150"_s, text).kind,
+              VersionCheckOutcome::Kind::Failed);
+    EXPECT_EQ(asked, QStringList(3, u"http://x/v.txt"_s));
 }
 
 TEST(VersionCheck, Messages)

@@ -185,7 +185,8 @@ TEST_F(Members, AddRefusesBadInputAndWritesNothing)
             ADD_FAILURE() << "accepted " << c.message.toStdString();
         } catch (const MemberInputError &e) {
             EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(e.field(), c.field) << c.message.toStdString();
+            EXPECT_EQ(e.which(), c.field) << c.message.toStdString();
+            EXPECT_EQ(e.field(), MemberFieldName(c.field));
         }
     }
     EXPECT_EQ(count(), 1);

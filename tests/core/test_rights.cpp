@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/data/db.h"
 #include "testhome.h"
 
@@ -23,6 +24,39 @@ TEST(Rights, HeldOnlyByTheExactNameAndUser)
     EXPECT_FALSE(HasRight(db, 2, u"单据"_s));      // no prefix match
     EXPECT_FALSE(HasRight(db, 2, u"单据明细 "_s)); // nor a trimmed one
     EXPECT_FALSE(HasRight(db, 3, u"单据明细"_s));  // another user's right does not count
+}
+
+// The administrator is known by name and passes only the rights editor's right without a row;
+// anyone else, and the administrator for any other right, needs the row.
+TEST(Rights, MayUseAppliesTheAdministratorRuleToTheRightsEditorOnly)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    Query(db, u"insert into t_user_info(userid, userbh, name) values(2, '2', '李四')"_s).exec();
+    Query(db, u"delete from t_user_qx"_s).exec();
+    Query(db, u"insert into t_user_qx(userid, qxmc) values(2, '会员管理')"_s).exec();
+    const Session admin{1, u"系统管理员"_s, {}};
+    const Session clerk{2, u"李四"_s, {}};
+    const Session namedLikeAdmin{2, u"系统管理员 "_s, {}}; // not the administrator
+
+    const struct
+    {
+        const Session &session;
+        QString right;
+        bool expected;
+    } cases[] = {
+        {admin, kRightsRight, true},
+        {admin, u"会员管理"_s, false},
+        {admin, {}, true},
+        {clerk, kRightsRight, false},
+        {clerk, u"会员管理"_s, true},
+        {clerk, u"会员跟踪"_s, false},
+        {namedLikeAdmin, kRightsRight, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MayUse(db, c.session, c.right), c.expected)
+            << c.session.userName.toStdString() << " / " << c.right.toStdString();
 }
 
 TEST(Rights, RefusalTexts)

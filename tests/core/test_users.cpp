@@ -5,8 +5,8 @@
 #include "core/admin/rights.h"
 #include "core/admin/users.h"
 #include "core/data/db.h"
+#include "core/fielderror.h"
 #include "testhome.h"
-#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -118,6 +118,44 @@ TEST_F(UsersCore, RequiredFieldsAndDuplicateNames)
     // Editing does not test names.
     UpdateUser(db, 2, User(u"系统管理员"_s, u"5"_s));
     EXPECT_EQ(db.scalar(u"select count(*) from t_user_info where name='系统管理员'"_s).toInt(), 2);
+}
+
+// The editor's boxes are checked in their order; each refusal names the box to correct.
+TEST_F(UsersCore, EditorInputIsCheckedBoxByBox)
+{
+    const auto fieldOf = [](const UserInput &in, const UserNumberTexts &numbers) {
+        try {
+            CheckUserInput(in, numbers);
+        } catch (const FieldError &e) {
+            return e.field() + u':' + e.message();
+        }
+        return QString();
+    };
+    UserInput noDept = User(u"王五"_s);
+    noDept.department.clear();
+    const struct
+    {
+        UserInput input;
+        UserNumberTexts numbers;
+        QString expected;
+    } cases[] = {
+        {User(u" "_s), {u"x"_s, {}, {}}, u"name:"_s + kUserNameMissing},
+        {noDept, {}, u"department:"_s + kUserDepartmentMissing},
+        {User(u"王五"_s, u" "_s), {}, u"number:"_s + kUserNumberMissing},
+        {User(u"王五"_s), {u"151"_s, {}, {}}, u"age:年龄请输入0到150之间的整数"_s},
+        {User(u"王五"_s), {u"-1"_s, {}, {}}, u"age:年龄请输入0到150之间的整数"_s},
+        {User(u"王五"_s), {u"3.5"_s, {}, {}}, u"age:年龄请输入0到150之间的整数"_s},
+        {User(u"王五"_s), {{}, u"-0.01"_s, {}}, u"wage:基本工资请输入不小于0的数字"_s},
+        {User(u"王五"_s), {{}, u"inf"_s, {}}, u"wage:基本工资请输入不小于0的数字"_s},
+        {User(u"王五"_s), {{}, {}, u"abc"_s}, u"allowance:津贴请输入不小于0的数字"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fieldOf(c.input, c.numbers), c.expected);
+
+    const UserInput read = CheckUserInput(User(u"王五"_s), {u" 42 "_s, u"3000.5"_s, {}});
+    EXPECT_EQ(read.age, 42);
+    EXPECT_EQ(read.wage, 3000.5);
+    EXPECT_EQ(read.allowance, 0);
 }
 
 TEST_F(UsersCore, UpdateKeepsIdAndPassword)

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "devices/cashdrawer.h"
 #include "core/data/db.h"
+#include "devices/cashdrawer.h"
 #include "devices/deviceerror.h"
 #include "testhome.h"
 
@@ -85,11 +85,17 @@ TEST_F(CashDrawerTest, ABrokenPortGivesTheDrawerMessageAfterThePrinter)
     EXPECT_EQ(jobs.size(), 1);
 }
 
-TEST_F(CashDrawerTest, ReadsTheSettingsRow)
+// The drawer asks for its settings at every kick: a change in the settings row counts at once.
+TEST_F(CashDrawerTest, ReadsTheSettingsAtEveryKick)
 {
     Db db;
     home.openData(db);
-    OpenCashDrawer(db, printer()); // shipped file: no drawer
+    DeviceCashDrawer drawer(
+        [&db] {
+            return ReadDrawerSettings(db);
+        },
+        printer());
+    drawer.kick(); // shipped file: no drawer
     EXPECT_TRUE(jobs.isEmpty());
     EXPECT_TRUE(test::ReadAll(port).isEmpty());
 
@@ -98,7 +104,7 @@ TEST_F(CashDrawerTest, ReadsTheSettingsRow)
           u"DAYINJI = 'receipt', QIANXIANGJIEKOU = :port"_s)
         .bind(u"port"_s, port)
         .exec();
-    OpenCashDrawer(db, printer());
+    drawer.kick();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].printer, u"receipt"_s);
     EXPECT_EQ(test::ReadAll(port), kKick);

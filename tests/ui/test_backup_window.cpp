@@ -10,11 +10,12 @@
 #include <QTimer>
 
 #include "core/admin/backup.h"
-#include "ui/admin/f_bfhf.h"
-#include "ui/app/appcontext.h"
 #include "core/data/apppaths.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/admin/f_bfhf.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -272,6 +273,7 @@ TEST_F(BackupWindow, ExitWindowBacksUpBeforeLeaving)
 {
     configure(folder);
     QDir().mkdir(folder);
+    RegisterWindow<Tt_tcxt>(ctx.windows(), u"Tt_tcxt"_s);
     auto w = ctx.windows().create(u"Tt_tcxt"_s, ctx, 0, nullptr);
     ASSERT_NE(w, nullptr);
     w->show();
@@ -287,7 +289,6 @@ TEST_F(BackupWindow, ExitWindowBacksUpBeforeLeaving)
     button(*w2, u"btnBackupExit"_s)->click();
     EXPECT_TRUE(w2->isVisible());
     EXPECT_NE(w2->result(), QDialog::Accepted);
-    EXPECT_TRUE(ctx.windows().has(u"Tt_bfhf"_s));
 }
 
 } // namespace

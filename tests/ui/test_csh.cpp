@@ -3,12 +3,12 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 
-#include "ui/admin/f_csh.h"
-#include "ui/app/appcontext.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/admin/f_csh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/helpboard.h"
 #include "ui/widgets/datagrid.h"
-#include "ui/widgets/helpboard.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -70,7 +70,6 @@ struct InitWindow : test::WindowFixture
 
 TEST_F(InitWindow, OpensOnTodayWithTheLogAndTheHelpBox)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_csh"_s));
     RecordingHelpBoard board;
     ctx.setHelpBoard(&board);
     ctx.db().exec(u"insert into t_log(czrq, userid, czzy) "

@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "ui/catalogue/f_flwh.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/catalogue/f_flwh.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/categorypanel.h"
 #include "ui/widgets/categorytree.h"
 #include "windowfixture.h"
@@ -66,7 +66,6 @@ struct FlwhFixture : test::WindowFixture
 
 TEST_F(FlwhFixture, OpensExpandedWithTheTableOfItsMode)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_flwh"_s));
     Tt_flwh w(ctx, 5);
     w.show();
     EXPECT_EQ(w.windowTitle(), u"类别维护"_s);

@@ -8,11 +8,12 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "ui/catalogue/f_goods_info.h"
+#include "clicks.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/catalogue/f_goods_info.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/categorypanel.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
@@ -76,7 +77,6 @@ struct GoodsInfoFixture : test::WindowFixture
 
 TEST_F(GoodsInfoFixture, ManagementListsSearchesAndFiltersByCategory)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_goods_info"_s));
     auto w = open(2);
     EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3, 4}));
     EXPECT_FALSE(button(*w, u"btnChoose"_s)->isVisible());
@@ -95,9 +95,9 @@ TEST_F(GoodsInfoFixture, ManagementListsSearchesAndFiltersByCategory)
     // A node lists its own items and those below it; "全部" every item whose category is in the
     // tree.
     CategoryTree *tree = w->categoryPanel()->tree();
-    emit tree->itemClicked(tree->findNode(u"美发"_s), 0);
+    test::ClickItem(tree, tree->findNode(u"美发"_s));
     EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2}));
-    emit tree->itemClicked(tree->findNode(u"全部"_s), 0);
+    test::ClickItem(tree, tree->findNode(u"全部"_s));
     EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3}));
 }
 

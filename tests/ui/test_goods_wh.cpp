@@ -7,11 +7,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "ui/catalogue/f_goods_wh.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/catalogue/f_goods_wh.h"
+#include "ui/context/appcontext.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -50,7 +50,6 @@ struct GoodsWhFixture : test::WindowFixture
 
 TEST_F(GoodsWhFixture, AddKeepsSomeFieldsForTheNextItem)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_goods_wh"_s));
     Tt_goods_wh w(ctx, 1);
     w.show();
     EXPECT_EQ(w.windowTitle(), u"新增收费项目"_s);

@@ -12,12 +12,12 @@
 
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
-#include "ui/app/f_login.h"
 #include "core/data/ini.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/app/f_login.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/appinfo.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QSet>
 
-#include "ui/app/fmain.h"
 #include "core/data/db.h"
 #include "test_main_fixture.h"
+#include "ui/app/fmain.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -331,7 +331,7 @@ TEST_F(MainCommands, CalculatorNotepadAndWebPages)
     auto launcherOwner = std::make_unique<test::RecordingLauncher>();
     test::RecordingLauncher &launcher = *launcherOwner;
     Tt_main w(ctx);
-    w.setLauncher(std::move(launcherOwner));
+    ctx.setLauncher(std::move(launcherOwner));
 
     launcher.installed = {u"galculator"_s, u"kcalc"_s, u"xdg-open"_s};
     Trigger(w, u"M:计算器"_s); // the first of the preference list that is there

@@ -10,10 +10,10 @@
 #include <QString>
 #include <QUrl>
 
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/app/commands.h"
+#include "ui/context/appcontext.h"
 
 namespace mv::test {
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/app/appcontext.h"
-#include "ui/app/fmain.h"
 #include "test_main_fixture.h"
+#include "ui/app/fmain.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -9,11 +9,12 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ui/app/f_gyxt.h"
-#include "ui/app/fmain.h"
+#include "app/windows.h"
 #include "core/data/db.h"
 #include "test_main_fixture.h"
-#include "ui/widgets/helpboard.h"
+#include "ui/app/f_gyxt.h"
+#include "ui/app/fmain.h"
+#include "ui/context/helpboard.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -247,7 +248,7 @@ TEST_F(MainSession, TheWebsiteLinkLightsUpAndOpensTheSite)
     auto launcherOwner = std::make_unique<test::RecordingLauncher>();
     test::RecordingLauncher &launcher = *launcherOwner;
     Tt_main w(ctx);
-    w.setLauncher(std::move(launcherOwner));
+    ctx.setLauncher(std::move(launcherOwner));
     w.show();
     auto *link = w.findChild<QLabel *>(u"websiteLink"_s);
     ASSERT_NE(link, nullptr);

@@ -4,10 +4,10 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ui/members/f_member_dj.h"
-#include "ui/members/f_member_dj_wh.h"
 #include "core/members/levels.h"
 #include "test_member_fixture.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_dj_wh.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -74,7 +74,6 @@ TEST_F(LevelWindows, EditorAddsLevelsAndStaysOpen)
 
 TEST_F(LevelWindows, MaintenanceListChangesAndDeletes)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_member_dj"_s));
     test::AddMemberRow(ctx.db(), {1, u"C1"_s, u"张三"_s});
     Tt_member_dj list(ctx, 1);
     list.show();
@@ -93,15 +92,17 @@ TEST_F(LevelWindows, MaintenanceListChangesAndDeletes)
     // Enter in the maintenance grid does nothing; "修改" changes the current level.
     list.grid()->setCurrentRow(0);
     QTest::keyClick(list.grid()->view(), Qt::Key_Return);
-    test::InNextModal(u"Tt_member_dj_wh"_s, [&](QDialog *editor) {
-        EXPECT_EQ(box(*editor, u"cxtxtdt1"_s)->text(), u"金卡"_s);
-        EXPECT_EQ(box(*editor, u"cxtxtdt3"_s)->text(), u"85"_s);
-        box(*editor, u"cxtxtdt1"_s)->setText(u"金卡VIP"_s);
-        prompt->expect(Kind::Info, u"提示"_s, u"会员等级修改成功"_s);
-        button(*editor, u"btn1"_s)->click();
-        EXPECT_TRUE(editor->isVisible()); // the change editor stays open too
-        editor->reject();
-    });
+    test::AnswerNextModal<QDialog>(
+        [&](QDialog *editor) {
+            EXPECT_EQ(box(*editor, u"cxtxtdt1"_s)->text(), u"金卡"_s);
+            EXPECT_EQ(box(*editor, u"cxtxtdt3"_s)->text(), u"85"_s);
+            box(*editor, u"cxtxtdt1"_s)->setText(u"金卡VIP"_s);
+            prompt->expect(Kind::Info, u"提示"_s, u"会员等级修改成功"_s);
+            button(*editor, u"btn1"_s)->click();
+            EXPECT_TRUE(editor->isVisible()); // the change editor stays open too
+            editor->reject();
+        },
+        u"Tt_member_dj_wh"_s);
     button(list, u"btn2"_s)->click();
     EXPECT_EQ(list.grid()->value(0, u"hydj"_s).toString(), u"金卡VIP"_s);
 

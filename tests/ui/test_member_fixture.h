@@ -8,29 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/app/appcontext.h"
 #include "core/data/db.h"
+#include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
 
 namespace mv::test {
-
-// Acts on the next modal window named `objectName` once it runs its own event loop. The action
-// must close it (accept/reject), or the test would hang.
-inline void InNextModal(const QString &objectName, std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, objectName, act] {
-        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!modal || modal->objectName() != objectName)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
 
 // A member row as the list shows it.
 struct MemberRow

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/app/commands.h"
 #include "core/data/config.h"
-#include "ui/members/f_member.h"
 #include "test_member_fixture.h"
+#include "ui/app/commands.h"
+#include "ui/members/f_member.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/searchstrip.h"
 
@@ -78,7 +78,6 @@ struct MemberList : test::MemberWindowTest
 
 TEST_F(MemberList, ManagementListSearchesAndRemembersTheMode)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_member"_s));
     ctx.config().setLookupMode(u"MEMBERCHAXUN"_s, u"按[手机]"_s);
     auto w = open(1);
     EXPECT_EQ(cards(*w), (QStringList{u"8001"_s, u"8002"_s, u"9%01"_s}));

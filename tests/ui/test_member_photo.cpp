@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "ui/app/appcontext.h"
 #include "core/members/photo.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/photopanel.h"
 
 using namespace Qt::StringLiterals;

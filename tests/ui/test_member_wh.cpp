@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "core/admin/password.h"
+#include "core/members/members.h"
+#include "test_member_fixture.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_wh.h"
 #include "ui/members/levelbox.h"
-#include "core/members/members.h"
-#include "test_member_fixture.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/photopanel.h"
 
@@ -64,7 +64,6 @@ struct MemberEditor : test::MemberWindowTest
 
 TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_member_wh"_s));
     auto w = open(1);
     EXPECT_EQ(w->focusWidget(), levelBox(*w));
     EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"0"_s);
@@ -176,11 +175,13 @@ TEST_F(MemberEditor, LevelBoxIsChosenNotTyped)
     EXPECT_TRUE(levels->currentText().isEmpty());
 
     // Enter in the empty box opens the level picker, which hands back a level.
-    test::InNextModal(u"Tt_member_dj"_s, [](QDialog *list) {
-        auto *picker = static_cast<Tt_member_dj *>(list);
-        picker->grid()->setCurrentRow(1);
-        QTest::keyClick(picker->grid()->view(), Qt::Key_Return);
-    });
+    test::AnswerNextModal<QDialog>(
+        [](QDialog *list) {
+            auto *picker = static_cast<Tt_member_dj *>(list);
+            picker->grid()->setCurrentRow(1);
+            QTest::keyClick(picker->grid()->view(), Qt::Key_Return);
+        },
+        u"Tt_member_dj"_s);
     QTest::keyClick(levels->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(levels->currentText(), u"普通卡"_s);
     EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"100"_s);

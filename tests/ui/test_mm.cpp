@@ -2,10 +2,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/admin/f_mm.h"
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "test_user_fixture.h"
+#include "ui/admin/f_mm.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -45,7 +45,6 @@ struct PasswordWindow : test::UserWindowFixture
 
 TEST_F(PasswordWindow, ChecksTheOldPasswordAndTheRepeatThenStoresTheHash)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_mm"_s));
     Tt_mm &w = open();
     for (const QString &box : {u"edtOld"_s, u"edtNew"_s, u"edtRepeat"_s})
         EXPECT_EQ(edit(box)->echoMode(), QLineEdit::Password);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,11 +20,12 @@
 #include <QUrl>
 
 #include "core/admin/rights.h"
-#include "ui/app/appcontext.h"
 #include "core/data/datetime.h"
 #include "core/data/sqltext.h"
+#include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/periodbar.h"
@@ -91,21 +93,6 @@ public:
     TestWindow(AppContext &ctx, QList<QuerySearch> *searches, int mode = 1)
         : QueryWindow(ctx, TestSpec(searches), mode)
     {}
-    QStringList commands;
-
-protected:
-    void exportGrid() override
-    {
-        commands << u"export:"_s + QString::number(tableData().rows.size());
-    }
-    void designReport() override
-    {
-        commands << u"design:"_s + templateName();
-    }
-    void printReport() override
-    {
-        commands << u"print:"_s + templateName();
-    }
 };
 
 // The drill-down target: reads its opener's current row while it is being created, as the
@@ -513,11 +500,19 @@ TEST_F(QueryFixture, DrillDownChecksTheRightAndHandsOverTheRow)
     EXPECT_EQ(opened.goodsid.toInt(), 13);
 }
 
+// The tool row reaches the shared list tools: "导出" asks where to save, the menu's "设计" opens
+// the template editor on the report and "打印" the preview with the window's period.
 TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
 {
+    auto f = std::make_unique<test::ScriptedFileChooser>();
+    test::ScriptedFileChooser *files = f.get();
+    ctx->setFileChooser(std::move(f));
+    ctx->config().setPrintDirect(false);
     TestWindow w(*ctx, &searches);
     w.show();
+    files->answer({}); // cancelled
     QTest::mouseClick(find<QToolButton>(w, u"btn14"_s), Qt::LeftButton);
+    EXPECT_EQ(files->captions.size(), 1);
 
     auto *menu = find<QMenu>(w, u"pm1"_s);
     const QList<QAction *> items = menu->actions();
@@ -525,9 +520,21 @@ TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
     EXPECT_EQ(items.at(0)->text(), u"<测试明细>设计"_s);
     EXPECT_TRUE(items.at(1)->isSeparator());
     EXPECT_EQ(items.at(2)->text(), u"<测试明细>打印"_s);
+
+    QString designed;
+    test::AnswerNextModal<QDialog>([&](QDialog *editor) {
+        designed = editor->windowTitle();
+        editor->reject();
+    });
     items.at(0)->trigger();
+    EXPECT_EQ(designed, u"报表设计 - 测试明细"_s);
+    bool previewed = false;
+    test::AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        previewed = true;
+        preview->reject();
+    });
     items.at(2)->trigger();
-    EXPECT_EQ(w.commands, (QStringList{u"export:6"_s, u"design:测试明细"_s, u"print:测试明细"_s}));
+    EXPECT_TRUE(previewed);
 
     QTest::mouseClick(find<QPushButton>(w, u"btn9"_s), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());

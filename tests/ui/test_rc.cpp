@@ -11,16 +11,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/admin/schedule.h"
+#include "core/data/datetime.h"
+#include "devices/soundqueue.h"
+#include "modal.h"
+#include "scripted.h"
+#include "testhome.h"
 #include "ui/admin/f_rc.h"
 #include "ui/admin/f_rc_wh.h"
-#include "core/admin/schedule.h"
-#include "ui/app/appcontext.h"
 #include "ui/app/fmain.h"
 #include "ui/app/reminderservice.h"
-#include "core/data/datetime.h"
-#include "scripted.h"
-#include "devices/soundqueue.h"
-#include "testhome.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/periodbar.h"
 
@@ -33,21 +34,6 @@ using Kind = test::ScriptedPrompt::Kind;
 using Answer = Prompt::Answer;
 
 const QDate kToday(2026, 3, 9);
-
-// Runs `body` on the next modal window of type W once its event loop runs; `body` closes it.
-template <typename W> void InNextModal(std::function<void(W *)> body)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, body] {
-        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            body(w);
-        }
-    });
-    timer->start();
-}
 
 QStringList Texts(const DataGrid *grid)
 {
@@ -72,6 +58,8 @@ struct ScheduleFixture : ::testing::Test
         auto p = std::make_unique<test::ScriptedPrompt>();
         prompt = p.get();
         ctx().setPrompt(std::move(p));
+        RegisterWindow<Tt_rc>(ctx().windows(), u"Tt_rc"_s);
+        RegisterWindow<Tt_rc_wh>(ctx().windows(), u"Tt_rc_wh"_s);
         home.openData(ctx().db());
         ctx().session().userId = 1;
         ctx().session().userName = u"系统管理员"_s;
@@ -103,8 +91,6 @@ struct ScheduleFixture : ::testing::Test
 
 TEST_F(ScheduleFixture, TodayListsMidnightThatTheStartupListLeavesOut)
 {
-    ASSERT_TRUE(ctx().windows().has(u"Tt_rc"_s));
-    ASSERT_TRUE(ctx().windows().has(u"Tt_rc_wh"_s));
     auto w = open();
     EXPECT_EQ(w->periodBar()->presetList()->currentIndex(), 0);
     EXPECT_EQ(w->periodBar()->period().start, QDateTime(kToday, QTime(0, 0)));
@@ -135,7 +121,7 @@ TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
 
     // New: the editor starts at the current time with the focus in the text.
     bool editorChecked = false;
-    InNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
+    test::AnswerNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
         EXPECT_EQ(editor->mode(), 1);
         EXPECT_EQ(editor->timeEdit()->dateTime(), QDateTime(kToday, QTime(9, 29, 58)));
         EXPECT_EQ(editor->focusWidget(), editor->textEdit());
@@ -161,7 +147,7 @@ TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
 
     // Edit: the editor shows the current row; the list keeps its rows.
     editorChecked = false;
-    InNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
+    test::AnswerNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
         EXPECT_EQ(editor->mode(), 2);
         EXPECT_EQ(editor->timeEdit()->dateTime(), QDateTime(kToday, QTime(15, 0)));
         EXPECT_EQ(editor->textEdit()->toPlainText(), u"给王女士回电"_s);
@@ -244,7 +230,7 @@ TEST_F(ScheduleFixture, ReminderServiceAnnouncesEachDueEntryOnce)
     QList<QStringList> popups;
     ctx().windows().add(u"Tt_rc"_s, [&](AppContext &c, int mode, QWidget *parent) {
         auto w = std::make_unique<Tt_rc>(c, mode, parent);
-        InNextModal<Tt_rc>([&popups](Tt_rc *popup) {
+        test::AnswerNextModal<Tt_rc>([&popups](Tt_rc *popup) {
             EXPECT_EQ(popup->mode(), 2);
             popups << Texts(popup->grid());
             popup->reject();
@@ -286,7 +272,7 @@ TEST_F(ScheduleFixture, ReminderServiceWaitsForAnOpenPopup)
     ReminderService service(ctx(), sounds);
     QWidget sale;
     int opened = 0;
-    InNextModal<Tt_rc>([&](Tt_rc *popup) {
+    test::AnswerNextModal<Tt_rc>([&](Tt_rc *popup) {
         ++opened;
         EXPECT_EQ(Texts(popup->grid()), QStringList{u"2026-03-09 09:30:00"_s});
         clock->set(QDateTime(kToday, QTime(9, 30, 45)));
@@ -311,7 +297,7 @@ TEST_F(ScheduleFixture, ReminderServiceWaitsForAnOpenPopup)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(player.chimes(), 1);
 
-    InNextModal<Tt_rc>([&](Tt_rc *popup) {
+    test::AnswerNextModal<Tt_rc>([&](Tt_rc *popup) {
         ++opened;
         EXPECT_EQ(Texts(popup->grid()), QStringList{u"半分"_s});
         popup->reject();

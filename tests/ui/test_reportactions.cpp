@@ -16,13 +16,13 @@
 #include <QTextLayout>
 #include <QTimer>
 
-#include "ui/app/appcontext.h"
 #include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
+#include "core/usererror.h"
 #include "sampletable.h"
 #include "scripted.h"
 #include "testhome.h"
-#include "core/usererror.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/f_template_editor.h"
 #include "ui/widgets/reportactions.h"
 
@@ -213,10 +213,8 @@ TEST_F(ReportActions, PreviewExportsPdfWithTheWindowsPeriod)
 {
     ctx.config().setPrintDirect(false);
     QWidget window;
-    auto *from = new QDateTimeEdit(QDateTime(QDate(2026, 5, 1), QTime(0, 0)), &window);
-    from->setObjectName(u"dtp1"_s);
-    auto *to = new QDateTimeEdit(QDateTime(QDate(2026, 5, 3), QTime(23, 59, 59)), &window);
-    to->setObjectName(u"dtp2"_s);
+    const Period period{QDateTime(QDate(2026, 5, 1), QTime(0, 0)),
+                        QDateTime(QDate(2026, 5, 3), QTime(23, 59, 59))};
 
     const QString pdf = out(u"预览.pdf"_s);
     files->answer(pdf);
@@ -236,7 +234,7 @@ TEST_F(ReportActions, PreviewExportsPdfWithTheWindowsPeriod)
         preview->reject();
     };
     QTimer::singleShot(0, drive);
-    PrintReport(ctx, &window, u"零售出库明细"_s, Sales());
+    PrintReport(ctx, &window, u"零售出库明细"_s, Sales(), period);
     ASSERT_TRUE(sawPreview);
     ASSERT_TRUE(triggered);
     const QString text = PdfText(pdf);

@@ -4,11 +4,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "ui/reports/f_sale_ls_detail.h"
+#include "clicks.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
+#include "ui/reports/f_sale_ls_detail.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "windowfixture.h"
@@ -51,7 +52,6 @@ struct SaleDetailFixture : test::WindowFixture
 
 TEST_F(SaleDetailFixture, OpensOnTodayWithFooterAndIsRegistered)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_sale_ls_detail"_s));
     auto w = open();
     EXPECT_EQ(w->grid()->rowCount(), 3);
     EXPECT_EQ(w->grid()->footerText(u"goods"_s), u"记录:3"_s);
@@ -73,11 +73,11 @@ TEST_F(SaleDetailFixture, SearchAndCategories)
     box->clear();
     CategoryTree *tree = w->categoryTree();
     ASSERT_NE(tree, nullptr);
-    emit tree->categoryChosen(CategoryTree::subtree(tree->findNode(u"美发"_s)));
+    test::ClickItem(tree, tree->findNode(u"美发"_s));
     EXPECT_EQ(w->grid()->rowCount(), 3);
-    emit tree->categoryChosen(CategoryTree::subtree(tree->findNode(u"烫染"_s)));
+    test::ClickItem(tree, tree->findNode(u"烫染"_s));
     EXPECT_EQ(w->grid()->rowCount(), 1);
-    emit tree->categoryChosen({});
+    test::ClickItem(tree, tree->findNode(u"全部"_s));
     EXPECT_EQ(w->grid()->rowCount(), 4);
 }
 

@@ -10,9 +10,10 @@
 #include <QTimer>
 
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
+#include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
 #include "windowfixture.h"
 
 namespace mv::test {
@@ -61,22 +62,6 @@ inline ContactInput Mobile(const QString &number)
     ContactInput c;
     c.mobile = number;
     return c;
-}
-
-// Runs `body` on the modal dialog that the next exec() shows, then makes sure it is closed so
-// the test never hangs on a window nobody answers.
-inline void OnNextModal(std::function<void(QDialog *)> body)
-{
-    QTimer::singleShot(0, [body = std::move(body)] {
-        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal dialog was shown";
-            return;
-        }
-        body(dialog);
-        if (dialog && dialog->isVisible())
-            dialog->reject();
-    });
 }
 
 } // namespace mv::test

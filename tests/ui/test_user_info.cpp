@@ -9,13 +9,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "clicks.h"
+#include "core/data/config.h"
+#include "test_main_fixture.h"
+#include "test_user_fixture.h"
 #include "ui/admin/f_user_fz.h"
 #include "ui/admin/f_user_info.h"
 #include "ui/admin/f_user_wh.h"
 #include "ui/app/f_login.h"
-#include "core/data/config.h"
-#include "test_main_fixture.h"
-#include "test_user_fixture.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/searchstrip.h"
@@ -84,7 +85,6 @@ struct UserInfo : test::UserWindowFixture
 TEST_F(UserInfo, ManagementModeListsEveryoneWithWagesAndStartsOnThePinyinLookup)
 {
     ctx.config().setLookupMode(QString::fromUtf16(Config::LookupKey::Users), u"按[姓名]"_s);
-    ASSERT_TRUE(ctx.windows().has(u"Tt_user_info"_s));
     Tt_user_info &w = open();
     EXPECT_EQ(w.windowTitle(), u"员工维护"_s);
     EXPECT_EQ(names(), (QStringList{u"张三"_s, u"李四"_s, u"王五"_s, u"系统管理员"_s}));
@@ -154,14 +154,15 @@ TEST_F(UserInfo, PickerModesHideTheCommandsAndReturnTheChosenUser)
 
 TEST_F(UserInfo, LoginChoosesAUserThroughThePicker)
 {
+    RegisterWindow<Tt_user_info>(ctx.windows(), u"Tt_user_info"_s);
     Tt_login login(ctx);
     login.show();
     auto *pickButton = login.findChild<QPushButton *>(u"btnPickUser"_s);
     ASSERT_TRUE(pickButton->isEnabled());
-    test::OnNextModal([](QDialog *d) {
+    test::AnswerNextModal<QDialog>([](QDialog *d) {
         auto *picker = qobject_cast<Tt_user_info *>(d);
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->mode(), 8);
+        EXPECT_EQ(picker->mode(), Tt_user_info::PickOnly);
         DataGrid *grid = picker->usersGrid();
         for (int i = 0; i < grid->rowCount(); ++i)
             if (grid->value(i, u"name"_s).toString() == u"王五"_s)
@@ -202,11 +203,11 @@ TEST_F(UserInfo, SearchesAndDepartments)
 
     // A department covers those below it; its boxes show the node.
     CategoryTree *tree = w.departmentTree();
-    emit tree->itemClicked(tree->findNode(u"美发部"_s), 0);
+    test::ClickItem(tree, tree->findNode(u"美发部"_s));
     EXPECT_EQ(names(), (QStringList{u"张三"_s, u"李四"_s}));
     EXPECT_EQ(child<QLineEdit>(u"edt11"_s)->text(), u"美发部"_s);
     EXPECT_EQ(child<QLineEdit>(u"edt17"_s)->text(), u"全部"_s);
-    emit tree->itemClicked(tree->findNode(u"全部"_s), 0);
+    test::ClickItem(tree, tree->findNode(u"全部"_s));
     EXPECT_EQ(w.usersGrid()->rowCount(), 4);
 }
 
@@ -219,7 +220,7 @@ TEST_F(UserInfo, TheDepartmentPanelEditsTheTreeAndReopensTheList)
     toggle->click();
     EXPECT_TRUE(child<QWidget>(u"classEditArea"_s)->isVisible());
 
-    emit w.departmentTree()->itemClicked(w.departmentTree()->findNode(u"前台"_s), 0);
+    test::ClickItem(w.departmentTree(), w.departmentTree()->findNode(u"前台"_s));
     EXPECT_EQ(w.usersGrid()->rowCount(), 1);
     auto *add = child<QPushButton>(u"btnClassAdd"_s);
     add->click(); // first press: the boxes become writable
@@ -230,7 +231,7 @@ TEST_F(UserInfo, TheDepartmentPanelEditsTheTreeAndReopensTheList)
     EXPECT_EQ(w.usersGrid()->rowCount(), 4); // the opening list again
 
     // The root cannot go.
-    emit w.departmentTree()->itemClicked(w.departmentTree()->findNode(u"全部"_s), 0);
+    test::ClickItem(w.departmentTree(), w.departmentTree()->findNode(u"全部"_s));
     prompt->expect(Kind::Warning, u"提示"_s, u"对不起! 不能删除含有子类的分类！"_s);
     child<QPushButton>(u"btnClassDelete"_s)->click();
 }
@@ -249,7 +250,7 @@ TEST_F(UserInfo, ContactsFollowTheCurrentUser)
 
     // Adding through the editor.
     selectUser(u"王五"_s);
-    test::OnNextModal([](QDialog *d) {
+    test::AnswerNextModal<QDialog>([](QDialog *d) {
         auto *editor = qobject_cast<Tt_user_fz *>(d);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->findChild<QLineEdit *>(u"edtName"_s)->text(), u"王五"_s);
@@ -332,7 +333,7 @@ TEST_F(UserInfo, RightsButtonNeedsTheRightExceptForTheAdministrator)
 TEST_F(UserInfo, AddingAndEditingThroughTheEditorRefreshTheList)
 {
     Tt_user_info &w = open();
-    test::OnNextModal([this](QDialog *d) {
+    test::AnswerNextModal<QDialog>([this](QDialog *d) {
         auto *editor = qobject_cast<Tt_user_wh *>(d);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->mode(), 1);
@@ -346,7 +347,7 @@ TEST_F(UserInfo, AddingAndEditingThroughTheEditorRefreshTheList)
     EXPECT_EQ(w.usersGrid()->rowCount(), 5);
 
     selectUser(u"赵六"_s);
-    test::OnNextModal([this](QDialog *d) {
+    test::AnswerNextModal<QDialog>([this](QDialog *d) {
         auto *editor = qobject_cast<Tt_user_wh *>(d);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->mode(), 2);

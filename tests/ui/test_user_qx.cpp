@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "ui/admin/f_user_qx.h"
 #include "core/admin/rights.h"
-#include "ui/app/fmain.h"
 #include "test_main_fixture.h"
 #include "test_user_fixture.h"
+#include "ui/admin/f_user_qx.h"
+#include "ui/app/fmain.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -50,7 +50,6 @@ struct RightsEditor : test::UserWindowFixture
 
 TEST_F(RightsEditor, ShowsEveryoneButSysAndOpensOnTheLastUser)
 {
-    ASSERT_TRUE(ctx.windows().has(u"Tt_user_qx"_s));
     addUser(5, u"sys"_s, u"sys"_s, u"全部"_s);
     Tt_user_qx &w = open();
     EXPECT_EQ(w.windowTitle(), u"权限设置"_s);

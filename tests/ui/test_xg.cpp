@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/app/appcontext.h"
 #include "builders.h"
-#include "ui/catalogue/f_xg.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/catalogue/f_xg.h"
+#include "ui/context/appcontext.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

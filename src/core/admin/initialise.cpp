@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/admin/users.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 
@@ -12,7 +13,6 @@ namespace mv {
 namespace {
 
 const QString kTreeRoot = u"全部"_s;
-const QString kAdministrator = u"系统管理员"_s;
 
 void Run(Db &db, const QString &sql)
 {
@@ -129,7 +129,9 @@ void InitialiseCustomers(Db &db, const LogStamp &stamp)
 void InitialiseUsers(Db &db, const LogStamp &stamp)
 {
     Logged(db, stamp, u"[用户信息初始化]"_s, [&] {
-        Query(db, u"delete from t_user_info where name<>:a"_s).bind(u"a"_s, kAdministrator).exec();
+        Query(db, u"delete from t_user_info where name<>:a"_s)
+            .bind(u"a"_s, kAdministratorName)
+            .exec();
         Run(db, u"delete from t_user_fz"_s);
         // User ids are drawn as the largest + 1, so the next new user would otherwise inherit
         // the rights left behind by a removed one.

@@ -4,6 +4,7 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/data/schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,49 @@ void RecordLastLogin(Db &db, const Clock &clock)
         q.bind(u"a"_s, now).exec();
     }
     tx.commit();
+}
+
+LoginOutcome LogIn(Db &db,
+                   const Clock &clock,
+                   const LoginAttempt &attempt,
+                   const std::function<void(LoginStage)> &progress)
+{
+    const auto report = [&progress](LoginStage stage) {
+        if (progress)
+            progress(stage);
+    };
+    LoginOutcome outcome;
+    try {
+        db.open(attempt.dataPath);
+        if (NeedsUpgrade(db)) {
+            report(LoginStage::Upgrading);
+            const bool upgraded = RunUpgrade(db);
+            report(upgraded ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
+        }
+        const std::optional<LoginUser> user =
+            Authenticate(db, attempt.userNumber, attempt.password);
+        if (!user) {
+            outcome.kind = LoginOutcome::Kind::Refused;
+            return outcome;
+        }
+        RecordLastLogin(db, clock);
+        outcome.kind = LoginOutcome::Kind::Admitted;
+        outcome.session.userId = user->userId;
+        outcome.session.userName = user->name;
+        outcome.session.dataPath = attempt.dataPath.trimmed();
+        outcome.session.loginReachedDatabase = true;
+    } catch (const std::exception &) {
+        outcome = {};
+    }
+    return outcome;
+}
+
+void ReturnToSessionFile(Db &db, const Session &session)
+{
+    if (!session.loggedIn() || session.dataPath.isEmpty())
+        return;
+    if (!db.isOpen() || db.path() != session.dataPath)
+        db.open(session.dataPath);
 }
 
 } // namespace mv

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
+
+#include "core/admin/session.h"
 
 namespace mv {
 
@@ -29,5 +32,48 @@ std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const Q
 // Stamps the time of the last successful login (t_jbsz.ZUIHOUDENGLU, to the second) on the
 // settings row, appending that row when the file has none. Throws DbError.
 void RecordLastLogin(Db &db, const Clock &clock);
+
+// ---- The login as one call ----------------------------------------------------------------
+
+struct LoginAttempt
+{
+    QString dataPath;
+    QString userNumber;
+    QString password;
+};
+
+// What the login window hears while LogIn works, so it can show its wait window.
+enum class LoginStage {
+    Upgrading,    // the file is older than the program: the upgrade starts (it may take a while)
+    Upgraded,     // the upgrade is done
+    UpgradeFailed // the upgrade left the file as it was; the login goes on, the upgrade is tried
+                  // again next time
+};
+
+struct LoginOutcome
+{
+    enum class Kind {
+        Admitted,     // `session` is the new operator's session
+        Refused,      // the data file was reached, but number and password match no user
+        NotConnected, // the data file could not be opened or read
+    };
+    Kind kind = Kind::NotConnected;
+    Session session;
+};
+
+// The login: opens the data file at `attempt.dataPath` on `db`, brings an older file up to date
+// (reporting the stages through `progress`), checks the operator (Authenticate) and stamps the
+// login time (RecordLastLogin). Never throws: every failure to reach or read the file is
+// NotConnected. The connection stays on the new file whatever the outcome; a window that gives
+// up the login goes back with ReturnToSessionFile.
+LoginOutcome LogIn(Db &db,
+                   const Clock &clock,
+                   const LoginAttempt &attempt,
+                   const std::function<void(LoginStage)> &progress = {});
+
+// The rule for leaving the login without logging in: an operator who is logged in keeps working
+// on the file the session names, so a connection that moved elsewhere (a number typed, another
+// file chosen) goes back to it. Nothing happens when nobody is logged in. Throws DbError.
+void ReturnToSessionFile(Db &db, const Session &session);
 
 } // namespace mv

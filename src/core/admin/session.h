@@ -22,7 +22,7 @@ struct Session
     }
     bool isAdministrator() const
     {
-        return userName == kAdministratorName;
+        return IsAdministratorName(userName);
     }
 };
 

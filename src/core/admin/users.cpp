@@ -1,6 +1,7 @@
 #include "core/admin/users.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QSet>
 
@@ -8,8 +9,8 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/ids.h"
+#include "core/fielderror.h"
 #include "core/text/pinyin.h"
-#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,11 +26,39 @@ QVariant DateValue(const QDate &date)
 void RequireUserFields(const UserInput &input)
 {
     if (input.name.trimmed().isEmpty())
-        throw UserError(kUserNameMissing);
+        throw FieldError(u"name"_s, kUserNameMissing);
     if (input.department.trimmed().isEmpty())
-        throw UserError(kUserDepartmentMissing);
+        throw FieldError(u"department"_s, kUserDepartmentMissing);
     if (input.number.trimmed().isEmpty())
-        throw UserError(kUserNumberMissing);
+        throw FieldError(u"number"_s, kUserNumberMissing);
+}
+
+// An amount of money not below zero, empty meaning 0.
+double ReadAmount(const QString &text, const QString &field, const QString &refusal)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        throw FieldError(field, refusal);
+    return value;
+}
+
+// A whole number of years, empty meaning 0.
+int ReadAge(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    const int age = ok ? t.toInt(&ok) : 0;
+    if (!ok || age > 150)
+        throw FieldError(u"age"_s, u"年龄请输入0到150之间的整数"_s);
+    return age;
 }
 
 // Binds the columns the editor writes, shared by insert and update.
@@ -78,6 +107,15 @@ QString DuplicateUserText(const QString &name)
 QString LoggedInUserText(const QString &name)
 {
     return u"【"_s + name + u"】是当前登录的操作员,不能删除"_s;
+}
+
+UserInput CheckUserInput(UserInput input, const UserNumberTexts &numbers)
+{
+    RequireUserFields(input);
+    input.age = ReadAge(numbers.age);
+    input.wage = ReadAmount(numbers.wage, u"wage"_s, u"基本工资请输入不小于0的数字"_s);
+    input.allowance = ReadAmount(numbers.allowance, u"allowance"_s, u"津贴请输入不小于0的数字"_s);
+    return input;
 }
 
 qint64 AddUser(Db &db, const UserInput &input)
@@ -150,7 +188,7 @@ void DeleteUser(Db &db, qint64 userId, qint64 operatorId)
         return;
     const QString name = user.text(u"name"_s);
     user.finish();
-    if (name == kAdministratorName)
+    if (IsAdministratorName(name))
         throw UserError(kAdministratorNotDeleted);
     // Deleting the operator at work would leave the session naming nobody.
     if (userId == operatorId)

@@ -14,8 +14,12 @@ namespace mv {
 class Db;
 
 // The operator who may not be edited or deleted, and who opens the rights editor without the
-// right to.
+// right to. Recognised by name, here only.
 inline const QString kAdministratorName = QStringLiteral("系统管理员");
+inline bool IsAdministratorName(const QString &name)
+{
+    return name == kAdministratorName;
+}
 
 // ---- Users -------------------------------------------------------------------------------
 
@@ -49,11 +53,22 @@ inline const QString kUserNumberMissing = QStringLiteral("请输入员工编号"
 // "\"<name>\"已经存在,请重新输入"
 QString DuplicateUserText(const QString &name);
 
-// Adds a user with the next user id and the default password (hashed). Throws UserError when
-// the name, department or number is empty or a user of that name exists; DbError.
+// The user editor's numeric boxes as typed.
+struct UserNumberTexts
+{
+    QString age;       // whole years 0..150, empty meaning 0
+    QString wage;      // not below zero, empty meaning 0
+    QString allowance; // not below zero, empty meaning 0
+};
+// Checks the editor's input in the order of its boxes and reads the numbers into `input`. Throws
+// FieldError naming the field: "name", "department", "number", "age", "wage", "allowance".
+UserInput CheckUserInput(UserInput input, const UserNumberTexts &numbers);
+
+// Adds a user with the next user id and the default password (hashed). Throws FieldError when
+// the name, department or number is empty, UserError when a user of that name exists; DbError.
 qint64 AddUser(Db &db, const UserInput &input);
 // Changes everything but the id and the password. Several users may end up with one name: the
-// duplicate test is for new users only. Throws UserError for the empty fields; DbError.
+// duplicate test is for new users only. Throws FieldError for the empty fields; DbError.
 void UpdateUser(Db &db, qint64 userId, const UserInput &input);
 // Throws DbError.
 std::optional<UserRecord> LoadUser(Db &db, qint64 userId);

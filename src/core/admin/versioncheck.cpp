@@ -48,4 +48,15 @@ EvaluateVersionBody(const QString &versionCode, const QString &versionText, cons
                 + u"感谢您对【Morvique】软件的关注,请随时关注新版本的动态"_s};
 }
 
+VersionCheckOutcome CheckVersion(const VersionFetch &fetch,
+                                 const QString &address,
+                                 const QString &versionCode,
+                                 const QString &versionText)
+{
+    const std::optional<QByteArray> body = fetch(address);
+    if (!body)
+        return {VersionCheckOutcome::Kind::Failed, kVersionCheckFailed};
+    return EvaluateVersionBody(versionCode, versionText, *body);
+}
+
 } // namespace mv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -26,5 +27,15 @@ struct VersionCheckOutcome
 // fetched body and builds the message for the operator.
 VersionCheckOutcome
 EvaluateVersionBody(const QString &versionCode, const QString &versionText, const QByteArray &body);
+
+// Fetches the update file at an address; nothing when it cannot.
+using VersionFetch = std::function<std::optional<QByteArray>(const QString &address)>;
+
+// "(新版本检测）": fetches the update file from `address` and compares it with the running
+// version. A failed fetch is Failed with kVersionCheckFailed.
+VersionCheckOutcome CheckVersion(const VersionFetch &fetch,
+                                 const QString &address,
+                                 const QString &versionCode,
+                                 const QString &versionText);
 
 } // namespace mv

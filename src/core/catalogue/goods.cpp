@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/ids.h"
 #include "core/members/photo.h"
+#include "core/members/pricerule.h"
 #include "core/text/numbers.h"
 #include "core/text/pinyin.h"
 
@@ -122,16 +123,26 @@ std::optional<GoodsRecord> LoadGoods(Db &db, qint64 goodsid)
     return r;
 }
 
+void ReadGoodsNumbers(GoodsSave &save, const GoodsNumberTexts &texts)
+{
+    GoodsRecord &r = save.record;
+    r.price = ReadNumberBox(texts.price, u"price"_s, u"销售价"_s, 0);
+    r.jjtc = ReadNumberBox(texts.jjtc, u"jjtc"_s, u"提成奖金"_s, 0);
+    save.memberPrice = ReadNumberBox(texts.memberPrice, u"memberPrice"_s, u"会员价格"_s, 0);
+    r.ckjj = ReadNumberBox(texts.ckjj, u"ckjj"_s, u"参考进价"_s, 0);
+    r.cksj = ReadNumberBox(texts.cksj, u"cksj"_s, u"参考售价"_s, 0);
+    r.kcsx = ReadNumberBox(texts.kcsx, u"kcsx"_s, u"库存上限"_s, 0);
+    r.kcxx = ReadNumberBox(texts.kcxx, u"kcxx"_s, u"库存下限"_s, 0);
+}
+
 qint64 SaveGoods(Db &db, const GoodsSave &save)
 {
     const GoodsRecord r = Trimmed(save.record);
     const bool copy = save.kind == GoodsSave::Kind::Copy;
     if (r.goods.isEmpty())
-        throw GoodsFieldMissing(copy ? u"请输入商品名称"_s : u"请输入收费项目名称"_s,
-                                GoodsFieldMissing::Field::Name);
+        throw FieldError(u"goods"_s, copy ? u"请输入商品名称"_s : u"请输入收费项目名称"_s);
     if (r.itemClass.isEmpty())
-        throw GoodsFieldMissing(copy ? u"请输入商品分类"_s : u"请输入收费项目分类"_s,
-                                GoodsFieldMissing::Field::Category);
+        throw FieldError(u"class"_s, copy ? u"请输入商品分类"_s : u"请输入收费项目分类"_s);
 
     Transaction tx(db);
     qint64 id = r.goodsid;
@@ -257,6 +268,24 @@ SqlStatement PickerOpening(Picker picker, int position, const QString &rawText)
     const qlonglong id = text.isEmpty() ? 0 : text.toLongLong(&ok);
     st.sql = kSelect + u" where goodsid=:a"_s;
     return st.bind(u"a"_s, ok ? id : -1);
+}
+
+PickedPrice PickedItemPrice(
+    Db &db, Picker picker, const QString &card, const QString &name, double price, bool stopped)
+{
+    PickedPrice picked;
+    if (picker == Picker::Return) {
+        if (stopped)
+            throw UserError(u"商品:"_s + name + u"已停用"_s);
+        picked.price = price;
+        picked.priceText = PlainNumber(price);
+        return picked;
+    }
+    const MemberPriceResult rule = MemberPrice(db, card, price);
+    picked.price = rule.price;
+    picked.priceText = Fixed(rule.price, 2);
+    picked.remark = rule.remark;
+    return picked;
 }
 
 } // namespace GoodsList

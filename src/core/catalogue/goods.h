@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "core/data/sqltext.h"
-#include "core/usererror.h"
+#include "core/fielderror.h"
 
 namespace mv {
 
@@ -56,29 +56,27 @@ struct GoodsSave
     std::optional<QByteArray> photo;
 };
 
-// A required box of the item editor left empty; the editor focuses that box.
-class GoodsFieldMissing : public UserError
+// The item editor's number boxes as typed; an empty box counts as 0.
+struct GoodsNumberTexts
 {
-public:
-    enum class Field { Name, Category };
-    GoodsFieldMissing(const QString &message, Field field)
-        : UserError(message)
-        , m_field(field)
-    {}
-    Field field() const
-    {
-        return m_field;
-    }
-
-private:
-    Field m_field;
+    QString price;
+    QString jjtc;
+    QString memberPrice;
+    QString ckjj;
+    QString cksj;
+    QString kcsx;
+    QString kcxx;
 };
+// Reads them into `save` in the order of the boxes. Throws FieldError ("销售价必须是数字" ...)
+// naming "price", "jjtc", "memberPrice", "ckjj", "cksj", "kcsx" or "kcxx".
+void ReadGoodsNumbers(GoodsSave &save, const GoodsNumberTexts &texts);
 
 // Saves an item in one transaction: Add and Copy draw the next item id and append the row
 // (pym from the name); Change rewrites the row of record.goodsid. Copy also writes the item's
 // "零售价" (sale price) and "会员价" (member price) rows of t_goods_price, with the strategy's
-// jgclid when t_price_cl has it. Returns the item's id. Throws GoodsFieldMissing for an empty name
-// or category (the texts differ for Copy), DbError otherwise (also for an unknown item).
+// jgclid when t_price_cl has it. Returns the item's id. Throws FieldError ("goods" or "class") for
+// an empty name or category (the texts differ for Copy), DbError otherwise (also for an unknown
+// item).
 qint64 SaveGoods(Db &db, const GoodsSave &save);
 
 // Removes the item's row and nothing else. Throws DbError.
@@ -109,6 +107,19 @@ SqlStatement InCategories(const QStringList &names);
 // not a whole number in position 4 finds nothing.
 enum class Picker { Sale, Return };
 SqlStatement PickerOpening(Picker picker, int position, const QString &text);
+
+// The price the picker hands back for the chosen row, as the price box shows it.
+struct PickedPrice
+{
+    double price = 0;
+    QString priceText;
+    QString remark; // sale: the member price rule's remark
+};
+// A sale line takes the member price rule for `card` ("%.2f"); a return line the item's own
+// `price` (plain number) and refuses a stopped item with UserError "商品:<name>已停用".
+// Throws DbError.
+PickedPrice PickedItemPrice(
+    Db &db, Picker picker, const QString &card, const QString &name, double price, bool stopped);
 
 } // namespace GoodsList
 

@@ -41,6 +41,30 @@ std::optional<SlipLine> LoadSlipLine(Db &db, SlipKind kind, qint64 lineId)
     return l;
 }
 
+std::optional<SlipLineView> LoadSlipLineView(Db &db, SlipKind kind, qint64 lineId)
+{
+    std::optional<SlipLine> line = LoadSlipLine(db, kind, lineId);
+    if (!line)
+        return std::nullopt;
+    SlipLineView view;
+    view.line = std::move(*line);
+    view.item = LoadGoods(db, view.line.goodsid);
+    if (view.item) {
+        view.memberPrice = StrategyPrice(db, view.line.goodsid, u"会员价"_s);
+        view.retailPrice = StrategyPrice(db, view.line.goodsid, u"零售价"_s);
+        view.photo = ReadPhoto(db, PhotoOwner::Item, view.line.goodsid);
+    }
+    return view;
+}
+
+void ReadSlipLineNumbers(SlipLineEdit &edit, SlipKind kind, const SlipLineTexts &texts)
+{
+    if (kind == SlipKind::Sale)
+        edit.dpzk = ReadNumberBox(texts.discount, u"discount"_s, u"折扣"_s);
+    edit.price = ReadNumberBox(texts.price, u"price"_s, u"单价"_s);
+    edit.total = ReadNumberBox(texts.quantity, u"quantity"_s, u"数量"_s);
+}
+
 void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit)
 {
     const double price = Round6(edit.price);

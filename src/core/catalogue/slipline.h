@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/catalogue/goods.h"
+#include "core/members/photo.h"
+
 namespace mv {
 
 class Db;
@@ -35,6 +38,19 @@ struct SlipLine
 // The line with this id, or nothing. Throws DbError.
 std::optional<SlipLine> LoadSlipLine(Db &db, SlipKind kind, qint64 lineId);
 
+// Everything the line editor shows for one line, read at once.
+struct SlipLineView
+{
+    SlipLine line;
+    // The item as it is now; nothing when it is gone (the line keeps its own texts then).
+    std::optional<GoodsRecord> item;
+    std::optional<double> memberPrice; // the item's "会员价" strategy price
+    std::optional<double> retailPrice; // the item's "零售价" strategy price
+    StoredPhoto photo;                 // the item's picture
+};
+// The view of the line with this id, or nothing when the line is gone. Throws DbError.
+std::optional<SlipLineView> LoadSlipLineView(Db &db, SlipKind kind, qint64 lineId);
+
 // What the line editor writes back: the item's texts as shown, the guide, unit price and
 // quantity, and on a sale line the discount.
 struct SlipLineEdit
@@ -48,6 +64,17 @@ struct SlipLineEdit
     double total = 0;
     double dpzk = 100;
 };
+
+// The line editor's number boxes as typed (none may be empty).
+struct SlipLineTexts
+{
+    QString discount; // dpzk, read on a sale line only
+    QString price;
+    QString quantity;
+};
+// Reads them into `edit` in the order of the boxes. Throws FieldError ("折扣必须是数字" ...)
+// naming "discount", "price" or "quantity".
+void ReadSlipLineNumbers(SlipLineEdit &edit, SlipKind kind, const SlipLineTexts &texts);
 
 // Writes the line in one transaction: price and quantity with six decimals, amount = price x
 // quantity (six decimals); dpzk only on a sale line. Throws DbError, also when the line is gone.

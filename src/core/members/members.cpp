@@ -13,6 +13,27 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
+QString MemberFieldName(MemberField field)
+{
+    switch (field) {
+    case MemberField::Card:
+        return u"card"_s;
+    case MemberField::Level:
+        return u"level"_s;
+    case MemberField::Age:
+        return u"age"_s;
+    case MemberField::Points:
+        return u"points"_s;
+    case MemberField::Wallet:
+        return u"wallet"_s;
+    case MemberField::Uses:
+        return u"uses"_s;
+    case MemberField::Password:
+        return u"password"_s;
+    }
+    return u"card"_s;
+}
+
 namespace {
 
 // The list never carries the picture or the password hashes.

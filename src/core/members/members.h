@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/fielderror.h"
 #include "core/members/photo.h"
 #include "core/reports/columns.h"
-#include "core/usererror.h"
 
 namespace mv {
 
@@ -19,21 +19,25 @@ class Db;
 // The member editor's boxes that a refusal sends the operator back to.
 enum class MemberField { Card, Level, Age, Points, Wallet, Uses, Password };
 
+// The field names a FieldError of the member editor carries: "card", "level", "age", "points",
+// "wallet", "uses", "password".
+QString MemberFieldName(MemberField field);
+
 // A refusal of the member editor's input: the message and the box to correct.
-class MemberInputError : public UserError
+class MemberInputError : public FieldError
 {
 public:
     MemberInputError(MemberField field, const QString &message)
-        : UserError(message)
-        , m_field(field)
+        : FieldError(MemberFieldName(field), message)
+        , m_which(field)
     {}
-    MemberField field() const
+    MemberField which() const
     {
-        return m_field;
+        return m_which;
     }
 
 private:
-    MemberField m_field;
+    MemberField m_which;
 };
 
 // The member editor's boxes as typed; texts are trimmed here.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/fielderror.h"
+
 namespace mv {
 
 double Round6(double x)
@@ -39,6 +41,21 @@ QString PlainNumber(double x)
     if (x == 0.0 || std::isnan(x))
         return QStringLiteral("0");
     return QString::number(x, 'g', 15);
+}
+
+double ReadNumberBox(const QString &text,
+                     const QString &field,
+                     const QString &label,
+                     std::optional<double> empty)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() && empty)
+        return *empty;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw FieldError(field, label + QStringLiteral("必须是数字"));
+    return value;
 }
 
 } // namespace mv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 namespace mv {
@@ -20,5 +22,13 @@ QString Fixed(double x, int decimals);
 // 100 gives "100", 8.81 gives "8.81", 0.1 + 0.2 gives "0.3". This is what a plain number looks
 // like wherever one is shown or spoken.
 QString PlainNumber(double x);
+
+// The one reader of an editor's number box: the trimmed text as a finite number. An empty box
+// gives `empty` when the editor counts it as a number (usually 0) and is refused otherwise.
+// Throws FieldError(field, label + "必须是数字").
+double ReadNumberBox(const QString &text,
+                     const QString &field,
+                     const QString &label,
+                     std::optional<double> empty = std::nullopt);
 
 } // namespace mv

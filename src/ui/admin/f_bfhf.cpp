@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 
 #include "core/admin/backup.h"
-#include "ui/admin/f_tcxt.h"
-#include "ui/app/appcontext.h"
 #include "core/data/apppaths.h"
-#include "ui_f_bfhf.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
+#include "ui_f_bfhf.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,11 +6,13 @@
 #include <QTableView>
 
 #include "core/admin/initialise.h"
-#include "ui/app/appcontext.h"
 #include "core/reports/periods.h"
-#include "ui_f_csh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/formwait.h"
+#include "ui_f_csh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +20,6 @@ namespace mv {
 
 namespace {
 
-const QString kAsk = u"小提示"_s;
-const QString kTip = u"提示"_s;
 const QString kDone = u"数据初始化成功！"_s;
 const QString kFailed = u"数据初始化失败！"_s;
 
@@ -177,11 +177,9 @@ void Tt_csh::showEvent(QShowEvent *event)
 
 void Tt_csh::loadLog()
 {
-    try {
+    guarded([&] {
         m_ui->logGrid->setQuery(context().db(), OperationLogQuery());
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_csh::connectOperation(QPushButton *button, Operation operation)
@@ -194,7 +192,7 @@ void Tt_csh::connectOperation(QPushButton *button, Operation operation)
 void Tt_csh::runOperation(const Operation &operation)
 {
     AppContext &ctx = context();
-    if (ctx.prompt().question(this, kAsk, operation.question) != Prompt::Answer::Yes)
+    if (ctx.prompt().question(this, kSmallTip, operation.question) != Prompt::Answer::Yes)
         return;
     try {
         const WaitScope wait(this, operation.waitText);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 class QPushButton;
 

@@ -1,18 +1,17 @@
 #include "ui/admin/f_mm.h"
 
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
-#include "ui_f_mm.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/widgets/entermoves.h"
+#include "ui_f_mm.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-const QString kTip = u"提示"_s;
-} // namespace
+namespace {} // namespace
 
 Tt_mm::Tt_mm(AppContext &ctx, QWidget *parent)
     : Tt_base_1(ctx, parent)

@@ -5,17 +5,18 @@
 #include <QMenu>
 #include <QTableView>
 
-#include "ui/admin/f_rc_wh.h"
 #include "core/admin/schedule.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
-#include "ui/app/fmain.h"
 #include "core/data/apppaths.h"
 #include "core/reports/periods.h"
-#include "ui_f_rc.h"
+#include "ui/admin/f_rc_wh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/listtools.h"
 #include "ui/widgets/periodbar.h"
 #include "ui/widgets/reportactions.h"
+#include "ui_f_rc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,14 +25,12 @@ namespace mv {
 namespace {
 
 const QString kTitle = u"日程安排"_s;
-const QString kTip = u"提示"_s;
 
 } // namespace
 
 Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_ui(std::make_unique<Ui::Tt_rc>())
-    , m_launcher(std::make_unique<DesktopLauncher>())
 {
     m_ui->setupUi(this);
     setObjectName(u"Tt_rc"_s);
@@ -49,28 +48,17 @@ Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
         return context().clock().now();
     });
 
-    m_printMenu = new QMenu(this);
-    m_printMenu->setObjectName(u"pm1"_s);
-    QAction *design = m_printMenu->addAction(u'<' + kTitle + u">设计"_s);
-    design->setObjectName(u"N1"_s);
-    m_printMenu->addSeparator();
-    QAction *print = m_printMenu->addAction(u'<' + kTitle + u">打印"_s);
-    print->setObjectName(u"N3"_s);
-
-    connect(m_ui->btnExport, &QToolButton::clicked, this, [this] {
-        ExportGrid(context(), this, m_ui->grid->tableData(kTitle));
+    m_tools = new ListTools(context(),
+                            this,
+                            {m_ui->btnExport, m_ui->btnPrint, m_ui->btnCalc, m_ui->btnHelp},
+                            {{kTitle,
+                              [this] {
+                                  return m_ui->grid->tableData(kTitle);
+                              }}},
+                            {kTitle});
+    m_tools->setPeriod([this] {
+        return m_ui->periodBar->period();
     });
-    connect(m_ui->btnPrint, &QToolButton::clicked, this, [this] {
-        m_printMenu->popup(QCursor::pos());
-    });
-    connect(design, &QAction::triggered, this, [this] {
-        DesignReport(context(), this, kTitle, m_ui->grid->tableData(kTitle));
-    });
-    connect(print, &QAction::triggered, this, [this] {
-        PrintReport(context(), this, kTitle, m_ui->grid->tableData(kTitle));
-    });
-    connect(m_ui->btnCalc, &QToolButton::clicked, this, &Tt_rc::startCalculator);
-    connect(m_ui->btnHelp, &QToolButton::clicked, this, &Tt_rc::openHelp);
     connect(m_ui->btnAdd, &QPushButton::clicked, this, &Tt_rc::addEntry);
     connect(m_ui->btnEdit, &QPushButton::clicked, this, &Tt_rc::editEntry);
     connect(m_ui->btnDelete, &QPushButton::clicked, this, &Tt_rc::deleteEntry);
@@ -80,6 +68,11 @@ Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
 }
 
 Tt_rc::~Tt_rc() = default;
+
+QMenu *Tt_rc::printMenu() const
+{
+    return m_tools->printMenu();
+}
 
 void Tt_rc::setAlarmEntries(QList<qint64> ids)
 {
@@ -99,11 +92,6 @@ PeriodBar *Tt_rc::periodBar() const
 qint64 Tt_rc::currentEntryId() const
 {
     return m_ui->grid->currentRow() < 0 ? 0 : m_ui->grid->currentValue(u"ID"_s).toLongLong();
-}
-
-void Tt_rc::setLauncher(std::unique_ptr<DesktopLauncher> launcher)
-{
-    m_launcher = std::move(launcher);
 }
 
 void Tt_rc::showEvent(QShowEvent *event)
@@ -136,12 +124,10 @@ void Tt_rc::showList(const SqlStatement &statement, qint64 selectId)
 {
     m_statement = statement;
     DataGrid *grid = m_ui->grid;
-    try {
-        grid->setQuery(context().db(), statement);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            grid->setQuery(context().db(), statement);
+        }))
         return;
-    }
     grid->view()->resizeRowsToContents();
     if (selectId == 0)
         return;
@@ -161,7 +147,7 @@ void Tt_rc::addEntry()
     const auto *saved = qobject_cast<const Tt_rc_wh *>(editor.get());
     // The whole schedule, so the new entry is listed whatever day it is for.
     showList(WholeSchedule(), saved ? saved->entryId() : 0);
-    Tt_main::ScheduleChanged(context());
+    emit context().events().scheduleChanged();
 }
 
 void Tt_rc::editEntry()
@@ -173,7 +159,7 @@ void Tt_rc::editEntry()
     if (!editor || editor->exec() != QDialog::Accepted)
         return;
     showList(m_statement, id);
-    Tt_main::ScheduleChanged(context());
+    emit context().events().scheduleChanged();
 }
 
 void Tt_rc::deleteEntry()
@@ -194,17 +180,7 @@ void Tt_rc::deleteEntry()
     showList(m_statement);
     if (m_ui->grid->rowCount() > 0)
         m_ui->grid->setCurrentRow(qMin(row, m_ui->grid->rowCount() - 1));
-    Tt_main::ScheduleChanged(ctx);
-}
-
-void Tt_rc::startCalculator()
-{
-    StartCalculator(*m_launcher, context().prompt(), this);
-}
-
-void Tt_rc::openHelp()
-{
-    OpenHelpPage(*m_launcher, context().prompt(), this, kTitle);
+    emit ctx.events().scheduleChanged();
 }
 
 } // namespace mv

@@ -6,7 +6,7 @@
 #include <QList>
 
 #include "core/data/sqltext.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 class QMenu;
 
@@ -17,7 +17,7 @@ class Tt_rc;
 namespace mv {
 
 class DataGrid;
-class DesktopLauncher;
+class ListTools;
 class PeriodBar;
 
 // The schedule: reminder times and what to do, listed for a period, with new, edit and delete.
@@ -36,18 +36,12 @@ public:
 
     DataGrid *grid() const;
     PeriodBar *periodBar() const;
-    QMenu *printMenu() const
-    {
-        return m_printMenu;
-    }
+    QMenu *printMenu() const;
     // The entry of the grid's current row; 0 when the list is empty.
     qint64 currentEntryId() const;
 
     // "查询": the entries of the period in the pickers.
     void search();
-
-    // Tests replace the calculator and the help page opener.
-    void setLauncher(std::unique_ptr<DesktopLauncher> launcher);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,12 +51,9 @@ private:
     void addEntry();
     void editEntry();
     void deleteEntry();
-    void startCalculator();
-    void openHelp();
 
     std::unique_ptr<Ui::Tt_rc> m_ui;
-    std::unique_ptr<DesktopLauncher> m_launcher;
-    QMenu *m_printMenu = nullptr;
+    ListTools *m_tools = nullptr;
     SqlStatement m_statement; // what the grid shows
     std::optional<QList<qint64>> m_alarmEntries;
     bool m_opened = false;

@@ -2,9 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "ui/admin/f_rc.h"
 #include "core/admin/schedule.h"
-#include "ui/app/appcontext.h"
+#include "ui/admin/f_rc.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
 #include "ui_f_rc_wh.h"
 
 using namespace Qt::StringLiterals;
@@ -46,15 +47,13 @@ void Tt_rc_wh::showEvent(QShowEvent *event)
             if (m_id == 0)
                 if (const auto *opener = qobject_cast<const Tt_rc *>(parentWidget()))
                     m_id = opener->currentEntryId();
-            try {
+            guarded([&] {
                 const ScheduleEntry entry = FindScheduleEntry(context().db(), m_id);
                 if (entry.id != 0) {
                     m_ui->timeEdit->setDateTime(entry.when);
                     m_ui->textEdit->setPlainText(entry.text);
                 }
-            } catch (const DbError &e) {
-                context().prompt().error(this, u"提示"_s, e.message());
-            }
+            });
         }
         m_ui->textEdit->setFocus();
     }

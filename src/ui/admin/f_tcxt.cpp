@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "core/admin/backup.h"
-#include "ui/app/appcontext.h"
-#include "ui_f_tcxt.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
+#include "ui_f_tcxt.h"
 
 using namespace Qt::StringLiterals;
 

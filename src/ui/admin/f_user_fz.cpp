@@ -1,18 +1,18 @@
 #include "ui/admin/f_user_fz.h"
 
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
-#include "ui_f_user_fz.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/entermoves.h"
+#include "ui_f_user_fz.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-const QString kTip = u"提示"_s;
-} // namespace
+namespace {} // namespace
 
 Tt_user_fz::Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent)
     : Tt_base_1(ctx, parent)
@@ -75,7 +75,7 @@ void Tt_user_fz::load()
         m_ui->edtRemark->setText(f.remark);
     } catch (const DbError &e) {
         m_ui->btnSave->setEnabled(false);
-        context().prompt().error(this, kTip, e.message());
+        ReportFailure(context(), this, e);
     }
 }
 

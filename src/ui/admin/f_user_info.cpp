@@ -6,21 +6,24 @@
 #include <QMenu>
 #include <QTableView>
 
-#include "ui/admin/f_user_fz.h"
-#include "ui/admin/f_user_wh.h"
 #include "core/admin/rights.h"
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
 #include "core/data/apppaths.h"
 #include "core/data/config.h"
-#include "ui_f_user_info.h"
 #include "core/usererror.h"
+#include "ui/admin/f_user_fz.h"
+#include "ui/admin/f_user_wh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/context/windowopener.h"
 #include "ui/widgets/categorypanel.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/listtools.h"
 #include "ui/widgets/reportactions.h"
 #include "ui/widgets/searchstrip.h"
+#include "ui_f_user_info.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +31,9 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
-const QString kSmallTip = u"小提示"_s;
 const QString kUsersTemplate = u"用户信息"_s;
 const QString kContactsTemplate = u"用户联络信息"_s;
 const QString kRightsEditor = u"Tt_user_qx"_s;
-const QString kRightsRight = u"权限管理"_s;
 const QString kHelpPage = u"用户维护"_s;
 
 QList<ColumnSpec> UserColumns(bool withWages)
@@ -124,39 +124,19 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
                                          UserLookupCaptions().at(index));
     });
 
-    m_printMenu = new QMenu(this);
-    m_printMenu->setObjectName(u"pm1"_s);
-    const struct
-    {
-        QString caption;
-        bool users;
-        bool design;
-    } reports[] = {
-        {u"<员工信息表>设计"_s, true, true},
-        {u"<员工联系表>设计"_s, false, true},
-        {u"<员工信息表>打印"_s, true, false},
-        {u"<员工联系表>打印"_s, false, false},
+    const auto userRows = [this] {
+        return m_ui->usersGrid->tableData(kUsersTemplate);
     };
-    for (const auto &r : reports) {
-        QAction *a = m_printMenu->addAction(r.caption);
-        connect(a, &QAction::triggered, this, [this, users = r.users, design = r.design] {
-            const QString name = users ? kUsersTemplate : kContactsTemplate;
-            const TableData rows = (users ? m_ui->usersGrid : m_ui->contactsGrid)->tableData(name);
-            if (design)
-                DesignReport(context(), this, name, rows);
-            else
-                PrintReport(context(), this, name, rows);
-        });
-    }
-
-    connect(m_ui->btnExport, &QToolButton::clicked, this, [this] {
-        ExportGrid(context(), this, m_ui->usersGrid->tableData(kUsersTemplate));
-    });
-    connect(m_ui->btnPrint, &QToolButton::clicked, this, [this] {
-        m_printMenu->popup(QCursor::pos());
-    });
-    connect(m_ui->btnCalc, &QToolButton::clicked, this, &Tt_user_info::startCalculator);
-    connect(m_ui->btnHelp, &QToolButton::clicked, this, &Tt_user_info::openHelp);
+    const auto contactRows = [this] {
+        return m_ui->contactsGrid->tableData(kContactsTemplate);
+    };
+    // Both reports' "设计" entries, then both "打印" entries, with no separator between them.
+    m_tools = new ListTools(context(),
+                            this,
+                            {m_ui->btnExport, m_ui->btnPrint, m_ui->btnCalc, m_ui->btnHelp},
+                            {{kUsersTemplate, userRows, u"员工信息表"_s},
+                             {kContactsTemplate, contactRows, u"员工联系表"_s}},
+                            {kHelpPage, false});
     connect(m_ui->btnUserAdd, &QPushButton::clicked, this, &Tt_user_info::addUser);
     connect(m_ui->btnUserEdit, &QPushButton::clicked, this, &Tt_user_info::editUser);
     connect(m_ui->btnUserDelete, &QPushButton::clicked, this, &Tt_user_info::deleteUser);
@@ -174,9 +154,14 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
 
 Tt_user_info::~Tt_user_info() = default;
 
+QMenu *Tt_user_info::printMenu() const
+{
+    return m_tools->printMenu();
+}
+
 bool Tt_user_info::picks() const
 {
-    return mode() == 1 || (mode() >= 3 && mode() <= 23);
+    return mode() == PickKeepingCommands || (mode() > Manage && mode() <= LastPicker);
 }
 
 DataGrid *Tt_user_info::usersGrid() const
@@ -203,7 +188,7 @@ void Tt_user_info::applyMode()
 {
     const bool picker = picks();
     // The pickers of other windows (8 to 23) show only what choosing needs.
-    const bool commands = !picker || mode() < 8;
+    const bool commands = !picker || mode() < PickOnly;
     if (picker) {
         setWindowTitle(u"员工选择"_s);
         m_ui->cxlbl5->setText(u"员工选择"_s);
@@ -241,22 +226,18 @@ void Tt_user_info::showEvent(QShowEvent *event)
 
 void Tt_user_info::open()
 {
-    try {
+    guarded([&] {
         m_departments->reload();
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
     showUsers(AllUsers());
 }
 
 bool Tt_user_info::showUsers(const SqlStatement &statement)
 {
-    try {
-        m_ui->usersGrid->setQuery(context().db(), statement);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            m_ui->usersGrid->setQuery(context().db(), statement);
+        }))
         return false;
-    }
     userChanged();
     return true;
 }
@@ -303,23 +284,19 @@ void Tt_user_info::userChanged()
 void Tt_user_info::showContactsOfCurrentUser()
 {
     const qint64 id = currentUserId();
-    try {
+    guarded([&] {
         if (id > 0)
             m_ui->contactsGrid->setQuery(context().db(), ContactsOf(id));
         else
             m_ui->contactsGrid->clear();
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_user_info::showAllContacts()
 {
-    try {
+    guarded([&] {
         m_ui->contactsGrid->setQuery(context().db(), AllContacts());
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_user_info::addUser()
@@ -335,7 +312,7 @@ void Tt_user_info::editUser()
     const qint64 id = currentUserId();
     if (id <= 0)
         return;
-    if (m_ui->usersGrid->currentValue(u"name"_s).toString() == kAdministratorName) {
+    if (IsAdministratorName(m_ui->usersGrid->currentValue(u"name"_s).toString())) {
         context().prompt().info(this, kTip, kAdministratorNotEdited);
         return;
     }
@@ -355,7 +332,7 @@ void Tt_user_info::deleteUser()
     if (id <= 0)
         return;
     const QString name = m_ui->usersGrid->currentValue(u"name"_s).toString();
-    if (name == kAdministratorName) {
+    if (IsAdministratorName(name)) {
         context().prompt().info(this, kTip, kAdministratorNotDeleted);
         return;
     }
@@ -383,24 +360,11 @@ void Tt_user_info::openRights()
 {
     if (currentUserId() <= 0)
         return;
-    const Session &session = context().session();
-    if (!session.isAdministrator()) {
-        bool held = false;
-        try {
-            held = HasRight(context().db(), session.userId, kRightsRight);
-        } catch (const DbError &e) {
-            context().prompt().error(this, kTip, e.message());
-            return;
-        }
-        if (!held) {
-            context().prompt().info(this, kTip, RefusalText(RefusalWording::Manager, kRightsRight));
-            return;
-        }
-    }
-    const std::unique_ptr<QDialog> editor =
-        context().windows().create(kRightsEditor, context(), 0, this);
-    if (editor)
-        editor->exec();
+    OpenWindow(context(),
+               this,
+               kRightsEditor,
+               0,
+               {kRightsRight, RefusalText(RefusalWording::Manager, kRightsRight)});
 }
 
 void Tt_user_info::pick()
@@ -454,16 +418,6 @@ void Tt_user_info::deleteContact()
         return;
     }
     m_ui->contactsGrid->refresh();
-}
-
-void Tt_user_info::startCalculator()
-{
-    StartCalculator(SystemLauncher(), context().prompt(), this);
-}
-
-void Tt_user_info::openHelp()
-{
-    OpenHelpPage(SystemLauncher(), context().prompt(), this, kHelpPage);
 }
 
 } // namespace mv

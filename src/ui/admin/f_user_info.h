@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/data/sqltext.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 #include "ui/widgets/pickers.h"
 
 class QMenu;
@@ -18,6 +18,7 @@ namespace mv {
 class CategoryTree;
 class CategoryTreePanel;
 class DataGrid;
+class ListTools;
 class SearchStrip;
 
 // The users window: the department tree, the users of the chosen department or search, the
@@ -29,6 +30,14 @@ class Tt_user_info : public Tt_base_1, public UserPicker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        PickKeepingCommands = 1, // also 3 to 7
+        Manage = 2,
+        PickOnly = 8, // the first of the pickers of other windows, 8 to 23
+        LastPicker = 23,
+    };
+
     Tt_user_info(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_user_info() override;
 
@@ -47,10 +56,7 @@ public:
         return m_departments;
     }
     CategoryTree *departmentTree() const;
-    QMenu *printMenu() const
-    {
-        return m_printMenu;
-    }
+    QMenu *printMenu() const;
 
     // The commands, as their buttons run them.
     void search();
@@ -74,13 +80,11 @@ private:
     bool showUsers(const SqlStatement &statement);
     void userChanged();
     void showContactsOfCurrentUser();
-    void startCalculator();
-    void openHelp();
     qint64 currentUserId() const;
 
     std::unique_ptr<Ui::Tt_user_info> m_ui;
     CategoryTreePanel *m_departments = nullptr;
-    QMenu *m_printMenu = nullptr;
+    ListTools *m_tools = nullptr;
     std::optional<PickedUser> m_picked;
     bool m_opened = false;
 };

@@ -3,9 +3,11 @@
 #include <QTreeWidget>
 
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
-#include "ui_f_user_qx.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui_f_user_qx.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +15,6 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kSaveFailed = u"保存失败，原有权限没有改变！"_s;
 constexpr int kUserIdRole = Qt::UserRole;
 
@@ -84,11 +85,9 @@ void Tt_user_qx::fillUsers()
     QTreeWidget *tree = m_ui->tvUsers;
     auto *root = new QTreeWidgetItem(tree, QStringList{u"姓名"_s});
     QList<UserEntry> users;
-    try {
+    guarded([&] {
         users = RightsEditorUsers(context().db());
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
     QTreeWidgetItem *last = nullptr;
     for (const UserEntry &u : std::as_const(users)) {
         last = new QTreeWidgetItem(root,
@@ -119,11 +118,9 @@ void Tt_user_qx::loadRights(QTreeWidgetItem *userNode)
     m_ui->lblUser->setText(u'"' + userNode->text(0) + u"\":权限设置"_s);
 
     QStringList held;
-    try {
+    guarded([&] {
         held = LoadRights(context().db(), m_userId);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
     m_loading = true;
     QTreeWidgetItem *root = m_ui->tvRights->topLevelItem(0);
     root->setCheckState(0, Qt::Unchecked); // clears every group and right below it

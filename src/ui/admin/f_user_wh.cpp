@@ -1,17 +1,19 @@
 #include "ui/admin/f_user_wh.h"
 
-#include <cmath>
-
 #include <QKeyEvent>
 
 #include "core/admin/password.h"
 #include "core/admin/users.h"
-#include "ui/app/appcontext.h"
+#include "core/fielderror.h"
 #include "core/text/numbers.h"
-#include "ui_f_user_wh.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/entermoves.h"
+#include "ui/widgets/fielderrors.h"
 #include "ui/widgets/pickers.h"
+#include "ui_f_user_wh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,37 +21,8 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kDepartmentPicker = u"Tt_flwh"_s;
 constexpr int kDepartmentPickerMode = 1;
-
-// A whole number of years, empty meaning 0; nullopt when it is not one.
-std::optional<int> ParseAge(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = std::all_of(t.cbegin(), t.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    const int age = ok ? t.toInt(&ok) : 0;
-    if (!ok || age > 150)
-        return std::nullopt;
-    return age;
-}
-
-// An amount of money not below zero, empty meaning 0.
-std::optional<double> ParseAmount(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -106,11 +79,9 @@ void Tt_user_wh::load()
     }
     m_ui->lblNotice->hide();
     std::optional<UserRecord> user;
-    try {
+    guarded([&] {
         user = LoadUser(context().db(), m_userId);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
     if (!user) {
         m_ui->btnSave->setEnabled(false);
         return;
@@ -164,52 +135,31 @@ void Tt_user_wh::chooseDepartment()
 
 std::optional<UserInput> Tt_user_wh::gather()
 {
-    const auto refuse = [this](const QString &text, QLineEdit *box) {
-        context().prompt().info(this, kTip, text);
-        box->selectAll();
-        box->setFocus();
-    };
     UserInput in;
     in.name = m_ui->edtName->text();
     in.department = m_ui->edtDept->text();
     in.number = m_ui->edtNumber->text();
-    if (in.name.trimmed().isEmpty()) {
-        refuse(kUserNameMissing, m_ui->edtName);
-        return std::nullopt;
-    }
-    if (in.department.trimmed().isEmpty()) {
-        refuse(kUserDepartmentMissing, m_ui->edtDept);
-        return std::nullopt;
-    }
-    if (in.number.trimmed().isEmpty()) {
-        refuse(kUserNumberMissing, m_ui->edtNumber);
-        return std::nullopt;
-    }
-    const std::optional<int> age = ParseAge(m_ui->edtAge->text());
-    if (!age) {
-        refuse(u"年龄请输入0到150之间的整数"_s, m_ui->edtAge);
-        return std::nullopt;
-    }
-    const std::optional<double> wage = ParseAmount(m_ui->edtWage->text());
-    if (!wage) {
-        refuse(u"基本工资请输入不小于0的数字"_s, m_ui->edtWage);
-        return std::nullopt;
-    }
-    const std::optional<double> allowance = ParseAmount(m_ui->edtAllowance->text());
-    if (!allowance) {
-        refuse(u"津贴请输入不小于0的数字"_s, m_ui->edtAllowance);
-        return std::nullopt;
-    }
-    in.age = *age;
-    in.wage = *wage;
-    in.allowance = *allowance;
     in.sex = m_ui->cbbSex->currentText();
     in.idCard = m_ui->edtIdCard->text();
     in.birthDate = m_ui->dtpBirth->date();
     in.startDate = m_ui->dtpStart->date();
     in.position = m_ui->edtPosition->text();
     in.remark = m_ui->edtRemark->text();
-    return in;
+    try {
+        return CheckUserInput(
+            in, {m_ui->edtAge->text(), m_ui->edtWage->text(), m_ui->edtAllowance->text()});
+    } catch (const FieldError &e) {
+        ShowFieldError(context(),
+                       this,
+                       e,
+                       {{u"name"_s, m_ui->edtName},
+                        {u"department"_s, m_ui->edtDept},
+                        {u"number"_s, m_ui->edtNumber},
+                        {u"age"_s, m_ui->edtAge},
+                        {u"wage"_s, m_ui->edtWage},
+                        {u"allowance"_s, m_ui->edtAllowance}});
+    }
+    return std::nullopt;
 }
 
 void Tt_user_wh::save()

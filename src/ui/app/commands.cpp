@@ -1,13 +1,6 @@
 #include "ui/app/commands.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
-
-#include "core/data/apppaths.h"
-#include "ui/widgets/prompt.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,8 +47,6 @@ const QList<Command> &Commands()
 {
     constexpr int none = Command::kNoMode;
     static const QList<Command> table = [] {
-        CommandGuard rightsEditor = P1(u"权限管理"_s);
-        rightsEditor.administratorExempt = true;
         return QList<Command>{
             Run(CommandAction::ChangeOperator,
                 {M(u"用户登录"_s),
@@ -67,7 +58,7 @@ const QList<Command> &Commands()
                  2,
                  {M(u"用户管理"_s), B(u"员工管理"_s)},
                  P1(u"用户维护"_s, u"用户管理"_s)),
-            Open(u"Tt_user_qx"_s, none, {M(u"权限管理"_s)}, rightsEditor),
+            Open(u"Tt_user_qx"_s, none, {M(u"权限管理"_s)}, P1(kRightsRight)),
             Open(u"Tt_jcsz"_s, none, {M(u"基础设置"_s), B(u"基础设置"_s)}, P1(u"基础设置"_s)),
             Open(u"Tt_bfhf"_s, none, {M(u"备份恢复"_s), B(u"备份恢复"_s)}, P1(u"备份恢复"_s)),
             Open(u"Tt_csh"_s, none, {M(u"数据初始化"_s), B(u"数据初始化"_s)}, P1(u"数据初始化"_s)),
@@ -152,20 +143,6 @@ const QList<Command> &Commands()
     return table;
 }
 
-const QStringList &CalculatorPrograms()
-{
-    static const QStringList programs = {
-        u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"qalculate-gtk"_s};
-    return programs;
-}
-
-const QStringList &TextEditorPrograms()
-{
-    static const QStringList programs = {
-        u"gedit"_s, u"gnome-text-editor"_s, u"kate"_s, u"mousepad"_s, u"xed"_s};
-    return programs;
-}
-
 QUrl WebsiteUrl()
 {
     return QUrl(u"https://www.morvique.cn"_s);
@@ -174,48 +151,6 @@ QUrl WebsiteUrl()
 QUrl FeedbackUrl()
 {
     return QUrl(u"https://www.morvique.cn/feedback"_s);
-}
-
-QString DesktopLauncher::findExecutable(const QString &name) const
-{
-    return QStandardPaths::findExecutable(name);
-}
-
-bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments)
-{
-    return QProcess::startDetached(program, arguments);
-}
-
-bool DesktopLauncher::openUrl(const QUrl &url)
-{
-    return QDesktopServices::openUrl(url);
-}
-
-DesktopLauncher &SystemLauncher()
-{
-    static DesktopLauncher launcher;
-    return launcher;
-}
-
-void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent)
-{
-    for (const QString &name : CalculatorPrograms()) {
-        const QString path = launcher.findExecutable(name);
-        if (!path.isEmpty() && launcher.startDetached(path, {}))
-            return;
-    }
-    prompt.info(parent,
-                u"提示"_s,
-                u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
-}
-
-void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, const QString &page)
-{
-    const QString name = u"help/"_s + page + u".html"_s;
-    const QString file = AppPaths::file(name);
-    if (QFileInfo(file).isFile() && launcher.openUrl(QUrl::fromLocalFile(file)))
-        return;
-    prompt.info(parent, u"提示"_s, u"没有找到帮助文件 "_s + name);
 }
 
 } // namespace mv

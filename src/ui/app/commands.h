@@ -8,8 +8,6 @@
 
 class QUrl;
 
-class QWidget;
-
 namespace mv {
 
 // The main window's commands as one table: which controls run each command, the right it tests,
@@ -43,8 +41,6 @@ struct CommandGuard
     QString right; // empty: no test
     RefusalWording wording = RefusalWording::Manager;
     QString refusalName;
-    // The operator named "系统管理员" passes without the right.
-    bool administratorExempt = false;
 
     QString refusal() const
     {
@@ -65,34 +61,8 @@ struct Command
 
 const QList<Command> &Commands();
 
-// Shown on the controls of a command whose window this build does not have.
-inline const QString kUnavailableTip = QStringLiteral("此功能尚未安装");
-
-// What "计算器" and "记事本" look for on PATH, in order of preference.
-const QStringList &CalculatorPrograms();
-const QStringList &TextEditorPrograms();
 // The vendor's pages.
 QUrl WebsiteUrl();
 QUrl FeedbackUrl();
-
-// Starts the desktop's own programs and pages. Tests put a recording stand-in in its place.
-class DesktopLauncher
-{
-public:
-    virtual ~DesktopLauncher() = default;
-    // Full path of a program on PATH, or empty.
-    virtual QString findExecutable(const QString &name) const;
-    virtual bool startDetached(const QString &program, const QStringList &arguments);
-    virtual bool openUrl(const QUrl &url);
-};
-
-class Prompt;
-
-// The launcher of the real desktop, for windows that are not handed another.
-DesktopLauncher &SystemLauncher();
-// "计算" and "计算器": starts the first calculator found, or says that none is installed.
-void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent);
-// "帮助": opens help/<page>.html of the program's folder in the browser, or says it is missing.
-void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, const QString &page);
 
 } // namespace mv

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/app/appinfo.h"
+#include "ui/context/appinfo.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "ui/app/f_gyxt.h"
 
-#include "ui/app/appinfo.h"
+#include "ui/context/appinfo.h"
 #include "ui_f_gyxt.h"
 
 using namespace Qt::StringLiterals;

@@ -2,12 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -18,14 +14,15 @@
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
 #include "core/data/apppaths.h"
 #include "core/data/datetime.h"
-#include "core/data/schema.h"
-#include "ui_f_login.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/appinfo.h"
+#include "ui/context/captions.h"
+#include "ui/context/httpfetch.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
+#include "ui_f_login.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +30,6 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kConnectFailed = u"连接失败"_s;
 const QString kUsersWindow = u"Tt_user_info"_s;
 // The users window opened as a picker for the login.
@@ -42,43 +38,6 @@ constexpr int kUserPickerMode = 8;
 // The update file is a handful of digits; anything much larger is not it.
 constexpr qint64 kMaxVersionBody = 1024;
 constexpr int kVersionTimeoutMs = 5000;
-
-// Fetches the update-information file. Blocks the window (user input waits) until the answer
-// comes or the time is up; nullopt on any failure.
-std::optional<QByteArray> FetchVersionBody(const QString &address)
-{
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
-        return std::nullopt;
-
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kVersionTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(),
-                     &QNetworkReply::downloadProgress,
-                     reply.get(),
-                     [r = reply.get()](qint64 got, qint64) {
-                         if (got > kMaxVersionBody)
-                             r->abort();
-                     });
-    deadline.start(kVersionTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (reply->error() != QNetworkReply::NoError)
-        return std::nullopt;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        return std::nullopt;
-    return reply->read(kMaxVersionBody + 1);
-}
 
 // The desktop date-and-time settings tools "校对时间" tries, first found wins.
 struct ClockTool
@@ -193,14 +152,10 @@ void Tt_login::reject()
 {
     // Typing a number or choosing another file reopened the connection; an operator who stays
     // logged in keeps working on the file the status bar shows.
-    const Session &s = m_ctx.session();
-    Db &db = m_ctx.db();
-    if (s.loggedIn() && !s.dataPath.isEmpty() && (!db.isOpen() || db.path() != s.dataPath)) {
-        try {
-            db.open(s.dataPath);
-        } catch (const DbError &) {
-            // The next window to use the file reports it.
-        }
+    try {
+        ReturnToSessionFile(m_ctx.db(), m_ctx.session());
+    } catch (const DbError &) {
+        // The next window to use the file reports it.
     }
     QDialog::reject();
 }
@@ -286,20 +241,20 @@ void Tt_login::openHome()
 
 void Tt_login::checkVersion()
 {
-    std::optional<QByteArray> body;
+    VersionCheckOutcome outcome;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] {
             QApplication::restoreOverrideCursor();
         });
-        body = FetchVersionBody(m_ctx.config().updateAddress());
+        outcome = CheckVersion(
+            [](const QString &address) {
+                return FetchSmallFile(address, kMaxVersionBody, kVersionTimeoutMs);
+            },
+            m_ctx.config().updateAddress(),
+            kVersionCode,
+            kVersionText);
     }
-
-    if (!body) {
-        m_ctx.prompt().warning(this, kTip, kVersionCheckFailed);
-        return;
-    }
-    const VersionCheckOutcome outcome = EvaluateVersionBody(kVersionCode, kVersionText, *body);
     if (outcome.kind == VersionCheckOutcome::Kind::Failed)
         m_ctx.prompt().warning(this, kTip, outcome.message);
     else
@@ -312,44 +267,37 @@ void Tt_login::login()
     // Remembered even when the path turns out to be wrong, so the next start shows it again.
     m_ctx.config().setDataFile(path);
 
-    Db &db = m_ctx.db();
-    try {
-        db.open(path);
-    } catch (const DbError &) {
+    std::optional<WaitScope> wait;
+    const LoginOutcome outcome =
+        LogIn(m_ctx.db(),
+              m_ctx.clock(),
+              {path, m_ui->userNumber->text(), m_ui->password->text()},
+              [&](LoginStage stage) {
+                  switch (stage) {
+                  case LoginStage::Upgrading:
+                      wait.emplace(this, u"正在升级数据库，请稍候..."_s);
+                      break;
+                  case LoginStage::Upgraded:
+                      wait.reset();
+                      break;
+                  case LoginStage::UpgradeFailed:
+                      wait.reset();
+                      m_ctx.prompt().warning(this, kHintCaption, u"数据库连接失败"_s);
+                      break;
+                  }
+              });
+    switch (outcome.kind) {
+    case LoginOutcome::Kind::NotConnected:
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
         return;
-    }
-
-    try {
-        if (NeedsUpgrade(db)) {
-            bool upgraded = false;
-            {
-                WaitScope wait(this, u"正在升级数据库，请稍候..."_s);
-                upgraded = RunUpgrade(db);
-            }
-            // The login goes on; the upgrade is tried again next time.
-            if (!upgraded)
-                m_ctx.prompt().warning(this, u"温馨提示"_s, u"数据库连接失败"_s);
-        }
-
-        const std::optional<LoginUser> user =
-            Authenticate(db, m_ui->userNumber->text(), m_ui->password->text());
-        if (!user) {
-            m_ctx.session().loginReachedDatabase = true;
-            m_ctx.prompt().error(this, kTip, u"用户名或密码不正确，请重新输入"_s);
-            m_ui->userNumber->setFocus();
-            return;
-        }
-        RecordLastLogin(db, m_ctx.clock());
-
-        Session &session = m_ctx.session();
-        session.userId = user->userId;
-        session.userName = user->name;
-        session.dataPath = path;
-        session.loginReachedDatabase = true;
-    } catch (const std::exception &) {
-        m_ctx.prompt().warning(this, kTip, kConnectFailed);
+    case LoginOutcome::Kind::Refused:
+        m_ctx.session().loginReachedDatabase = true;
+        m_ctx.prompt().error(this, kTip, u"用户名或密码不正确，请重新输入"_s);
+        m_ui->userNumber->setFocus();
         return;
+    case LoginOutcome::Kind::Admitted:
+        m_ctx.session() = outcome.session;
+        break;
     }
     accept();
 }

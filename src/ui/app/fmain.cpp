@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -27,15 +26,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/admin/rights.h"
+#include "core/admin/login.h"
 #include "core/admin/schedule.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
+#include "core/data/apppaths.h"
+#include "core/members/birthdays.h"
 #include "ui/app/commands.h"
 #include "ui/app/helptexts.h"
 #include "ui/app/remindermodel.h"
-#include "core/data/apppaths.h"
-#include "core/members/birthdays.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/appinfo.h"
+#include "ui/context/launcher.h"
+#include "ui/context/windowopener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -200,25 +201,11 @@ private:
     std::function<void()> m_onClick;
 };
 
-// An empty text file for the "记事本" command when only xdg-open is there to open it.
-QString NewTextFile()
-{
-    const QDir home(QDir::homePath());
-    QString path = home.filePath(u"新建文本文档.txt"_s);
-    for (int n = 2; QFile::exists(path); ++n)
-        path = home.filePath(u"新建文本文档(%1).txt"_s.arg(n));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    return path;
-}
-
 } // namespace
 
 Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
-    , m_launcher(std::make_unique<DesktopLauncher>())
 {
     setObjectName(u"Tt_main"_s);
     setWindowTitle(captionText());
@@ -230,6 +217,7 @@ Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     resetNavigation();
     updateAvailability();
     m_ctx.setHelpBoard(this);
+    connect(&m_ctx.events(), &AppEvents::scheduleChanged, this, &Tt_main::reloadSchedule);
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
@@ -585,10 +573,10 @@ void Tt_main::runCommand(const Command &command, const CommandControl &from)
         changeOperator();
         break;
     case CommandAction::Calculator:
-        StartCalculator(*m_launcher, m_ctx.prompt(), this);
+        StartCalculator(m_ctx.launcher(), m_ctx.prompt(), this);
         break;
     case CommandAction::Notepad:
-        openNotepad();
+        StartTextEditor(m_ctx.launcher(), m_ctx.prompt(), this);
         break;
     case CommandAction::Website:
         openUrl(WebsiteUrl());
@@ -612,53 +600,12 @@ void Tt_main::runCommand(const Command &command, const CommandControl &from)
 void Tt_main::openWindow(const Command &command)
 {
     const CommandGuard &guard = command.guard;
-    const Session &session = m_ctx.session();
-    if (!guard.right.isEmpty() && !(guard.administratorExempt && session.isAdministrator())) {
-        bool held = false;
-        try {
-            held = HasRight(m_ctx.db(), session.userId, guard.right);
-        } catch (const DbError &) {
-            m_ctx.prompt().warning(this, u"提示"_s, u"数据库连接失败"_s);
-            return;
-        }
-        if (!held) {
-            m_ctx.prompt().info(this, u"提示"_s, guard.refusal());
-            return;
-        }
-    }
-    // Created for this one opening and freed when it closes.
-    std::unique_ptr<QDialog> window =
-        m_ctx.windows().create(command.target, m_ctx, command.mode, this);
-    if (window)
-        window->exec();
-}
-
-void Tt_main::openNotepad()
-{
-    for (const QString &name : TextEditorPrograms()) {
-        const QString path = m_launcher->findExecutable(name);
-        if (!path.isEmpty() && m_launcher->startDetached(path, {}))
-            return;
-    }
-    // No editor we know of: let the desktop open a new empty text file.
-    const QString opener = m_launcher->findExecutable(u"xdg-open"_s);
-    if (!opener.isEmpty()) {
-        const QString file = NewTextFile();
-        if (!file.isEmpty() && m_launcher->startDetached(opener, {file}))
-            return;
-    }
-    m_ctx.prompt().info(
-        this, u"提示"_s, u"没有找到文本编辑器,请先安装一个文本编辑器(如 gedit 或 mousepad)"_s);
+    OpenWindow(m_ctx, this, command.target, command.mode, {guard.right, guard.refusal()});
 }
 
 void Tt_main::openUrl(const QUrl &url)
 {
-    m_launcher->openUrl(url);
-}
-
-void Tt_main::setLauncher(std::unique_ptr<DesktopLauncher> launcher)
-{
-    m_launcher = std::move(launcher);
+    m_ctx.launcher().openUrl(url);
 }
 
 bool Tt_main::startSession()
@@ -681,8 +628,7 @@ bool Tt_main::startSession()
             session.userId = previous.userId;
             session.userName = previous.userName;
             session.dataPath = previous.dataPath;
-            if (previous.loggedIn() && m_ctx.db().path() != previous.dataPath)
-                m_ctx.db().open(previous.dataPath);
+            ReturnToSessionFile(m_ctx.db(), session);
         }
 
         resetNavigation();
@@ -733,13 +679,6 @@ void Tt_main::reloadSchedule()
     if (!m_ctx.session().loggedIn() || !m_ctx.config().startupReminders())
         return;
     m_scheduleModel->setRows(ScheduleRows(m_ctx.db(), m_ctx.clock().today()));
-}
-
-void Tt_main::ScheduleChanged(AppContext &ctx)
-{
-    // The main window registers itself as the help board; there is only ever one.
-    if (auto *main = dynamic_cast<Tt_main *>(ctx.helpBoard()))
-        main->reloadSchedule();
 }
 
 void Tt_main::clearReminders()

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 
-#include "ui/widgets/helpboard.h"
+#include "ui/context/helpboard.h"
 
 class QAction;
 class QCheckBox;
@@ -19,7 +19,6 @@ class QWidget;
 namespace mv {
 
 class AppContext;
-class DesktopLauncher;
 class ReminderModel;
 struct Command;
 struct CommandControl;
@@ -58,11 +57,9 @@ public:
     // Fills the reminder grids (birthdays of the next three days, today's schedule).
     void loadReminders();
     void clearReminders();
-    // Reads today's schedule again when the reminders are shown.
+    // Reads today's schedule again when the reminders are shown; runs whenever a window saves
+    // or deletes schedule entries, so the "今日日程安排" tab stays in step.
     void reloadSchedule();
-    // Tells the main window of `ctx`, if there is one, that schedule entries were saved or
-    // deleted, so its "今日日程安排" tab stays in step.
-    static void ScheduleChanged(AppContext &ctx);
 
     enum class Section { Sales, Members, System, Reports };
     void navigate(Section section);
@@ -70,9 +67,6 @@ public:
     // HelpBoard: the open window's usage notes over the help area.
     void showHelp(const QString &caption) override;
     void hideHelp(const QString &caption) override;
-
-    // Tests replace the programs and pages the commands start.
-    void setLauncher(std::unique_ptr<DesktopLauncher> launcher);
 
     // Controls by caption, for the command table and for tests. Tool buttons are "tool:" + caption.
     QPushButton *button(const QString &caption) const;
@@ -103,11 +97,9 @@ private:
     void tick();
     QPushButton *addButton(QWidget *parent, const QString &caption, const QString &objectName);
     void openWindow(const Command &command);
-    void openNotepad();
     void openUrl(const QUrl &url);
 
     AppContext &m_ctx;
-    std::unique_ptr<DesktopLauncher> m_launcher;
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     QList<QPushButton *> m_navDependent;

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-#include "ui/admin/f_rc.h"
-#include "ui/app/appcontext.h"
 #include "devices/soundqueue.h"
+#include "ui/admin/f_rc.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 

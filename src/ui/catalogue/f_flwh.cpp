@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "ui/app/appcontext.h"
-#include "ui_f_flwh.h"
+#include "ui/context/appcontext.h"
 #include "ui/widgets/categorypanel.h"
 #include "ui/widgets/categorytree.h"
+#include "ui_f_flwh.h"
 
 using namespace Qt::StringLiterals;
 

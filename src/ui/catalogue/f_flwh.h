@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/catalogue/categoryedit.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 #include "ui/widgets/pickers.h"
 
 class QTreeWidgetItem;

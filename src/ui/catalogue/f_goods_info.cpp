@@ -10,17 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
-#include "ui/catalogue/f_goods_wh.h"
 #include "core/catalogue/goods.h"
 #include "core/data/apppaths.h"
-#include "core/members/pricerule.h"
-#include "core/text/numbers.h"
+#include "ui/catalogue/f_goods_wh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/context/helpboard.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/categorypanel.h"
 #include "ui/widgets/datagrid.h"
-#include "ui/widgets/helpboard.h"
+#include "ui/widgets/listtools.h"
 #include "ui/widgets/reportactions.h"
 #include "ui/widgets/searchstrip.h"
 
@@ -30,7 +30,6 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kTitle = u"收费项目"_s;
 const QString kTemplate = u"商品信息"_s;
 const QString kHelpBox = u"商品信息"_s;
@@ -51,9 +50,22 @@ QList<ColumnSpec> Columns()
             {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 120}};
 }
 
+// The picker a mode opens, if it opens one.
+std::optional<GoodsList::Picker> PickerOf(int mode)
+{
+    switch (mode) {
+    case Tt_goods_info::SalePicker:
+        return GoodsList::Picker::Sale;
+    case Tt_goods_info::ReturnPicker:
+        return GoodsList::Picker::Return;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool IsPicker(int mode)
 {
-    return mode == 14 || mode == 8;
+    return PickerOf(mode).has_value();
 }
 
 } // namespace
@@ -82,30 +94,16 @@ void Tt_goods_info::buildLayout()
 
     const ToolRow tools = MakeToolRow(kTitle, this);
     root->addLayout(tools.layout);
-    QToolButton *exportButton = tools.exportButton;
-    QToolButton *printButton = tools.printButton;
-    QToolButton *calcButton = tools.calcButton;
-    QToolButton *helpButton = tools.helpButton;
-
-    m_printMenu = new QMenu(this);
-    m_printMenu->setObjectName(u"pm1"_s);
-    QAction *design = m_printMenu->addAction(u"<商品信息表>设计"_s);
-    m_printMenu->addSeparator();
-    QAction *print = m_printMenu->addAction(u"<商品信息表>打印"_s);
-    connect(exportButton, &QToolButton::clicked, this, [this] {
-        ExportGrid(m_ctx, this, m_grid->tableData(kTemplate));
-    });
-    connect(printButton, &QToolButton::clicked, this, [this] {
-        m_printMenu->popup(QCursor::pos());
-    });
-    connect(design, &QAction::triggered, this, [this] {
-        DesignReport(m_ctx, this, kTemplate, m_grid->tableData(kTemplate));
-    });
-    connect(print, &QAction::triggered, this, [this] {
-        PrintReport(m_ctx, this, kTemplate, m_grid->tableData(kTemplate));
-    });
-    connect(calcButton, &QToolButton::clicked, this, &Tt_goods_info::startCalculator);
-    connect(helpButton, &QToolButton::clicked, this, &Tt_goods_info::openHelp);
+    m_tools =
+        new ListTools(m_ctx,
+                      this,
+                      {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
+                      {{kTemplate,
+                        [this] {
+                            return m_grid->tableData(kTemplate);
+                        },
+                        u"商品信息表"_s}},
+                      {kTitle});
 
     auto *body = new QHBoxLayout;
     m_panel = new CategoryTreePanel(m_ctx, CategoryKind::ItemClasses, this);
@@ -200,11 +198,9 @@ void Tt_goods_info::showEvent(QShowEvent *event)
                               : QString();
     const int index = m_strip->modeIndex(saved);
     m_strip->setCurrentMode(index >= 0 ? index : 0);
-    try {
+    RunGuarded(m_ctx, this, [&] {
         m_panel->reload();
-    } catch (const DbError &e) {
-        m_ctx.prompt().error(this, kTip, e.message());
-    }
+    });
     m_panel->setEditingShown(false);
     runOpeningList();
     if (IsPicker(m_mode))
@@ -222,24 +218,18 @@ void Tt_goods_info::hideEvent(QHideEvent *event)
 
 void Tt_goods_info::runOpeningList()
 {
-    if (m_mode == 14)
-        showStatement(
-            GoodsList::PickerOpening(GoodsList::Picker::Sale, m_lookup.position, m_lookup.text));
-    else if (m_mode == 8)
-        showStatement(
-            GoodsList::PickerOpening(GoodsList::Picker::Return, m_lookup.position, m_lookup.text));
+    if (const std::optional<GoodsList::Picker> picker = PickerOf(m_mode))
+        showStatement(GoodsList::PickerOpening(*picker, m_lookup.position, m_lookup.text));
     else
         showStatement(GoodsList::All());
 }
 
 bool Tt_goods_info::showStatement(const SqlStatement &statement)
 {
-    try {
-        m_grid->setQuery(m_ctx.db(), statement);
-    } catch (const DbError &e) {
-        m_ctx.prompt().error(this, kTip, e.message());
+    if (!RunGuarded(m_ctx, this, [&] {
+            m_grid->setQuery(m_ctx.db(), statement);
+        }))
         return false;
-    }
     m_stock->clear();
     return true;
 }
@@ -262,13 +252,11 @@ void Tt_goods_info::showStock()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    try {
+    RunGuarded(m_ctx, this, [&] {
         m_stock->setText(StockLabelText(m_ctx.db(),
                                         m_grid->value(row, u"goodsid"_s).toLongLong(),
                                         m_grid->value(row, u"goods"_s).toString()));
-    } catch (const DbError &e) {
-        m_ctx.prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_goods_info::pick()
@@ -279,25 +267,24 @@ void Tt_goods_info::pick()
     PickedGoods picked;
     picked.goodsid = m_grid->value(row, u"goodsid"_s).toLongLong();
     picked.name = m_grid->value(row, u"goods"_s).toString();
-    const double price = m_grid->value(row, u"price"_s).toDouble();
-    if (m_mode == 8) {
-        if (m_grid->value(row, u"ty"_s).toInt() != 0) {
-            m_ctx.prompt().info(this, kTip, u"商品:"_s + picked.name + u"已停用"_s);
+    GoodsList::PickedPrice price;
+    try {
+        if (!RunGuarded(m_ctx, this, [&] {
+                price = GoodsList::PickedItemPrice(m_ctx.db(),
+                                                   *PickerOf(m_mode),
+                                                   m_lookup.card,
+                                                   picked.name,
+                                                   m_grid->value(row, u"price"_s).toDouble(),
+                                                   m_grid->value(row, u"ty"_s).toInt() != 0);
+            }))
             return;
-        }
-        picked.price = price;
-        picked.priceText = PlainNumber(price);
-    } else {
-        try {
-            const MemberPriceResult rule = MemberPrice(m_ctx.db(), m_lookup.card, price);
-            picked.price = rule.price;
-            picked.remark = rule.remark;
-        } catch (const DbError &e) {
-            m_ctx.prompt().error(this, kTip, e.message());
-            return;
-        }
-        picked.priceText = Fixed(picked.price, 2);
+    } catch (const UserError &e) {
+        m_ctx.prompt().info(this, kTip, e.message());
+        return;
     }
+    picked.price = price.price;
+    picked.priceText = price.priceText;
+    picked.remark = price.remark;
     m_picked = picked;
     accept();
 }
@@ -325,23 +312,11 @@ void Tt_goods_info::deleteItem()
         u"确定删除商品\""_s + name + u"\"信息吗?其它窗口所有关于该商品的记录也将不再显示！"_s;
     if (m_ctx.prompt().question(this, u"小提示"_s, question) != Prompt::Answer::Yes)
         return;
-    try {
+    RunGuarded(m_ctx, this, [&] {
         DeleteGoods(m_ctx.db(), m_grid->value(row, u"goodsid"_s).toLongLong());
         m_grid->refresh();
-    } catch (const DbError &e) {
-        m_ctx.prompt().error(this, kTip, e.message());
-    }
+    });
     m_stock->clear();
-}
-
-void Tt_goods_info::startCalculator()
-{
-    StartCalculator(SystemLauncher(), m_ctx.prompt(), this);
-}
-
-void Tt_goods_info::openHelp()
-{
-    OpenHelpPage(SystemLauncher(), m_ctx.prompt(), this, kTitle);
 }
 
 } // namespace mv

@@ -16,6 +16,7 @@ namespace mv {
 class AppContext;
 class CategoryTreePanel;
 class DataGrid;
+class ListTools;
 class SearchStrip;
 
 // "收费项目": the charge-item catalogue. Mode 2 manages the items (category tree with its panel,
@@ -26,6 +27,13 @@ class Tt_goods_info : public QDialog, public GoodsPicker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        Manage = 2,
+        ReturnPicker = 8, // the item picker of the return window
+        SalePicker = 14,  // the item picker of the sale window
+    };
+
     Tt_goods_info(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_goods_info() override;
 
@@ -78,8 +86,6 @@ private:
     bool showStatement(const SqlStatement &statement);
     void openEditor(int editorMode);
     void deleteItem();
-    void startCalculator();
-    void openHelp();
 
     AppContext &m_ctx;
     int m_mode;
@@ -90,7 +96,7 @@ private:
     SearchStrip *m_strip = nullptr;
     QLabel *m_stock = nullptr;
     QPushButton *m_chooseButton = nullptr;
-    QMenu *m_printMenu = nullptr;
+    ListTools *m_tools = nullptr;
     bool m_opened = false;
 };
 

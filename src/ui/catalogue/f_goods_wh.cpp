@@ -4,16 +4,19 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "ui/app/appcontext.h"
 #include "core/catalogue/categoryedit.h"
-#include "ui/catalogue/f_flwh.h"
 #include "core/catalogue/goods.h"
-#include "ui/catalogue/refillcombobox.h"
 #include "core/members/photo.h"
 #include "core/text/numbers.h"
-#include "ui_f_goods_wh.h"
+#include "ui/catalogue/f_flwh.h"
+#include "ui/catalogue/refillcombobox.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/widgets/fielderrors.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/photopanel.h"
+#include "ui_f_goods_wh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +24,9 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
-
 bool IsAdd(int mode)
 {
-    return mode == 1 || mode == 4;
+    return mode == Tt_goods_wh::AddFromCatalogue || mode == Tt_goods_wh::AddFromMainWindow;
 }
 
 } // namespace
@@ -41,14 +42,14 @@ Tt_goods_wh::Tt_goods_wh(AppContext &ctx, int mode, qint64 goodsid, QWidget *par
 {
     setMode(mode);
     m_ui->setupUi(this);
-    setWindowTitle(mode == 2   ? u"修改收费项目"_s
-                   : mode == 3 ? u"复制收费项目(快捷新增)"_s
+    setWindowTitle(mode == Change   ? u"修改收费项目"_s
+                   : mode == Copy ? u"复制收费项目(快捷新增)"_s
                                : u"新增收费项目"_s);
-    setHelpBox(mode == 4 ? u"期初新增"_s : u"商品信息维护"_s);
-    m_ui->edtGoodsid->setVisible(mode == 2);
-    m_ui->lblGoodsid->setVisible(mode == 2);
+    setHelpBox(mode == AddFromMainWindow ? u"期初新增"_s : u"商品信息维护"_s);
+    m_ui->edtGoodsid->setVisible(mode == Change);
+    m_ui->lblGoodsid->setVisible(mode == Change);
     // The member price is written as a price row by a copy only; elsewhere it would be lost.
-    m_ui->edtMemberPrice->setEnabled(mode == 3);
+    m_ui->edtMemberPrice->setEnabled(mode == Copy);
     m_ui->edtDpjf->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"\\d{0,9}"_s), m_ui->edtDpjf));
 
@@ -149,7 +150,7 @@ void Tt_goods_wh::fill()
     } catch (const DbError &) {
         // No picture then.
     }
-    if (mode() == 2)
+    if (mode() == Change)
         m_ui->edtGoodsid->setText(QString::number(r.goodsid));
     else
         m_ui->edtMemberPrice->setText(u"0"_s);
@@ -165,26 +166,11 @@ void Tt_goods_wh::chooseClass()
     m_ui->cbbClass->setFocus();
 }
 
-bool Tt_goods_wh::readNumber(QLineEdit *box, const QString &label, double &value)
-{
-    const QString text = box->text().trimmed();
-    bool ok = true;
-    value = text.isEmpty() ? 0 : text.toDouble(&ok);
-    if (ok)
-        return true;
-    context().prompt().warning(this, kTip, label + u"必须是数字"_s);
-    m_ui->tabs->setCurrentWidget(m_ui->tabBasic->isAncestorOf(box) ? m_ui->tabBasic
-                                                                   : m_ui->tabPhoto);
-    box->setFocus();
-    box->selectAll();
-    return false;
-}
-
 void Tt_goods_wh::save()
 {
     GoodsSave input;
     input.kind = IsAdd(mode()) ? GoodsSave::Kind::Add
-                 : mode() == 2 ? GoodsSave::Kind::Change
+                 : mode() == Change ? GoodsSave::Kind::Change
                                : GoodsSave::Kind::Copy;
     GoodsRecord &r = input.record;
     r.goodsid = m_goodsid;
@@ -203,29 +189,36 @@ void Tt_goods_wh::save()
     r.spjx = m_ui->chkSpjx->isChecked();
     r.fkc = m_ui->chkFkc->isChecked();
     r.dpjf = m_ui->edtDpjf->text().trimmed().toLongLong();
-    if (!readNumber(m_ui->edtPrice, u"销售价"_s, r.price)
-        || !readNumber(m_ui->edtJjtc, u"提成奖金"_s, r.jjtc)
-        || !readNumber(m_ui->edtMemberPrice, u"会员价格"_s, input.memberPrice)
-        || !readNumber(m_ui->edtCkjj, u"参考进价"_s, r.ckjj)
-        || !readNumber(m_ui->edtCksj, u"参考售价"_s, r.cksj)
-        || !readNumber(m_ui->edtKcsx, u"库存上限"_s, r.kcsx)
-        || !readNumber(m_ui->edtKcxx, u"库存下限"_s, r.kcxx))
+    const FieldBoxes boxes = {{u"goods"_s, m_ui->edtGoods},
+                              {u"class"_s, m_ui->cbbClass},
+                              {u"price"_s, m_ui->edtPrice},
+                              {u"jjtc"_s, m_ui->edtJjtc},
+                              {u"memberPrice"_s, m_ui->edtMemberPrice},
+                              {u"ckjj"_s, m_ui->edtCkjj},
+                              {u"cksj"_s, m_ui->edtCksj},
+                              {u"kcsx"_s, m_ui->edtKcsx},
+                              {u"kcxx"_s, m_ui->edtKcxx}};
+    try {
+        ReadGoodsNumbers(input,
+                         {m_ui->edtPrice->text(),
+                          m_ui->edtJjtc->text(),
+                          m_ui->edtMemberPrice->text(),
+                          m_ui->edtCkjj->text(),
+                          m_ui->edtCksj->text(),
+                          m_ui->edtKcsx->text(),
+                          m_ui->edtKcxx->text()});
+    } catch (const FieldError &e) {
+        ShowFieldError(context(), this, e, boxes, FieldErrorBox::Warning);
         return;
+    }
 
     if (m_photo->hasPhoto())
         input.photo = m_photo->jpegData();
     try {
         WaitScope wait(this, u"正在保存数据！请稍候..."_s);
         m_goodsid = SaveGoods(context().db(), input);
-    } catch (const GoodsFieldMissing &e) {
-        context().prompt().warning(this, kTip, e.message());
-        if (e.field() == GoodsFieldMissing::Field::Name) {
-            m_ui->tabs->setCurrentWidget(m_ui->tabBasic);
-            m_ui->edtGoods->setFocus();
-        } else {
-            m_ui->tabs->setCurrentWidget(m_ui->tabBasic);
-            m_ui->cbbClass->setFocus();
-        }
+    } catch (const FieldError &e) {
+        ShowFieldError(context(), this, e, boxes, FieldErrorBox::Warning);
         return;
     } catch (const Error &) {
         context().prompt().error(this, kTip, u"初始化新增失败！"_s);
@@ -239,7 +232,7 @@ void Tt_goods_wh::save()
         m_ui->edtGoods->setFocus();
     } else {
         context().prompt().info(this, kTip, u"保存成功！"_s);
-        if (mode() == 3)
+        if (mode() == Copy)
             accept();
     }
 }
@@ -247,13 +240,11 @@ void Tt_goods_wh::save()
 void Tt_goods_wh::photoCleared()
 {
     // When changing an item the picture goes at once; a new item simply has none.
-    if (mode() != 2)
+    if (mode() != Change)
         return;
-    try {
+    guarded([&] {
         ClearPhoto(context().db(), PhotoOwner::Item, m_goodsid);
-    } catch (const Error &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_goods_wh::clearForNext()

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 class QLineEdit;
 
@@ -22,6 +22,14 @@ class Tt_goods_wh : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        AddFromCatalogue = 1,
+        Change = 2,
+        Copy = 3,
+        AddFromMainWindow = 4,
+    };
+
     Tt_goods_wh(AppContext &ctx, int mode, qint64 goodsid, QWidget *parent = nullptr);
     Tt_goods_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_goods_wh() override;
@@ -40,7 +48,6 @@ protected:
 private:
     void fill();
     void chooseClass();
-    bool readNumber(QLineEdit *box, const QString &label, double &value);
     void clearForNext();
     void photoCleared();
 

@@ -4,20 +4,21 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "ui/app/appcontext.h"
 #include "core/catalogue/goods.h"
-#include "ui/catalogue/refillcombobox.h"
 #include "core/members/photo.h"
 #include "core/text/numbers.h"
+#include "ui/catalogue/refillcombobox.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/widgets/fielderrors.h"
 #include "ui_f_xg.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-const QString kTip = u"提示"_s;
-} // namespace
+namespace {} // namespace
 
 Tt_xg::Tt_xg(AppContext &ctx, SlipKind kind, qint64 lineId, QWidget *parent)
     : Tt_base_1(ctx, parent)
@@ -64,21 +65,19 @@ bool Tt_xg::eventFilter(QObject *watched, QEvent *event)
 
 void Tt_xg::fill()
 {
-    try {
+    guarded([&] {
         fillFromData();
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_xg::fillFromData()
 {
-    Db &db = context().db();
-    const std::optional<SlipLine> line = LoadSlipLine(db, m_kind, m_lineId);
-    if (!line)
+    const std::optional<SlipLineView> view = LoadSlipLineView(context().db(), m_kind, m_lineId);
+    if (!view)
         return;
+    const SlipLine *line = &view->line;
     // The item as it is now; a line whose item is gone keeps its own texts.
-    const std::optional<GoodsRecord> item = LoadGoods(db, line->goodsid);
+    const std::optional<GoodsRecord> &item = view->item;
     m_itemPrice = item ? item->price : 0;
     m_ui->edtGoods->setText(item ? item->goods : line->goods);
     m_ui->edtSpec->setText(item ? item->spec : line->spec);
@@ -103,11 +102,11 @@ void Tt_xg::fillFromData()
         m_ui->chkSpjx->setChecked(item->spjx);
         m_ui->chkFkc->setChecked(item->fkc);
         m_ui->chkDpjfqy->setChecked(item->dpjfqy);
-        if (const auto member = StrategyPrice(db, line->goodsid, u"会员价"_s))
-            m_ui->edtMemberPrice->setText(Fixed(*member, 2));
-        if (const auto retail = StrategyPrice(db, line->goodsid, u"零售价"_s))
-            m_ui->edtRetailPrice->setText(Fixed(*retail, 2));
-        const StoredPhoto photo = ReadPhoto(db, PhotoOwner::Item, line->goodsid);
+        if (view->memberPrice)
+            m_ui->edtMemberPrice->setText(Fixed(*view->memberPrice, 2));
+        if (view->retailPrice)
+            m_ui->edtRetailPrice->setText(Fixed(*view->retailPrice, 2));
+        const StoredPhoto &photo = view->photo;
         QPixmap picture;
         if (!photo.isEmpty()
             && picture.loadFromData(photo.data, photo.formatName().toLatin1().constData()))
@@ -123,19 +122,6 @@ void Tt_xg::fillFromData()
     m_ui->edtPrice->setText(Fixed(line->price, 2));
     m_ui->edtTotal->setText(Fixed(line->total, 2));
     m_ui->edtRemark->setText(m_kind == SlipKind::Sale ? PlainNumber(line->dpzk) : line->bz);
-}
-
-bool Tt_xg::readNumber(QLineEdit *box, const QString &label, double &value)
-{
-    bool ok = false;
-    value = box->text().trimmed().toDouble(&ok);
-    if (ok)
-        return true;
-    context().prompt().warning(this, kTip, label + u"必须是数字"_s);
-    m_ui->tabs->setCurrentWidget(m_ui->tabBasic);
-    box->setFocus();
-    box->selectAll();
-    return false;
 }
 
 void Tt_xg::discountLeft()
@@ -166,16 +152,25 @@ void Tt_xg::save()
     edit.unit = m_ui->edtUnit->text();
     edit.company = m_ui->edtCompany->text();
     edit.cxyname = m_ui->cbbGuide->currentText();
-    if ((m_kind == SlipKind::Sale && !readNumber(m_ui->edtRemark, u"折扣"_s, edit.dpzk))
-        || !readNumber(m_ui->edtPrice, u"单价"_s, edit.price)
-        || !readNumber(m_ui->edtTotal, u"数量"_s, edit.total))
-        return;
     try {
-        SaveSlipLine(context().db(), m_kind, m_lineId, edit);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+        ReadSlipLineNumbers(
+            edit,
+            m_kind,
+            {m_ui->edtRemark->text(), m_ui->edtPrice->text(), m_ui->edtTotal->text()});
+    } catch (const FieldError &e) {
+        ShowFieldError(context(),
+                       this,
+                       e,
+                       {{u"discount"_s, m_ui->edtRemark},
+                        {u"price"_s, m_ui->edtPrice},
+                        {u"quantity"_s, m_ui->edtTotal}},
+                       FieldErrorBox::Warning);
         return;
     }
+    if (!guarded([&] {
+            SaveSlipLine(context().db(), m_kind, m_lineId, edit);
+        }))
+        return;
     context().prompt().info(this, kTip, u"修改成功！"_s);
     accept();
 }

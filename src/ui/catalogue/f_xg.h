@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/catalogue/slipline.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 class QLineEdit;
 
@@ -37,7 +37,6 @@ protected:
 private:
     void fill();
     void fillFromData();
-    bool readNumber(QLineEdit *box, const QString &label, double &value);
 
     std::unique_ptr<Ui::Tt_xg> m_ui;
     SlipKind m_kind;

@@ -11,13 +11,14 @@
 #include <QVBoxLayout>
 
 #include "core/admin/rights.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
 #include "core/data/config.h"
+#include "core/members/members.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/context/windowopener.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_wh.h"
-#include "ui/members/listbuttons.h"
-#include "core/members/members.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,6 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kTemplate = u"会员信息"_s;
 
 QString StoppedText(const QString &card)
@@ -56,26 +56,8 @@ Tt_member::Tt_member(AppContext &ctx, int mode, QWidget *parent)
     : QueryWindow(ctx, Spec(), mode, parent)
 {
     setObjectName(u"Tt_member"_s);
-    ListButtons(this).renameExit(u"退出"_s);
-
-    // The report is "会员信息" although the window is "会员管理".
-    if (auto *menu = findChild<QMenu *>(u"pm1"_s)) {
-        for (QAction *a : menu->actions()) {
-            if (a->objectName() == u"N1"_s)
-                a->setText(u'<' + kTemplate + u">设计"_s);
-            else if (a->objectName() == u"N3"_s)
-                a->setText(u'<' + kTemplate + u">打印"_s);
-        }
-    }
-    auto *help = findChild<QToolButton *>(u"btn10"_s);
-    auto *birthdays = new QToolButton(this);
-    birthdays->setObjectName(u"btn15"_s);
-    birthdays->setText(u"生日提醒"_s);
-    birthdays->setToolTip(u"三天内会员生日提醒"_s);
-    birthdays->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    birthdays->setMinimumWidth(56);
-    if (QBoxLayout *top = LayoutHolding(layout(), help))
-        top->insertWidget(top->indexOf(help) + 1, birthdays);
+    setExitText(u"退出"_s);
+    QToolButton *birthdays = addToolButton(u"btn15"_s, u"生日提醒"_s, u"三天内会员生日提醒"_s);
     connect(birthdays, &QToolButton::clicked, this, &Tt_member::showBirthdays);
 
     buildPanel();
@@ -130,8 +112,7 @@ void Tt_member::buildPanel()
     column->addStretch();
 
     m_buttons.value(u"会员选择"_s)->setVisible(isPicker());
-    if (QBoxLayout *body = LayoutHolding(layout(), grid()))
-        body->addWidget(m_panel);
+    setSidePanel(m_panel);
 }
 
 QPushButton *Tt_member::operationButton(const QString &caption) const
@@ -152,9 +133,9 @@ void Tt_member::openingSearch()
         // The operation panel is for operators who manage members; others just pick.
         bool manager = false;
         try {
-            manager = HasRight(context().db(), context().session().userId, u"会员管理"_s);
+            manager = MayUse(context().db(), context().session(), u"会员管理"_s);
         } catch (const DbError &e) {
-            context().prompt().error(this, kTip, e.message());
+            ReportFailure(context(), this, e);
         }
         m_panel->setVisible(manager);
     }
@@ -166,12 +147,10 @@ void Tt_member::openingSearch()
 void Tt_member::reload()
 {
     const int row = grid()->currentRow();
-    try {
-        grid()->refresh();
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            grid()->refresh();
+        }))
         return;
-    }
     if (row >= 0 && grid()->rowCount() > 0)
         grid()->setCurrentRow(qMin(row, grid()->rowCount() - 1));
 }
@@ -236,27 +215,15 @@ void Tt_member::runOperation(const Operation &op)
 {
     if (grid()->currentRow() < 0)
         return;
-    try {
-        if (!op.right.isEmpty()
-            && !HasRight(context().db(), context().session().userId, op.right)) {
-            context().prompt().info(
-                this, kTip, RefusalText(RefusalWording::Administrator, op.right));
-            return;
-        }
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    const RightGate gate{op.right, RefusalText(RefusalWording::Administrator, op.right)};
+    if (!PassGate(context(), this, gate))
         return;
-    }
     if (op.refuseStopped && currentValue(u"ty"_s).toBool()) {
         context().prompt().info(this, kTip, StoppedText(currentValue(u"card"_s).toString()));
         return;
     }
-    std::unique_ptr<QDialog> window =
-        context().windows().create(op.window, context(), op.mode, this);
-    if (!window)
-        return;
-    window->exec();
-    reload();
+    if (OpenWindow(context(), this, op.window, op.mode, {}))
+        reload();
 }
 
 void Tt_member::openLevels()
@@ -293,12 +260,10 @@ void Tt_member::deleteMember()
     if (context().prompt().question(this, u"小提示"_s, u"确定删除会员:"_s + name + u"吗？"_s)
         != Prompt::Answer::Yes)
         return;
-    try {
-        DeleteMember(context().db(), currentValue(u"memberid"_s).toLongLong());
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            DeleteMember(context().db(), currentValue(u"memberid"_s).toLongLong());
+        }))
         return;
-    }
     reload();
 }
 

@@ -20,6 +20,13 @@ class Tt_member : public QueryWindow, public MemberPicker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        Manage = 1,
+        SalePicker = 2,
+        ReturnPicker = 3,
+    };
+
     Tt_member(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();
@@ -64,7 +71,7 @@ private:
     void reload();
     bool isPicker() const
     {
-        return mode() == 2 || mode() == 3;
+        return mode() == SalePicker || mode() == ReturnPicker;
     }
 
     QString m_pickerText;

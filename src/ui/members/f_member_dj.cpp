@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "ui/app/appcontext.h"
-#include "ui/members/f_member_dj_wh.h"
 #include "core/members/levels.h"
-#include "ui/members/listbuttons.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
+#include "ui/members/f_member_dj_wh.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -40,13 +40,12 @@ Tt_member_dj::Tt_member_dj(AppContext &ctx, int mode, QWidget *parent)
     : QueryWindow(ctx, Spec(), mode, parent)
 {
     setObjectName(u"Tt_member_dj"_s);
-    ListButtons buttons(this);
-    auto *add = buttons.add(u"btn1"_s, u"新增"_s);
-    auto *change = buttons.add(u"btn2"_s, u"修改"_s);
-    auto *remove = buttons.add(u"btn3"_s, u"删除"_s);
-    m_choose = buttons.add(u"btn4"_s, u"选择会员等级"_s);
-    buttons.renameExit(u"退出(Esc)"_s);
-    m_choose->setVisible(mode == 2);
+    auto *add = addListButton(u"btn1"_s, u"新增"_s);
+    auto *change = addListButton(u"btn2"_s, u"修改"_s);
+    auto *remove = addListButton(u"btn3"_s, u"删除"_s);
+    m_choose = addListButton(u"btn4"_s, u"选择会员等级"_s);
+    setExitText(u"退出(Esc)"_s);
+    m_choose->setVisible(mode == Picker);
     connect(add, &QPushButton::clicked, this, &Tt_member_dj::addLevel);
     connect(change, &QPushButton::clicked, this, &Tt_member_dj::changeLevel);
     connect(remove, &QPushButton::clicked, this, &Tt_member_dj::deleteLevel);
@@ -57,7 +56,7 @@ Tt_member_dj::Tt_member_dj(AppContext &ctx, int mode, QWidget *parent)
 
 bool Tt_member_dj::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grid()->view() && event->type() == QEvent::KeyPress && mode() != 2) {
+    if (watched == grid()->view() && event->type() == QEvent::KeyPress && mode() != Picker) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Only the picker chooses with Enter; the maintenance list ignores it.
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -69,7 +68,7 @@ bool Tt_member_dj::eventFilter(QObject *watched, QEvent *event)
 void Tt_member_dj::rowActivated(int row)
 {
     grid()->setCurrentRow(row);
-    if (mode() == 2)
+    if (mode() == Picker)
         chooseLevel();
     else
         changeLevel();
@@ -111,19 +110,17 @@ void Tt_member_dj::deleteLevel()
             this, u"小提示"_s, u"确定删除会员等级\""_s + name + u"\"信息吗?"_s)
         != Prompt::Answer::Yes)
         return;
-    try {
-        DeleteLevel(context().db(), currentValue(u"id"_s).toLongLong());
-    } catch (const DbError &e) {
-        context().prompt().error(this, u"提示"_s, e.message());
+    if (!guarded([&] {
+            DeleteLevel(context().db(), currentValue(u"id"_s).toLongLong());
+        }))
         return;
-    }
     context().prompt().info(this, u"提示"_s, u"删除成功！"_s);
     reload();
 }
 
 void Tt_member_dj::chooseLevel()
 {
-    if (mode() != 2 || grid()->currentRow() < 0)
+    if (mode() != Picker || grid()->currentRow() < 0)
         return;
     m_picked =
         PickedLevel{currentValue(u"hydj"_s).toString(), int(currentValue(u"djzk"_s).toLongLong())};

@@ -14,6 +14,12 @@ class Tt_member_dj : public QueryWindow, public LevelPicker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        Maintain = 1,
+        Picker = 2,
+    };
+
     Tt_member_dj(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();

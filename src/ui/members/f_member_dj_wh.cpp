@@ -2,20 +2,20 @@
 
 #include <QRegularExpressionValidator>
 
-#include "ui/app/appcontext.h"
-#include "ui/widgets/entermoves.h"
 #include "core/members/levels.h"
-#include "ui_f_member_dj_wh.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/widgets/entermoves.h"
 #include "ui/widgets/querywindow.h"
+#include "ui_f_member_dj_wh.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-const QString kTip = u"提示"_s;
-}
+namespace {}
 
 Tt_member_dj_wh::Tt_member_dj_wh(AppContext &ctx, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
@@ -58,7 +58,7 @@ void Tt_member_dj_wh::load()
     if (m_levelId == 0)
         if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
             m_levelId = list->currentValue(u"id"_s).toLongLong();
-    try {
+    guarded([&] {
         const std::optional<MemberLevel> level = LevelById(context().db(), m_levelId);
         if (!level)
             return;
@@ -67,9 +67,7 @@ void Tt_member_dj_wh::load()
         m_ui->cxtxtdt3->setText(QString::number(level->discount));
         m_ui->cxtxtdt4->setText(level->remark);
         m_ui->cxchckbx1->setChecked(level->discountEnabled);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_member_dj_wh::save()
@@ -107,7 +105,7 @@ void Tt_member_dj_wh::save()
         m_ui->cxtxtdt2->selectAll();
         m_ui->cxtxtdt2->setFocus();
     } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+        ReportFailure(context(), this, e);
     }
 }
 

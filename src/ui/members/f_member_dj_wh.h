@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 namespace Ui {
 class Tt_member_dj_wh;

@@ -3,15 +3,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "ui/app/appcontext.h"
-#include "ui/widgets/entermoves.h"
-#include "ui/members/f_member_dj.h"
 #include "core/members/levels.h"
 #include "core/members/members.h"
 #include "core/text/numbers.h"
-#include "ui_f_member_wh.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/widgets/entermoves.h"
+#include "ui/widgets/fielderrors.h"
 #include "ui/widgets/photopanel.h"
 #include "ui/widgets/querywindow.h"
+#include "ui_f_member_wh.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +22,6 @@ namespace mv {
 
 namespace {
 
-const QString kTip = u"提示"_s;
 const QString kReadOnlyStyle = u"QLineEdit[readOnly=\"true\"] { background-color: #efefef; }"_s;
 
 bool IsEnter(const QKeyEvent *key)
@@ -106,12 +108,10 @@ void Tt_member_wh::prepare()
 void Tt_member_wh::loadMember()
 {
     std::optional<Member> m;
-    try {
-        m = LoadMember(context().db(), m_memberId);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            m = LoadMember(context().db(), m_memberId);
+        }))
         return;
-    }
     if (!m)
         return;
     m_ui->cxtxtdt1->setText(QString::number(m->id));
@@ -146,12 +146,10 @@ void Tt_member_wh::fillLevels()
 {
     const QString current = m_ui->cbb1->currentText();
     QStringList names;
-    try {
-        names = LevelNames(context().db());
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!guarded([&] {
+            names = LevelNames(context().db());
+        }))
         return;
-    }
     const QSignalBlocker block(m_ui->cbb1);
     m_ui->cbb1->clear();
     m_ui->cbb1->addItems(names);
@@ -161,12 +159,10 @@ void Tt_member_wh::fillLevels()
 
 void Tt_member_wh::levelChosen(const QString &name)
 {
-    try {
+    guarded([&] {
         if (const std::optional<MemberLevel> level = FindLevel(context().db(), name))
             m_ui->cxtxtdt3->setText(QString::number(level->discount));
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 void Tt_member_wh::pickLevel()
@@ -212,36 +208,21 @@ bool Tt_member_wh::eventFilter(QObject *watched, QEvent *event)
     return Tt_base_1::eventFilter(watched, event);
 }
 
-QWidget *Tt_member_wh::boxOf(MemberField field) const
+FieldBoxes Tt_member_wh::fieldBoxes() const
 {
-    switch (field) {
-    case MemberField::Card:
-        return m_ui->cxtxtdt2;
-    case MemberField::Level:
-        return m_ui->cbb1;
-    case MemberField::Age:
-        return m_ui->cxtxtdt5;
-    case MemberField::Points:
-        return m_ui->cxtxtdt13;
-    case MemberField::Wallet:
-        return m_ui->cxtxtdt15;
-    case MemberField::Uses:
-        return m_ui->cxtxtdt17;
-    case MemberField::Password:
-        return m_ui->cxtxtdt9;
-    }
-    return m_ui->cxtxtdt2;
+    return {{MemberFieldName(MemberField::Card), m_ui->cxtxtdt2},
+            {MemberFieldName(MemberField::Level), m_ui->cbb1},
+            {MemberFieldName(MemberField::Age), m_ui->cxtxtdt5},
+            {MemberFieldName(MemberField::Points), m_ui->cxtxtdt13},
+            {MemberFieldName(MemberField::Wallet), m_ui->cxtxtdt15},
+            {MemberFieldName(MemberField::Uses), m_ui->cxtxtdt17},
+            {MemberFieldName(MemberField::Password), m_ui->cxtxtdt9}};
 }
 
-void Tt_member_wh::showError(const QString &message, QWidget *box)
+void Tt_member_wh::showError(const QString &message)
 {
     context().prompt().info(this, kTip, message);
     m_ui->pgcntrl1->setCurrentIndex(0);
-    if (box) {
-        box->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(box))
-            edit->selectAll();
-    }
 }
 
 void Tt_member_wh::save()
@@ -268,7 +249,7 @@ void Tt_member_wh::save()
     if (m_photo->hasPhoto()) {
         in.photoJpeg = m_photo->jpegData();
         if (in.photoJpeg.isEmpty()) {
-            showError(u"照片无法保存为JPEG格式，请重新拍照或选择图片"_s, nullptr);
+            showError(u"照片无法保存为JPEG格式，请重新拍照或选择图片"_s);
             return;
         }
     }
@@ -285,12 +266,12 @@ void Tt_member_wh::save()
         UpdateMember(context().db(), m_memberId, in, today);
         m_saved = true;
         accept();
-    } catch (const MemberInputError &e) {
-        showError(e.message(), boxOf(e.field()));
+    } catch (const FieldError &e) {
+        ShowFieldError(context(), this, e, fieldBoxes());
     } catch (const UserError &e) {
-        showError(e.message(), nullptr);
+        showError(e.message());
     } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+        ReportFailure(context(), this, e);
     }
 }
 
@@ -320,11 +301,9 @@ void Tt_member_wh::photoCleared()
 {
     if (adding() || m_memberId == 0)
         return;
-    try {
+    guarded([&] {
         ClearPhoto(context().db(), PhotoOwner::Member, m_memberId);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 } // namespace mv

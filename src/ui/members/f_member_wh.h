@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
+#include "ui/widgets/fielderrors.h"
 
 class QLineEdit;
 
@@ -62,8 +63,9 @@ private:
     void levelChosen(const QString &name);
     void clearAfterAdd();
     void photoCleared();
-    QWidget *boxOf(MemberField field) const;
-    void showError(const QString &message, QWidget *box);
+    FieldBoxes fieldBoxes() const;
+    // A refusal that names no box.
+    void showError(const QString &message);
 
     std::unique_ptr<Ui::Tt_member_wh> m_ui;
     PhotoPanel *m_photo = nullptr;

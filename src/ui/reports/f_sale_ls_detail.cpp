@@ -1,9 +1,9 @@
 #include "ui/reports/f_sale_ls_detail.h"
 
-#include "ui/app/appcontext.h"
 #include "core/data/config.h"
 #include "core/data/datetime.h"
 #include "core/reports/saledetail.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 

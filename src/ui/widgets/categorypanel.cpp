@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/app/appcontext.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/widgets/categorytree.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,6 @@ namespace mv {
 
 namespace {
 
-const QString kCaption = u"提示"_s;
 const QString kSave = u"保存"_s;
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
@@ -131,7 +131,7 @@ CategoryFields CategoryEditor::fields() const
 
 void CategoryEditor::refuse(const CategoryRefusal &refusal, QPushButton *button)
 {
-    m_ctx.prompt().warning(m_window, kCaption, refusal.message());
+    m_ctx.prompt().warning(m_window, kTip, refusal.message());
     if (!refusal.keepsEditing())
         endEdit(button);
 }
@@ -182,10 +182,10 @@ void CategoryEditor::deletePressed()
     try {
         DeleteCategory(m_ctx.db(), m_kind, m_parts.name->text());
     } catch (const CategoryRefusal &r) {
-        m_ctx.prompt().warning(m_window, kCaption, r.message());
+        m_ctx.prompt().warning(m_window, kTip, r.message());
         return;
     }
-    m_ctx.prompt().info(m_window, kCaption, u"\r删除成功"_s);
+    m_ctx.prompt().info(m_window, kTip, u"\r删除成功"_s);
     done();
 }
 

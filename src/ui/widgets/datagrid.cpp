@@ -156,6 +156,7 @@ void GridModel::rebuildKept()
             m_groupKept = int(m_kept.size()) - 1;
         }
     }
+    m_query = GridQuery(m_columns, m_groupField);
     m_countColumn = 0;
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns.at(i).field == m_countField)
@@ -216,28 +217,9 @@ void GridModel::resetResult()
     m_totals.sums.fill(0.0, m_columns.size());
 }
 
-QString GridModel::quoted(const QString &field) const
+SqlStatement GridModel::orderedStatement() const
 {
-    QString f = field;
-    return u'"' + f.replace(u'"', u"\"\""_s) + u'"';
-}
-
-QString GridModel::orderedSql() const
-{
-    QStringList keys;
-    if (m_groupKept >= 0)
-        keys << quoted(m_groupField) + u" asc"_s;
-    if (m_sortColumn >= 0 && m_sortColumn < m_columns.size())
-        keys << quoted(m_columns.at(m_sortColumn).field)
-                    + (m_sortOrder == Qt::AscendingOrder ? u" asc"_s : u" desc"_s);
-    if (keys.isEmpty())
-        return m_statement.sql;
-    return u"select * from ("_s + m_statement.sql + u") q order by "_s + keys.join(u", "_s);
-}
-
-QString GridModel::groupKey(const QVariant &v) const
-{
-    return v.isNull() ? u"\u0001null"_s : v.toString();
+    return m_query.ordered(m_statement, m_sortColumn, m_sortOrder == Qt::AscendingOrder);
 }
 
 void GridModel::setQuery(Db &db, const SqlStatement &statement)
@@ -268,45 +250,14 @@ void GridModel::run()
     beginResetModel();
     resetResult();
     try {
-        // Count and sums in one pass of the database, whatever the number of rows.
-        QStringList aggregates{u"count(*)"_s};
-        QList<int> summed;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (m_columns.at(i).summed) {
-                aggregates << u"sum("_s + quoted(m_columns.at(i).field) + u')';
-                summed << i;
-            }
-        }
-        const QString from = u" from ("_s + m_statement.sql + u") q"_s;
-        auto readTotals = [&](Query &q, int offset) {
-            Totals t;
-            t.sums.fill(0.0, m_columns.size());
-            t.count = q.raw().value(offset).toLongLong();
-            for (int k = 0; k < summed.size(); ++k)
-                t.sums[summed.at(k)] = q.raw().value(offset + 1 + k).toDouble();
-            return t;
-        };
-        {
-            Query q(*m_db, u"select "_s + aggregates.join(u", "_s) + from);
-            BindAll(q, m_statement);
-            if (q.first())
-                m_totals = readTotals(q, 0);
-            m_total = int(m_totals.count);
-        }
-        if (m_groupKept >= 0) {
-            const QString key = quoted(m_groupField);
-            Query q(*m_db,
-                    u"select "_s + key + u", "_s + aggregates.join(u", "_s) + from + u" group by "_s
-                        + key);
-            BindAll(q, m_statement);
-            q.exec();
-            while (q.next())
-                m_groupTotals.insert(groupKey(q.raw().value(0)), readTotals(q, 1));
-        }
-        m_cursor = std::make_unique<Query>(*m_db, orderedSql());
+        m_totals = m_query.totals(*m_db, m_statement);
+        m_total = int(m_totals.count);
+        m_groupTotals = m_query.groupTotals(*m_db, m_statement);
+        const SqlStatement ordered = orderedStatement();
+        m_cursor = std::make_unique<Query>(*m_db, ordered.sql);
         // A forward-only cursor keeps only the current row; the model holds what it fetched.
         m_cursor->raw().setForwardOnly(true);
-        BindAll(*m_cursor, m_statement);
+        BindAll(*m_cursor, ordered);
         m_cursor->exec();
         const QSqlRecord record = m_cursor->raw().record();
         for (const QString &field : std::as_const(m_kept))
@@ -370,7 +321,8 @@ void GridModel::fetchMore(const QModelIndex &parent)
         int dataIndex = int(m_rows.size());
         for (const QVariantList &row : std::as_const(batch)) {
             const QVariant value = row.at(m_groupKept);
-            if (m_groupValues.isEmpty() || groupKey(m_groupValues.last()) != groupKey(value)) {
+            if (m_groupValues.isEmpty()
+                || GridQuery::GroupKey(m_groupValues.last()) != GridQuery::GroupKey(value)) {
                 if (!m_groupValues.isEmpty())
                     newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
                 m_groupValues << value;
@@ -499,7 +451,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return m_groupField + u": "_s + value.toString();
         }
         case Line::GroupFooter:
-            return totalsText(column, m_groupTotals.value(groupKey(m_groupValues.at(line.index))));
+            return totalsText(
+                column, m_groupTotals.value(GridQuery::GroupKey(m_groupValues.at(line.index))));
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -570,9 +523,10 @@ TableData GridModel::tableData(const QString &title) const
     if (!m_hasStatement || !m_db)
         return t;
     // A cursor of its own: exporting 100,000 rows must not load them into the view as well.
-    Query q(*m_db, orderedSql());
+    const SqlStatement ordered = orderedStatement();
+    Query q(*m_db, ordered.sql);
     q.raw().setForwardOnly(true);
-    BindAll(q, m_statement);
+    BindAll(q, ordered);
     q.exec();
     const QSqlRecord record = q.raw().record();
     QList<int> indexes;

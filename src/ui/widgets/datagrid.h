@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/reports/columns.h"
+#include "core/reports/gridquery.h"
 
 class QTableView;
 
@@ -104,19 +105,13 @@ private:
         enum Kind { Data, GroupHeader, GroupFooter } kind;
         int index; // data row, or group number
     };
-    struct Totals
-    {
-        qint64 count = 0;
-        QList<double> sums; // per column, 0 for columns not summed
-    };
+    using Totals = GridTotals;
 
     void run();
     void resetResult();
-    QString orderedSql() const;
-    QString quoted(const QString &field) const;
+    SqlStatement orderedStatement() const;
     int keptIndex(const QString &field) const;
     QString totalsText(int column, const Totals &totals) const;
-    QString groupKey(const QVariant &v) const;
     void rebuildKept();
 
     QList<ColumnSpec> m_columns;
@@ -126,6 +121,7 @@ private:
     QStringList m_kept; // fields stored per row: the columns, then the extra fields
     int m_countColumn = 0;
     int m_groupKept = -1;
+    GridQuery m_query; // count, sums and order, built in core
 
     Db *m_db = nullptr;
     SqlStatement m_statement;

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/app/appcontext.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 

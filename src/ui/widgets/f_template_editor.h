@@ -5,7 +5,7 @@
 
 #include "core/reports/columns.h"
 #include "core/reports/reporttemplate.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 class QComboBox;
 class QPagedPaintDevice;

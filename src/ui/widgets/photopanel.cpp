@@ -24,8 +24,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoWidget>
 
-#include "ui/app/appcontext.h"
 #include "core/data/apppaths.h"
+#include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,14 +11,17 @@
 #include <QVBoxLayout>
 
 #include "core/admin/rights.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/commands.h"
 #include "core/data/apppaths.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
+#include "ui/context/windowopener.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/formwait.h"
+#include "ui/widgets/listtools.h"
 #include "ui/widgets/periodbar.h"
 #include "ui/widgets/reportactions.h"
 
@@ -26,11 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-
-const QString kTip = u"提示"_s;
-
-} // namespace
+namespace {} // namespace
 
 QueryWindow::QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
@@ -49,37 +48,20 @@ void QueryWindow::buildLayout()
 
     const ToolRow tools = MakeToolRow(m_spec.title, this);
     m_title = tools.title;
+    m_toolRow = tools.layout;
+    m_lastTool = tools.helpButton;
     root->addLayout(tools.layout);
-    QToolButton *exportButton = tools.exportButton;
-    QToolButton *printButton = tools.printButton;
-    QToolButton *calcButton = tools.calcButton;
-    QToolButton *helpButton = tools.helpButton;
-
-    m_printMenu = new QMenu(this);
-    m_printMenu->setObjectName(u"pm1"_s);
-    QAction *design = m_printMenu->addAction(u'<' + m_spec.title + u">设计"_s);
-    design->setObjectName(u"N1"_s);
-    m_printMenu->addSeparator()->setObjectName(u"N2"_s);
-    QAction *print = m_printMenu->addAction(u'<' + m_spec.title + u">打印"_s);
-    print->setObjectName(u"N3"_s);
-
-    connect(exportButton, &QToolButton::clicked, this, [this] {
-        exportGrid();
-    });
-    connect(printButton, &QToolButton::clicked, this, [this] {
-        m_printMenu->popup(QCursor::pos());
-    });
-    connect(design, &QAction::triggered, this, [this] {
-        designReport();
-    });
-    connect(print, &QAction::triggered, this, [this] {
-        printReport();
-    });
-    connect(calcButton, &QToolButton::clicked, this, [this] {
-        startCalculator();
-    });
-    connect(helpButton, &QToolButton::clicked, this, [this] {
-        openHelp();
+    m_tools =
+        new ListTools(context(),
+                      this,
+                      {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
+                      {{templateName(),
+                        [this] {
+                            return tableData();
+                        }}},
+                      {m_spec.title});
+    m_tools->setPeriod([this] {
+        return period();
     });
 
     auto *conditions = new QHBoxLayout;
@@ -123,11 +105,11 @@ void QueryWindow::buildLayout()
         root->addLayout(types);
     }
 
-    auto *body = new QHBoxLayout;
+    m_body = new QHBoxLayout;
     if (!m_spec.categoryTable.isEmpty()) {
         m_tree = new CategoryTree(this);
         m_tree->setFixedWidth(170);
-        body->addWidget(m_tree);
+        m_body->addWidget(m_tree);
         connect(m_tree, &CategoryTree::categoryChosen, this, &QueryWindow::searchCategories);
     }
     m_grid = new DataGrid(this);
@@ -140,15 +122,42 @@ void QueryWindow::buildLayout()
     connect(m_grid, &DataGrid::rowActivated, this, [this](int row) {
         rowActivated(row);
     });
-    body->addWidget(m_grid, 1);
-    root->addLayout(body, 1);
+    m_body->addWidget(m_grid, 1);
+    root->addLayout(m_body, 1);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    auto *quit = MakeListButton(u"btn9"_s, u"退出"_s, this);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(quit);
-    root->addLayout(bottom);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch();
+    m_exit = MakeListButton(u"btn9"_s, u"退出"_s, this);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    m_buttonRow->addWidget(m_exit);
+    root->addLayout(m_buttonRow);
+}
+
+QToolButton *
+QueryWindow::addToolButton(const QString &objectName, const QString &text, const QString &toolTip)
+{
+    QToolButton *b = MakeToolButton(objectName, text, this);
+    b->setToolTip(toolTip);
+    m_toolRow->insertWidget(m_toolRow->indexOf(m_lastTool) + 1, b);
+    m_lastTool = b;
+    return b;
+}
+
+QPushButton *QueryWindow::addListButton(const QString &objectName, const QString &text)
+{
+    QPushButton *b = MakeListButton(objectName, text, this, 72);
+    m_buttonRow->insertWidget(m_buttonRow->indexOf(m_exit), b);
+    return b;
+}
+
+void QueryWindow::setExitText(const QString &text)
+{
+    m_exit->setText(text);
+}
+
+void QueryWindow::setSidePanel(QWidget *panel)
+{
+    m_body->addWidget(panel);
 }
 
 QString QueryWindow::templateName() const
@@ -191,11 +200,9 @@ void QueryWindow::loadCategories()
 {
     if (!m_tree)
         return;
-    try {
+    guarded([&] {
         m_tree->load(context().db(), m_spec.categoryTable, m_spec.categoryColumn);
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-    }
+    });
 }
 
 Period QueryWindow::period() const
@@ -279,13 +286,9 @@ void QueryWindow::runSearch(QuerySearch search)
 
 bool QueryWindow::showStatement(const SqlStatement &statement)
 {
-    try {
+    return guarded([&] {
         m_grid->setQuery(context().db(), statement);
-        return true;
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
-        return false;
-    }
+    });
 }
 
 SqlStatement QueryWindow::buildSql(const QuerySearch &search)
@@ -306,53 +309,15 @@ void QueryWindow::openingSearch()
     runSearch(s);
 }
 
-void QueryWindow::exportGrid()
-{
-    ExportGrid(context(), this, tableData());
-}
-
-void QueryWindow::designReport()
-{
-    DesignReport(context(), this, templateName(), tableData());
-}
-
-void QueryWindow::printReport()
-{
-    PrintReport(context(), this, templateName(), tableData());
-}
-
-void QueryWindow::startCalculator()
-{
-    StartCalculator(SystemLauncher(), context().prompt(), this);
-}
-
-void QueryWindow::openHelp()
-{
-    OpenHelpPage(SystemLauncher(), context().prompt(), this, m_spec.title);
-}
-
 void QueryWindow::rowActivated(int row)
 {
     if (!m_spec.drillDown)
         return;
     const DrillDown &target = *m_spec.drillDown;
-    try {
-        if (!HasRight(context().db(), context().session().userId, target.right)) {
-            context().prompt().info(this, kTip, target.refusal);
-            return;
-        }
-    } catch (const DbError &e) {
-        context().prompt().error(this, kTip, e.message());
+    if (!PassGate(context(), this, {target.right, target.refusal}))
         return;
-    }
     m_grid->setCurrentRow(row);
-    std::unique_ptr<QDialog> window =
-        context().windows().create(target.window, context(), target.mode, this);
-    if (!window) {
-        context().prompt().info(this, kTip, u"该功能暂不可用"_s);
-        return;
-    }
-    window->exec();
+    OpenWindow(context(), this, target.window, target.mode, {});
 }
 
 } // namespace mv

@@ -11,10 +11,11 @@
 
 #include "core/reports/columns.h"
 #include "core/reports/periods.h"
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 #include "ui/widgets/searchstrip.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -24,6 +25,7 @@ namespace mv {
 
 class CategoryTree;
 class DataGrid;
+class ListTools;
 class PeriodBar;
 
 // What a search asks the window's SQL builder for.
@@ -82,8 +84,9 @@ struct QueryWindowSpec
 };
 
 // The frame of the query windows: title and tool buttons ("导出" btn14, "打印" btn13 with the
-// menu pm1, "计算" btn12, "帮助" btn10), the period bar, the search strip with "查询" (btn8),
-// optional business-type boxes and category tree (tv1), the grid (cxgrd1) and "退出" (btn9).
+// menu pm1, "计算" btn12, "帮助" btn10: ListTools), the period bar, the search strip with "查询"
+// (btn8), optional business-type boxes and category tree (tv1), the grid (cxgrd1) and "退出"
+// (btn9).
 //
 // Opening (first show): the remembered search mode is selected, the tree is loaded, the preset
 // list shows "指定时间段", the search box gets the focus, then openingSearch() runs.
@@ -126,6 +129,11 @@ public:
     {
         return m_tree;
     }
+    // Export, the print menu (pm1), calculator and help; the report is templateName().
+    ListTools *tools() const
+    {
+        return m_tools;
+    }
 
     // The pickers (an empty period when the window has no period bar).
     Period period() const;
@@ -152,12 +160,15 @@ protected:
     // runs the builder with `opening` set. Members opened by drill-down override it to read
     // their opener.
     virtual void openingSearch();
-    // The tool commands; the defaults hand the grid to the shared export and report code.
-    virtual void exportGrid();
-    virtual void designReport();
-    virtual void printReport();
-    void startCalculator();
-    void openHelp();
+    // Extension points for the members of the family:
+    // a tool button right of the last one in the top row;
+    QToolButton *
+    addToolButton(const QString &objectName, const QString &text, const QString &toolTip = {});
+    // a push button of the bottom row, left of "退出" (btn9);
+    QPushButton *addListButton(const QString &objectName, const QString &text);
+    void setExitText(const QString &text);
+    // a panel right of the grid.
+    void setSidePanel(QWidget *panel);
     // Double click or Enter on a row: the drill-down of the spec, when it has one.
     virtual void rowActivated(int row);
 
@@ -178,7 +189,12 @@ private:
     QList<QCheckBox *> m_typeBoxes;
     CategoryTree *m_tree = nullptr;
     DataGrid *m_grid = nullptr;
-    QMenu *m_printMenu = nullptr;
+    ListTools *m_tools = nullptr;
+    QHBoxLayout *m_toolRow = nullptr;
+    QWidget *m_lastTool = nullptr;
+    QHBoxLayout *m_body = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
+    QPushButton *m_exit = nullptr;
     bool m_opened = false;
 };
 

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -21,12 +20,13 @@
 #include <QTextDocument>
 #include <QToolBar>
 
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
 #include "core/reports/columns.h"
 #include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
 #include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/appinfo.h"
+#include "ui/context/captions.h"
 #include "ui/widgets/f_template_editor.h"
 
 using namespace Qt::StringLiterals;
@@ -34,8 +34,6 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-
-const QString kHintCaption = u"温馨提示"_s;
 
 // The first choice writes what the operator most likely wants; a .xls name is accepted for
 // habit's sake and gets the same Excel 2007+ content.
@@ -99,21 +97,14 @@ QString ShopName(AppContext &ctx)
     return unit.isEmpty() ? ctx.config().shopTitle() : unit;
 }
 
-ReportInfo InfoFor(AppContext &ctx, QWidget *parent)
+ReportInfo InfoFor(AppContext &ctx, const Period &period)
 {
     ReportInfo info;
     info.shop = ShopName(ctx);
     info.operatorName = ctx.session().userName;
     info.printedAt = ctx.clock().now();
-    if (parent) {
-        const QWidget *window = parent->window();
-        const auto *from = window->findChild<QDateTimeEdit *>(u"dtp1"_s);
-        const auto *to = window->findChild<QDateTimeEdit *>(u"dtp2"_s);
-        if (from && to) {
-            info.periodStart = from->dateTime();
-            info.periodEnd = to->dateTime();
-        }
-    }
+    info.periodStart = period.start;
+    info.periodEnd = period.end;
     return info;
 }
 
@@ -172,19 +163,21 @@ void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data)
 void DesignReport(AppContext &ctx,
                   QWidget *parent,
                   const QString &templateName,
-                  const TableData &data)
+                  const TableData &data,
+                  const Period &period)
 {
-    Tt_template_editor editor(ctx, templateName, data, InfoFor(ctx, parent), parent);
+    Tt_template_editor editor(ctx, templateName, data, InfoFor(ctx, period), parent);
     editor.exec();
 }
 
 void PrintReport(AppContext &ctx,
                  QWidget *parent,
                  const QString &templateName,
-                 const TableData &data)
+                 const TableData &data,
+                 const Period &period)
 {
     const RenderedReport report =
-        RenderReport(LoadTemplate(templateName, data), data, InfoFor(ctx, parent));
+        RenderReport(LoadTemplate(templateName, data), data, InfoFor(ctx, period));
     if (!report.ok()) {
         ctx.prompt().error(
             parent,

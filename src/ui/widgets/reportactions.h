@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/reports/periods.h"
+
 class QWidget;
 
 namespace mv {
@@ -13,14 +15,17 @@ struct TableData;
 // Export: the save dialog, then the workbook, XML, text or web page of the rows as shown.
 void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data);
 // Opens the template editor on the report template `templateName` with the rows for preview.
+// `period` is the window's period as the report shows it (none: an empty Period).
 void DesignReport(AppContext &ctx,
                   QWidget *parent,
                   const QString &templateName,
-                  const TableData &data);
+                  const TableData &data,
+                  const Period &period = {});
 // Prints the report (print dialog or preview, as configured).
 void PrintReport(AppContext &ctx,
                  QWidget *parent,
                  const QString &templateName,
-                 const TableData &data);
+                 const TableData &data,
+                 const Period &period = {});
 
 } // namespace mv

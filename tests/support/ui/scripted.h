@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/widgets/filechooser.h"
-#include "ui/widgets/prompt.h"
+#include "ui/context/filechooser.h"
+#include "ui/context/prompt.h"
 
 namespace mv::test {
 

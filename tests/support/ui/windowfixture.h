@@ -5,9 +5,10 @@
 
 #include <QDateTime>
 
-#include "ui/app/appcontext.h"
+#include "fakedevices.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/context/appcontext.h"
 
 namespace mv::test {
 
@@ -21,6 +22,7 @@ struct WindowFixture : ::testing::Test
     AppContext ctx;
     ScriptedPrompt *prompt = nullptr;
     ScriptedFileChooser *files = nullptr;
+    RecordingDrawer *drawer = nullptr;
 
     explicit WindowFixture(const QDateTime &now = QDateTime(QDate(2026, 5, 1), QTime(8, 0)))
         : ctx(home.file(QStringLiteral("config.ini")), MakeClock(now, clock))
@@ -31,6 +33,9 @@ struct WindowFixture : ::testing::Test
         auto f = std::make_unique<ScriptedFileChooser>();
         files = f.get();
         ctx.setFileChooser(std::move(f));
+        auto d = std::make_unique<RecordingDrawer>();
+        drawer = d.get();
+        ctx.setDrawer(std::move(d));
         home.openData(ctx.db());
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 namespace mv {
@@ -35,6 +37,10 @@ public:
     {
         return m_helpBox;
     }
+
+    // Runs `work`; a database error or any other unexpected failure shows the cashier a plain
+    // message and puts the technical text in the log (guard.h). Returns whether `work` finished.
+    bool guarded(const std::function<void()> &work);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,4 +1,4 @@
-#include "ui/widgets/filechooser.h"
+#include "ui/context/filechooser.h"
 
 #include <QFileDialog>
 

@@ -2,22 +2,36 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include "core/admin/session.h"
 #include "core/data/clock.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
-#include "ui/app/windowregistry.h"
-#include "ui/widgets/filechooser.h"
-#include "ui/widgets/prompt.h"
+#include "core/devices/devices.h"
+#include "ui/context/filechooser.h"
+#include "ui/context/launcher.h"
+#include "ui/context/prompt.h"
+#include "ui/context/windowregistry.h"
 
 namespace mv {
 
 class HelpBoard;
 
-// Everything a window needs from the rest of the program. Built once by main() and handed to each
-// window when it is created; there are no other globals.
+// What one window tells the others without knowing them: each signal says that some data
+// changed, and whoever shows that data reads it again.
+class AppEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    // Schedule entries were saved or deleted.
+    void scheduleChanged();
+};
+
+// Everything a window needs from the rest of the program. Built once by the program's entry and
+// handed to each window when it is created; there are no other globals. The entry registers the
+// windows; tests register only the windows they open.
 class AppContext
 {
 public:
@@ -51,6 +65,19 @@ public:
     {
         return m_windows;
     }
+    DesktopLauncher &launcher()
+    {
+        return *m_launcher;
+    }
+    AppEvents &events()
+    {
+        return m_events;
+    }
+    // The shop's devices. The real ones by default; tests put recording fakes in their place.
+    CashDrawer &drawer()
+    {
+        return *m_drawer;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -66,6 +93,14 @@ public:
     {
         m_files = std::move(files);
     }
+    void setLauncher(std::unique_ptr<DesktopLauncher> launcher)
+    {
+        m_launcher = std::move(launcher);
+    }
+    void setDrawer(std::unique_ptr<CashDrawer> drawer)
+    {
+        m_drawer = std::move(drawer);
+    }
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -78,7 +113,10 @@ private:
     Session m_session;
     std::unique_ptr<Prompt> m_prompt;
     std::unique_ptr<FileChooser> m_files;
+    std::unique_ptr<DesktopLauncher> m_launcher;
+    std::unique_ptr<CashDrawer> m_drawer;
     WindowRegistry m_windows;
+    AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/prompt.h"
+#include "ui/context/prompt.h"
 
 #include <QMessageBox>
 

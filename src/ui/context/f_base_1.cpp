@@ -1,11 +1,12 @@
-#include "ui/widgets/f_base_1.h"
+#include "ui/context/f_base_1.h"
 
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 
-#include "ui/app/appcontext.h"
-#include "ui/widgets/helpboard.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
+#include "ui/context/helpboard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,11 @@ void Tt_base_1::hideEvent(QHideEvent *event)
     if (!m_helpBox.isEmpty() && m_ctx.helpBoard())
         m_ctx.helpBoard()->hideHelp(m_helpBox);
     QDialog::hideEvent(event);
+}
+
+bool Tt_base_1::guarded(const std::function<void()> &work)
+{
+    return RunGuarded(m_ctx, this, work);
 }
 
 } // namespace mv

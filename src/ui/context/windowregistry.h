@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <QDialog>
 #include <QHash>
@@ -40,7 +41,23 @@ private:
     QHash<QString, Factory> m_factories;
 };
 
-// Fills the registry with every window the program has (windows.cpp).
-void RegisterWindows(WindowRegistry &registry);
+// Shown on the controls of a command whose window this build does not have.
+inline const QString kUnavailableTip = QStringLiteral("此功能尚未安装");
+
+// Registers window class W under `name`. Windows that take their opening mode in the
+// constructor get it there; the others through setMode() when they have one.
+template <typename W> void RegisterWindow(WindowRegistry &registry, const QString &name)
+{
+    registry.add(name, [](AppContext &ctx, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
+        if constexpr (std::is_constructible_v<W, AppContext &, int, QWidget *>) {
+            return std::make_unique<W>(ctx, mode, parent);
+        } else {
+            auto w = std::make_unique<W>(ctx, parent);
+            if constexpr (requires { w->setMode(mode); })
+                w->setMode(mode);
+            return w;
+        }
+    });
+}
 
 } // namespace mv

@@ -1,0 +1,49 @@
+#include "app/windows.h"
+
+#include "ui/admin/f_bfhf.h"
+#include "ui/admin/f_csh.h"
+#include "ui/admin/f_mm.h"
+#include "ui/admin/f_rc.h"
+#include "ui/admin/f_rc_wh.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/admin/f_user_info.h"
+#include "ui/admin/f_user_qx.h"
+#include "ui/app/f_gyxt.h"
+#include "ui/app/f_login.h"
+#include "ui/catalogue/f_flwh.h"
+#include "ui/catalogue/f_goods_info.h"
+#include "ui/catalogue/f_goods_wh.h"
+#include "ui/context/windowregistry.h"
+#include "ui/members/f_member.h"
+#include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_dj_wh.h"
+#include "ui/members/f_member_wh.h"
+#include "ui/reports/f_sale_ls_detail.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+void RegisterWindows(WindowRegistry &registry)
+{
+    RegisterWindow<Tt_login>(registry, u"Tt_login"_s);
+    RegisterWindow<Tt_gyxt>(registry, u"Tt_gyxt"_s);
+    RegisterWindow<Tt_bfhf>(registry, u"Tt_bfhf"_s);
+    RegisterWindow<Tt_tcxt>(registry, u"Tt_tcxt"_s);
+    RegisterWindow<Tt_csh>(registry, u"Tt_csh"_s);
+    RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
+    RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
+    RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);
+    RegisterWindow<Tt_user_qx>(registry, u"Tt_user_qx"_s);
+    RegisterWindow<Tt_mm>(registry, u"Tt_mm"_s);
+    RegisterWindow<Tt_flwh>(registry, u"Tt_flwh"_s);
+    RegisterWindow<Tt_goods_info>(registry, u"Tt_goods_info"_s);
+    RegisterWindow<Tt_goods_wh>(registry, u"Tt_goods_wh"_s);
+    RegisterWindow<Tt_member>(registry, u"Tt_member"_s);
+    RegisterWindow<Tt_member_wh>(registry, u"Tt_member_wh"_s);
+    RegisterWindow<Tt_member_dj>(registry, u"Tt_member_dj"_s);
+    RegisterWindow<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
+}
+
+} // namespace mv

@@ -1,0 +1,40 @@
+#include "ui/context/guard.h"
+
+#include <QLoggingCategory>
+
+#include "core/error.h"
+#include "core/usererror.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+
+namespace mv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFailure, "morvique.failure")
+
+} // namespace
+
+void ReportFailure(AppContext &ctx, QWidget *parent, const std::exception &failure)
+{
+    if (const auto *e = dynamic_cast<const Error *>(&failure))
+        qCCritical(lcFailure).noquote() << e->message();
+    else
+        qCCritical(lcFailure) << failure.what();
+    ctx.prompt().error(parent, kTip, kFailureText);
+}
+
+bool RunGuarded(AppContext &ctx, QWidget *parent, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const UserError &) {
+        throw;
+    } catch (const std::exception &e) {
+        ReportFailure(ctx, parent, e);
+    }
+    return false;
+}
+
+} // namespace mv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace mv {
+
+class AppContext;
+
+// What the cashier reads when the data file (or anything else nobody could foresee) fails; the
+// technical text, SQL included, goes to the log only.
+inline const QString kFailureText =
+    QStringLiteral("数据读写失败，操作没有完成。请重试，如果仍然失败，请联系技术支持。");
+
+// Shows kFailureText (caption "提示") over `parent` and logs what failed.
+void ReportFailure(AppContext &ctx, QWidget *parent, const std::exception &failure);
+
+// Runs `work`. A database error or any other unexpected failure is reported as above; a
+// UserError is not caught (its text is for the cashier, and each window shows it its own way).
+// Returns whether `work` ran to its end.
+bool RunGuarded(AppContext &ctx, QWidget *parent, const std::function<void()> &work);
+
+} // namespace mv

@@ -1,0 +1,116 @@
+#include "ui/widgets/listtools.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include "core/reports/columns.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/launcher.h"
+#include "ui/widgets/reportactions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QString DesignCaption(const QString &name)
+{
+    return u'<' + name + u">设计"_s;
+}
+
+QString PrintCaption(const QString &name)
+{
+    return u'<' + name + u">打印"_s;
+}
+
+} // namespace
+
+ListTools::ListTools(AppContext &ctx,
+                     QWidget *window,
+                     const Buttons &buttons,
+                     QList<ListReport> reports,
+                     Options options)
+    : QObject(window)
+    , m_ctx(ctx)
+    , m_window(window)
+    , m_reports(std::move(reports))
+    , m_options(std::move(options))
+{
+    m_menu = new QMenu(window);
+    m_menu->setObjectName(u"pm1"_s);
+    for (int i = 0; i < m_reports.size(); ++i) {
+        QAction *a = m_menu->addAction(DesignCaption(m_reports.at(i).menuName()));
+        connect(a, &QAction::triggered, this, [this, i] {
+            design(i);
+        });
+        m_design << a;
+    }
+    if (m_options.separator)
+        m_menu->addSeparator()->setObjectName(u"N2"_s);
+    for (int i = 0; i < m_reports.size(); ++i) {
+        QAction *a = m_menu->addAction(PrintCaption(m_reports.at(i).menuName()));
+        connect(a, &QAction::triggered, this, [this, i] {
+            print(i);
+        });
+        m_print << a;
+    }
+    // The first report's entries keep the names the single-report windows always gave them.
+    if (!m_reports.isEmpty()) {
+        m_design.first()->setObjectName(u"N1"_s);
+        m_print.first()->setObjectName(u"N3"_s);
+    }
+
+    if (buttons.exportButton)
+        connect(buttons.exportButton, &QAbstractButton::clicked, this, &ListTools::exportRows);
+    if (buttons.printButton)
+        connect(buttons.printButton, &QAbstractButton::clicked, this, [this] {
+            m_menu->popup(QCursor::pos());
+        });
+    if (buttons.calcButton)
+        connect(buttons.calcButton, &QAbstractButton::clicked, this, &ListTools::calculator);
+    if (buttons.helpButton)
+        connect(buttons.helpButton, &QAbstractButton::clicked, this, &ListTools::help);
+}
+
+void ListTools::setPeriod(std::function<Period()> period)
+{
+    m_period = std::move(period);
+}
+
+Period ListTools::period() const
+{
+    return m_period ? m_period() : Period{};
+}
+
+void ListTools::exportRows()
+{
+    if (!m_reports.isEmpty())
+        ExportGrid(m_ctx, m_window, m_reports.first().rows());
+}
+
+void ListTools::design(int report)
+{
+    const ListReport &r = m_reports.at(report);
+    DesignReport(m_ctx, m_window, r.name, r.rows(), period());
+}
+
+void ListTools::print(int report)
+{
+    const ListReport &r = m_reports.at(report);
+    PrintReport(m_ctx, m_window, r.name, r.rows(), period());
+}
+
+void ListTools::calculator()
+{
+    StartCalculator(m_ctx.launcher(), m_ctx.prompt(), m_window);
+}
+
+void ListTools::help()
+{
+    OpenHelpPage(m_ctx.launcher(), m_ctx.prompt(), m_window, m_options.helpPage);
+}
+
+} // namespace mv

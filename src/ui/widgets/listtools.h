@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "core/reports/periods.h"
+
+class QAbstractButton;
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace mv {
+
+class AppContext;
+struct TableData;
+
+// One report of a list window: the template it prints with and the rows it prints.
+struct ListReport
+{
+    QString name; // the template
+    std::function<TableData()> rows;
+    // The print menu shows "<caption>设计" and "<caption>打印"; the name when empty.
+    QString caption = {};
+
+    QString menuName() const
+    {
+        return caption.isEmpty() ? name : caption;
+    }
+};
+
+// The tool commands every list window has, wired in one place: "导出" saves the first report's
+// rows, "打印" pops up the print menu (pm1: each report's "设计", a separator, each report's
+// "打印"), "计算" starts the calculator and "帮助" opens the window's help page. A window with a
+// period hands it to its reports as a value (setPeriod).
+class ListTools : public QObject
+{
+    Q_OBJECT
+public:
+    // The four tool buttons, from MakeToolRow or from the window's form.
+    struct Buttons
+    {
+        QAbstractButton *exportButton = nullptr;
+        QAbstractButton *printButton = nullptr;
+        QAbstractButton *calcButton = nullptr;
+        QAbstractButton *helpButton = nullptr;
+    };
+    struct Options
+    {
+        QString helpPage;      // help/<page>.html
+        bool separator = true; // between the "设计" and the "打印" entries of the menu
+    };
+
+    ListTools(AppContext &ctx,
+              QWidget *window,
+              const Buttons &buttons,
+              QList<ListReport> reports,
+              Options options);
+
+    // The period shown on the reports (none by default).
+    void setPeriod(std::function<Period()> period);
+
+    QMenu *printMenu() const
+    {
+        return m_menu;
+    }
+    QAction *designAction(int report) const
+    {
+        return m_design.value(report);
+    }
+    QAction *printAction(int report) const
+    {
+        return m_print.value(report);
+    }
+
+    void exportRows();
+    void design(int report);
+    void print(int report);
+    void calculator();
+    void help();
+
+private:
+    Period period() const;
+
+    AppContext &m_ctx;
+    QWidget *m_window;
+    QList<ListReport> m_reports;
+    Options m_options;
+    std::function<Period()> m_period;
+    QMenu *m_menu = nullptr;
+    QList<QAction *> m_design;
+    QList<QAction *> m_print;
+};
+
+} // namespace mv

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "core/data/db.h"
+#include "core/reports/gridquery.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+struct GridQueryFixture : ::testing::Test
+{
+    test::TestHome home;
+    Db db;
+    void SetUp() override
+    {
+        home.openData(db);
+        db.exec(u"create table t_lines(k text, \"odd\"\"name\" text, amount real, n integer)"_s);
+        db.exec(u"insert into t_lines values('a', 'x', 1.5, 1), ('b', 'y', 2.25, 2), "
+                "('a', 'z', 10, 3), (null, 'w', 4, 4)"_s);
+    }
+    QList<qint64> column(const SqlStatement &st, const QString &field)
+    {
+        Query q(db, st.sql);
+        for (const auto &[name, value] : st.binds)
+            q.bind(name, value);
+        q.exec();
+        QList<qint64> out;
+        while (q.next())
+            out << q.integer(field);
+        return out;
+    }
+};
+
+const QList<ColumnSpec> kColumns = {{u"k"_s, u"键"_s},
+                                    {u"odd\"name"_s, u"名"_s},
+                                    {u"amount"_s, u"金额"_s, ColumnFormat::Money, true},
+                                    {u"n"_s, u"序"_s, ColumnFormat::Integer, true}};
+
+// The count and sums come from one aggregate over the statement, its binds passed on; groups
+// are keyed by their value with null apart from the empty text.
+TEST_F(GridQueryFixture, TotalsOverTheStatementAndPerGroup)
+{
+    const SqlStatement st{u"select * from t_lines where n >= :from"_s, {{u"from"_s, 2}}};
+    const GridQuery query(kColumns, u"k"_s);
+    const GridTotals all = query.totals(db, st);
+    EXPECT_EQ(all.count, 3);
+    EXPECT_EQ(all.sums, (QList<double>{0, 0, 16.25, 9}));
+
+    const QHash<QString, GridTotals> groups = query.groupTotals(db, st);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.value(u"a"_s).count, 1);
+    EXPECT_EQ(groups.value(u"b"_s).sums.at(2), 2.25);
+    EXPECT_EQ(groups.value(GridQuery::GroupKey(QVariant())).count, 1);
+    EXPECT_NE(GridQuery::GroupKey(QVariant()), GridQuery::GroupKey(QString()));
+
+    EXPECT_TRUE(GridQuery(kColumns, {}).groupTotals(db, st).isEmpty());
+    const GridTotals none = query.totals(db, {u"select * from t_lines where 0"_s, {}});
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.sums, (QList<double>{0, 0, 0, 0}));
+}
+
+// The shown order: the group first, then the clicked column either way; a quoted field name
+// stays one identifier.
+TEST_F(GridQueryFixture, OrderedByGroupThenColumn)
+{
+    const SqlStatement st{u"select * from t_lines where n <= :to"_s, {{u"to"_s, 3}}};
+    EXPECT_EQ(GridQuery(kColumns, {}).ordered(st, -1, true).sql, st.sql);
+    EXPECT_EQ(column(GridQuery(kColumns, {}).ordered(st, 2, false), u"n"_s),
+              (QList<qint64>{3, 2, 1}));
+    EXPECT_EQ(column(GridQuery(kColumns, u"k"_s).ordered(st, 3, false), u"n"_s),
+              (QList<qint64>{3, 1, 2}));
+    EXPECT_EQ(column(GridQuery(kColumns, {}).ordered(st, 1, true), u"n"_s),
+              (QList<qint64>{1, 2, 3})); // x, y, z
+    EXPECT_EQ(GridQuery::Quoted(u"odd\"name"_s), u"\"odd\"\"name\""_s);
+}
+
+} // namespace
