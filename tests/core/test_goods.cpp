@@ -48,7 +48,7 @@ struct GoodsFixture : ::testing::Test
 GoodsRecord Item(const QString &name, double price = 30)
 {
     GoodsRecord r;
-    r.goods = name;
+    r.name = name;
     r.itemClass = u"美发"_s;
     r.price = price;
     return r;
@@ -58,18 +58,18 @@ TEST_F(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
 {
     test::AddItem(db, {7, u"旧项"_s, u"jx"_s, u"全部"_s, {}, {}, 0});
     GoodsRecord r = Item(u" 洗剪吹 "_s);
-    r.tm = u" 690001 "_s;
-    r.dpjfqy = true;
-    r.dpjf = 3;
-    r.spjx = true;
+    r.barcode = u" 690001 "_s;
+    r.pointsEnabled = true;
+    r.points = 3;
+    r.noSale = true;
     const qint64 id = SaveGoods(db, {GoodsSave::Kind::Add, r, 0, std::nullopt});
     EXPECT_EQ(id, 8);
     const std::optional<GoodsRecord> back = LoadGoods(db, id);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->goods, u"洗剪吹"_s);
-    EXPECT_EQ(back->tm, u"690001"_s);
-    EXPECT_TRUE(back->dpjfqy && back->spjx && !back->spjr);
-    EXPECT_EQ(back->dpjf, 3);
+    EXPECT_EQ(back->name, u"洗剪吹"_s);
+    EXPECT_EQ(back->barcode, u"690001"_s);
+    EXPECT_TRUE(back->pointsEnabled && back->noSale && !back->noPurchase);
+    EXPECT_EQ(back->points, 3);
     EXPECT_EQ(db.scalar(u"select pym from t_goods_info where goodsid=8"_s).toString(), u"xjc"_s);
     // An add writes no price rows.
     EXPECT_EQ(priceRows(id), QString());
@@ -119,7 +119,7 @@ TEST(NumberBoxes, ItemAndLineEditorsReadTheirBoxesInOrder)
     GoodsSave save;
     ReadGoodsNumbers(save, {u" 12.5 "_s, {}, u"8"_s, {}, {}, {}, {}});
     EXPECT_EQ(save.record.price, 12.5);
-    EXPECT_EQ(save.record.jjtc, 0);
+    EXPECT_EQ(save.record.commission, 0);
     EXPECT_EQ(save.memberPrice, 8);
     EXPECT_EQ(refusal([&] {
                   ReadGoodsNumbers(save, {u"1"_s, u"x"_s, u"y"_s, {}, {}, {}, {}});
@@ -168,17 +168,17 @@ TEST_F(GoodsFixture, ChangeRewritesTheRowAndThePicture)
 {
     const qint64 id = SaveGoods(db, {GoodsSave::Kind::Add, Item(u"洗发"_s), 0, {}});
     GoodsRecord r = Item(u"护发"_s, 50);
-    r.goodsid = id;
+    r.id = id;
     SaveGoods(db, {GoodsSave::Kind::Change, r, 0, QByteArray("\xff\xd8\xff\xe0jpeg")});
-    EXPECT_EQ(LoadGoods(db, id)->goods, u"护发"_s);
+    EXPECT_EQ(LoadGoods(db, id)->name, u"护发"_s);
     EXPECT_EQ(LoadGoods(db, id)->price, 50);
     EXPECT_EQ(db.scalar(u"select jpgbs from t_goods_info"_s).toString(), u"0"_s);
     // A picture that cannot be stored undoes the whole save.
-    r.goods = u"不该保存"_s;
+    r.name = u"不该保存"_s;
     EXPECT_THROW(SaveGoods(db, {GoodsSave::Kind::Change, r, 0, QByteArray("BMxx")}), UserError);
-    EXPECT_EQ(LoadGoods(db, id)->goods, u"护发"_s);
+    EXPECT_EQ(LoadGoods(db, id)->name, u"护发"_s);
 
-    r.goodsid = 99;
+    r.id = 99;
     EXPECT_THROW(SaveGoods(db, {GoodsSave::Kind::Change, r, 0, {}}), DbError);
     DeleteGoods(db, id);
     EXPECT_FALSE(LoadGoods(db, id));
@@ -291,7 +291,7 @@ TEST_F(GoodsFixture, SlipLineViewInOneCall)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->line.goods, u"旧名"_s);
     ASSERT_TRUE(view->item);
-    EXPECT_EQ(view->item->goods, u"烫发"_s);
+    EXPECT_EQ(view->item->name, u"烫发"_s);
     EXPECT_EQ(view->retailPrice, 30);
     EXPECT_EQ(view->memberPrice, 25);
     EXPECT_FALSE(view->photo.isEmpty());

@@ -52,8 +52,8 @@ TEST_F(GridQueryFixture, TotalsOverTheStatementAndPerGroup)
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups.value(u"a"_s).count, 1);
     EXPECT_EQ(groups.value(u"b"_s).sums.at(2), 2.25);
-    EXPECT_EQ(groups.value(GridQuery::GroupKey(QVariant())).count, 1);
-    EXPECT_NE(GridQuery::GroupKey(QVariant()), GridQuery::GroupKey(QString()));
+    EXPECT_EQ(groups.value(GridQuery::groupKey(QVariant())).count, 1);
+    EXPECT_NE(GridQuery::groupKey(QVariant()), GridQuery::groupKey(QString()));
 
     EXPECT_TRUE(GridQuery(kColumns, {}).groupTotals(db, st).isEmpty());
     const GridTotals none = query.totals(db, {u"select * from t_lines where 0"_s, {}});
@@ -73,7 +73,7 @@ TEST_F(GridQueryFixture, OrderedByGroupThenColumn)
               (QList<qint64>{3, 1, 2}));
     EXPECT_EQ(column(GridQuery(kColumns, {}).ordered(st, 1, true), u"n"_s),
               (QList<qint64>{1, 2, 3})); // x, y, z
-    EXPECT_EQ(GridQuery::Quoted(u"odd\"name"_s), u"\"odd\"\"name\""_s);
+    EXPECT_EQ(GridQuery::quoted(u"odd\"name"_s), u"\"odd\"\"name\""_s);
 }
 
 } // namespace

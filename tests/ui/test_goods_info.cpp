@@ -106,8 +106,7 @@ TEST_F(GoodsInfoFixture, SearchModeIsRememberedAndIdModeTakesDigitsOnly)
     {
         auto w = open(2);
         QComboBox *modes = w->searchStrip()->modeList();
-        modes->setCurrentIndex(1);
-        emit modes->activated(1);
+        test::ChooseByKey(modes, 1);
         EXPECT_EQ(ctx.config().lookupMode(u"GOODSINFOCHAXUN"_s), u"按[代号]"_s);
         QTest::keyClicks(w->searchStrip()->textBox(), u"a2b"_s);
         EXPECT_EQ(w->searchStrip()->textBox()->text(), u"2"_s);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "clicks.h"
 #include "core/data/config.h"
 #include "test_member_fixture.h"
 #include "ui/app/commands.h"
@@ -102,8 +103,7 @@ TEST_F(MemberList, ManagementListSearchesAndRemembersTheMode)
     EXPECT_EQ(cards(*w), QStringList{u"8002"_s});
 
     QComboBox *modes = w->searchStrip()->modeList();
-    modes->setCurrentIndex(1);
-    emit modes->activated(1);
+    test::ChooseByKey(modes, 1);
     EXPECT_EQ(ctx.config().lookupMode(u"MEMBERCHAXUN"_s), u"按[会员]"_s);
     EXPECT_TRUE(w->searchStrip()->textBox()->text().isEmpty());
 }

@@ -111,8 +111,7 @@ TEST_F(UserInfo, ManagementModeListsEveryoneWithWagesAndStartsOnThePinyinLookup)
 
     // Choosing a mode remembers it, clears the box and focuses it.
     w.searchStrip()->textBox()->setText(u"x"_s);
-    w.searchStrip()->modeList()->setCurrentIndex(2);
-    emit w.searchStrip()->modeList()->activated(2);
+    test::ChooseByKey(w.searchStrip()->modeList(), 2);
     EXPECT_EQ(ctx.config().lookupMode(QString::fromUtf16(Config::LookupKey::Users)), u"按[姓名]"_s);
     EXPECT_TRUE(w.searchStrip()->textBox()->text().isEmpty());
 }

@@ -18,44 +18,44 @@ const QString kMemberStrategy = u"会员价"_s;
 
 GoodsRecord Trimmed(GoodsRecord r)
 {
-    for (QString *s : {&r.goods,
+    for (QString *s : {&r.name,
                        &r.itemClass,
                        &r.spec,
                        &r.unit,
                        &r.company,
                        &r.color,
-                       &r.tm,
-                       &r.zbtm,
-                       &r.gtbh,
-                       &r.bz})
+                       &r.barcode,
+                       &r.ownCode,
+                       &r.shelf,
+                       &r.remark})
         *s = s->trimmed();
     return r;
 }
 
 void BindRecord(Query &q, const GoodsRecord &r)
 {
-    q.bind(u"goods"_s, r.goods)
-        .bind(u"pym"_s, PinyinInitials(r.goods))
+    q.bind(u"goods"_s, r.name)
+        .bind(u"pym"_s, PinyinInitials(r.name))
         .bind(u"class"_s, r.itemClass)
         .bind(u"spec"_s, r.spec)
         .bind(u"unit"_s, r.unit)
         .bind(u"company"_s, r.company)
         .bind(u"color"_s, r.color)
         .bind(u"price"_s, r.price)
-        .bind(u"tm"_s, r.tm)
-        .bind(u"zbtm"_s, r.zbtm)
-        .bind(u"jjtc"_s, r.jjtc)
-        .bind(u"ckjj"_s, r.ckjj)
-        .bind(u"cksj"_s, r.cksj)
-        .bind(u"kcsx"_s, r.kcsx)
-        .bind(u"kcxx"_s, r.kcxx)
-        .bind(u"spjr"_s, r.spjr)
-        .bind(u"spjx"_s, r.spjx)
-        .bind(u"fkc"_s, r.fkc)
-        .bind(u"gtbh"_s, r.gtbh)
-        .bind(u"dpjfqy"_s, r.dpjfqy)
-        .bind(u"dpjf"_s, r.dpjf)
-        .bind(u"bz"_s, r.bz);
+        .bind(u"tm"_s, r.barcode)
+        .bind(u"zbtm"_s, r.ownCode)
+        .bind(u"jjtc"_s, r.commission)
+        .bind(u"ckjj"_s, r.referenceCost)
+        .bind(u"cksj"_s, r.referencePrice)
+        .bind(u"kcsx"_s, r.stockCeiling)
+        .bind(u"kcxx"_s, r.stockFloor)
+        .bind(u"spjr"_s, r.noPurchase)
+        .bind(u"spjx"_s, r.noSale)
+        .bind(u"fkc"_s, r.negativeStock)
+        .bind(u"gtbh"_s, r.shelf)
+        .bind(u"dpjfqy"_s, r.pointsEnabled)
+        .bind(u"dpjf"_s, r.points)
+        .bind(u"bz"_s, r.remark);
 }
 
 const QString kColumns = u"goods=:goods, pym=:pym, class=:class, spec=:spec, unit=:unit, "
@@ -97,29 +97,29 @@ std::optional<GoodsRecord> LoadGoods(Db &db, qint64 goodsid)
     if (!q.first())
         return std::nullopt;
     GoodsRecord r;
-    r.goodsid = q.integer(u"goodsid"_s);
-    r.goods = q.text(u"goods"_s);
+    r.id = q.integer(u"goodsid"_s);
+    r.name = q.text(u"goods"_s);
     r.itemClass = q.text(u"class"_s);
     r.spec = q.text(u"spec"_s);
     r.unit = q.text(u"unit"_s);
     r.company = q.text(u"company"_s);
     r.color = q.text(u"color"_s);
     r.price = q.real(u"price"_s);
-    r.tm = q.text(u"tm"_s);
-    r.zbtm = q.text(u"zbtm"_s);
-    r.jjtc = q.real(u"jjtc"_s);
-    r.ckjj = q.real(u"ckjj"_s);
-    r.cksj = q.real(u"cksj"_s);
-    r.kcsx = q.real(u"kcsx"_s);
-    r.kcxx = q.real(u"kcxx"_s);
-    r.spjr = q.boolean(u"spjr"_s);
-    r.spjx = q.boolean(u"spjx"_s);
-    r.fkc = q.boolean(u"fkc"_s);
-    r.gtbh = q.text(u"gtbh"_s);
-    r.dpjfqy = q.boolean(u"dpjfqy"_s);
-    r.dpjf = q.integer(u"dpjf"_s);
-    r.bz = q.text(u"bz"_s);
-    r.ty = q.boolean(u"ty"_s);
+    r.barcode = q.text(u"tm"_s);
+    r.ownCode = q.text(u"zbtm"_s);
+    r.commission = q.real(u"jjtc"_s);
+    r.referenceCost = q.real(u"ckjj"_s);
+    r.referencePrice = q.real(u"cksj"_s);
+    r.stockCeiling = q.real(u"kcsx"_s);
+    r.stockFloor = q.real(u"kcxx"_s);
+    r.noPurchase = q.boolean(u"spjr"_s);
+    r.noSale = q.boolean(u"spjx"_s);
+    r.negativeStock = q.boolean(u"fkc"_s);
+    r.shelf = q.text(u"gtbh"_s);
+    r.pointsEnabled = q.boolean(u"dpjfqy"_s);
+    r.points = q.integer(u"dpjf"_s);
+    r.remark = q.text(u"bz"_s);
+    r.stopped = q.boolean(u"ty"_s);
     return r;
 }
 
@@ -127,25 +127,25 @@ void ReadGoodsNumbers(GoodsSave &save, const GoodsNumberTexts &texts)
 {
     GoodsRecord &r = save.record;
     r.price = ReadNumberBox(texts.price, u"price"_s, u"销售价"_s, 0);
-    r.jjtc = ReadNumberBox(texts.jjtc, u"jjtc"_s, u"提成奖金"_s, 0);
+    r.commission = ReadNumberBox(texts.jjtc, u"jjtc"_s, u"提成奖金"_s, 0);
     save.memberPrice = ReadNumberBox(texts.memberPrice, u"memberPrice"_s, u"会员价格"_s, 0);
-    r.ckjj = ReadNumberBox(texts.ckjj, u"ckjj"_s, u"参考进价"_s, 0);
-    r.cksj = ReadNumberBox(texts.cksj, u"cksj"_s, u"参考售价"_s, 0);
-    r.kcsx = ReadNumberBox(texts.kcsx, u"kcsx"_s, u"库存上限"_s, 0);
-    r.kcxx = ReadNumberBox(texts.kcxx, u"kcxx"_s, u"库存下限"_s, 0);
+    r.referenceCost = ReadNumberBox(texts.ckjj, u"ckjj"_s, u"参考进价"_s, 0);
+    r.referencePrice = ReadNumberBox(texts.cksj, u"cksj"_s, u"参考售价"_s, 0);
+    r.stockCeiling = ReadNumberBox(texts.kcsx, u"kcsx"_s, u"库存上限"_s, 0);
+    r.stockFloor = ReadNumberBox(texts.kcxx, u"kcxx"_s, u"库存下限"_s, 0);
 }
 
 qint64 SaveGoods(Db &db, const GoodsSave &save)
 {
     const GoodsRecord r = Trimmed(save.record);
     const bool copy = save.kind == GoodsSave::Kind::Copy;
-    if (r.goods.isEmpty())
+    if (r.name.isEmpty())
         throw FieldError(u"goods"_s, copy ? u"请输入商品名称"_s : u"请输入收费项目名称"_s);
     if (r.itemClass.isEmpty())
         throw FieldError(u"class"_s, copy ? u"请输入商品分类"_s : u"请输入收费项目分类"_s);
 
     Transaction tx(db);
-    qint64 id = r.goodsid;
+    qint64 id = r.id;
     if (save.kind == GoodsSave::Kind::Change) {
         Query q(db, u"update t_goods_info set "_s + kColumns + u" where goodsid=:id"_s);
         BindRecord(q, r);

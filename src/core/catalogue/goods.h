@@ -16,29 +16,29 @@ class Db;
 // One charge item (t_goods_info) as the item editor reads and writes it.
 struct GoodsRecord
 {
-    qint64 goodsid = 0;
-    QString goods;
-    QString itemClass; // class
-    QString spec;
-    QString unit;
-    QString company;
-    QString color;
-    double price = 0;
-    QString tm;
-    QString zbtm;
-    double jjtc = 0;
-    double ckjj = 0;
-    double cksj = 0;
-    double kcsx = 0;
-    double kcxx = 0;
-    bool spjr = false;
-    bool spjx = false;
-    bool fkc = false;
-    QString gtbh;
-    bool dpjfqy = false;
-    qint64 dpjf = 0;
-    QString bz;
-    bool ty = false;
+    qint64 id = 0;              // goodsid
+    QString name;               // goods
+    QString itemClass;          // class
+    QString spec;               // spec
+    QString unit;               // unit
+    QString company;            // company, maker or origin
+    QString color;              // color
+    double price = 0;           // price, the sale price
+    QString barcode;            // tm
+    QString ownCode;            // zbtm, the shop's own code
+    double commission = 0;      // jjtc, the salesperson's bonus
+    double referenceCost = 0;   // ckjj
+    double referencePrice = 0;  // cksj
+    double stockCeiling = 0;    // kcsx
+    double stockFloor = 0;      // kcxx
+    bool noPurchase = false;    // spjr, "禁入"
+    bool noSale = false;        // spjx, "禁销"
+    bool negativeStock = false; // fkc, "负库存销售"
+    QString shelf;              // gtbh, "货架编号"
+    bool pointsEnabled = false; // dpjfqy, "启用积分"
+    qint64 points = 0;          // dpjf
+    QString remark;             // bz
+    bool stopped = false;       // ty
 };
 
 // The item with this id, or nothing. Throws DbError.
@@ -51,7 +51,7 @@ struct GoodsSave
 {
     enum class Kind { Add, Change, Copy };
     Kind kind = Kind::Add;
-    GoodsRecord record;     // text fields are trimmed here; goodsid is used by Change only
+    GoodsRecord record;     // text fields are trimmed here; id is used by Change only
     double memberPrice = 0; // Copy: the "会员价" price row
     std::optional<QByteArray> photo;
 };

@@ -30,13 +30,13 @@ GridQuery::GridQuery(QList<ColumnSpec> columns, QString groupField)
             m_summed << i;
 }
 
-QString GridQuery::Quoted(const QString &field)
+QString GridQuery::quoted(const QString &field)
 {
     QString f = field;
     return u'"' + f.replace(u'"', u"\"\""_s) + u'"';
 }
 
-QString GridQuery::GroupKey(const QVariant &value)
+QString GridQuery::groupKey(const QVariant &value)
 {
     return value.isNull() ? u"\u0001null"_s : value.toString();
 }
@@ -45,7 +45,7 @@ QString GridQuery::aggregates() const
 {
     QStringList parts{u"count(*)"_s};
     for (int i : m_summed)
-        parts << u"sum("_s + Quoted(m_columns.at(i).field) + u')';
+        parts << u"sum("_s + quoted(m_columns.at(i).field) + u')';
     return parts.join(u", "_s);
 }
 
@@ -80,7 +80,7 @@ QHash<QString, GridTotals> GridQuery::groupTotals(Db &db, const SqlStatement &st
     QHash<QString, GridTotals> out;
     if (m_groupField.isEmpty())
         return out;
-    const QString key = Quoted(m_groupField);
+    const QString key = quoted(m_groupField);
     Query q(db,
             u"select "_s + key + u", "_s + aggregates() + From(statement) + u" group by "_s + key);
     BindAll(q, statement);
@@ -89,7 +89,7 @@ QHash<QString, GridTotals> GridQuery::groupTotals(Db &db, const SqlStatement &st
         QVariantList values;
         for (int i = 1; i <= m_summed.size() + 1; ++i)
             values << q.raw().value(i);
-        out.insert(GroupKey(q.raw().value(0)), read(values));
+        out.insert(groupKey(q.raw().value(0)), read(values));
     }
     return out;
 }
@@ -98,9 +98,9 @@ SqlStatement GridQuery::ordered(const SqlStatement &statement, int sortColumn, b
 {
     QStringList keys;
     if (!m_groupField.isEmpty())
-        keys << Quoted(m_groupField) + u" asc"_s;
+        keys << quoted(m_groupField) + u" asc"_s;
     if (sortColumn >= 0 && sortColumn < m_columns.size())
-        keys << Quoted(m_columns.at(sortColumn).field) + (ascending ? u" asc"_s : u" desc"_s);
+        keys << quoted(m_columns.at(sortColumn).field) + (ascending ? u" asc"_s : u" desc"_s);
     if (keys.isEmpty())
         return statement;
     SqlStatement out = statement;

@@ -31,7 +31,7 @@ public:
 
     // Throws DbError.
     GridTotals totals(Db &db, const SqlStatement &statement) const;
-    // Per group, keyed by GroupKey() of the group value. Empty without a group field. Throws
+    // Per group, keyed by groupKey() of the group value. Empty without a group field. Throws
     // DbError.
     QHash<QString, GridTotals> groupTotals(Db &db, const SqlStatement &statement) const;
     // `sortColumn` indexes the columns; -1 (or out of range) keeps the statement's own order
@@ -39,9 +39,9 @@ public:
     SqlStatement ordered(const SqlStatement &statement, int sortColumn, bool ascending) const;
 
     // The key a group value is known by: its text, with null apart from the empty text.
-    static QString GroupKey(const QVariant &value);
+    static QString groupKey(const QVariant &value);
     // "field" as an SQL identifier, inner quotes doubled.
-    static QString Quoted(const QString &field);
+    static QString quoted(const QString &field);
 
 private:
     QString aggregates() const;

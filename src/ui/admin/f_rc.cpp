@@ -44,9 +44,7 @@ Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
     grid->view()->setWordWrap(true);
     grid->view()->horizontalHeader()->setStretchLastSection(true);
 
-    m_ui->periodBar->setNow([this] {
-        return context().clock().now();
-    });
+    m_ui->periodBar->setClock(context().clock());
 
     m_tools = new ListTools(context(),
                             this,

@@ -124,34 +124,34 @@ void Tt_goods_wh::fill()
     if (!item)
         return;
     const GoodsRecord &r = *item;
-    m_ui->edtGoods->setText(r.goods);
+    m_ui->edtGoods->setText(r.name);
     m_ui->cbbClass->setEditText(r.itemClass);
     m_ui->edtSpec->setText(r.spec);
     m_ui->edtUnit->setText(r.unit);
     m_ui->edtCompany->setText(r.company);
-    m_ui->edtTm->setText(r.tm);
-    m_ui->edtZbtm->setText(r.zbtm);
+    m_ui->edtTm->setText(r.barcode);
+    m_ui->edtZbtm->setText(r.ownCode);
     m_ui->edtColor->setText(r.color);
     m_ui->edtPrice->setText(Fixed(r.price, 2));
-    m_ui->edtJjtc->setText(Fixed(r.jjtc, 2));
-    m_ui->edtBz->setText(r.bz);
-    m_ui->chkDpjfqy->setChecked(r.dpjfqy);
-    m_ui->edtDpjf->setText(QString::number(r.dpjf));
-    m_ui->edtCkjj->setText(Fixed(r.ckjj, 2));
-    m_ui->edtCksj->setText(Fixed(r.cksj, 2));
-    m_ui->edtKcsx->setText(Fixed(r.kcsx, 2));
-    m_ui->edtKcxx->setText(Fixed(r.kcxx, 2));
-    m_ui->chkSpjr->setChecked(r.spjr);
-    m_ui->chkSpjx->setChecked(r.spjx);
-    m_ui->chkFkc->setChecked(r.fkc);
-    m_ui->edtGtbh->setText(r.gtbh);
+    m_ui->edtJjtc->setText(Fixed(r.commission, 2));
+    m_ui->edtBz->setText(r.remark);
+    m_ui->chkDpjfqy->setChecked(r.pointsEnabled);
+    m_ui->edtDpjf->setText(QString::number(r.points));
+    m_ui->edtCkjj->setText(Fixed(r.referenceCost, 2));
+    m_ui->edtCksj->setText(Fixed(r.referencePrice, 2));
+    m_ui->edtKcsx->setText(Fixed(r.stockCeiling, 2));
+    m_ui->edtKcxx->setText(Fixed(r.stockFloor, 2));
+    m_ui->chkSpjr->setChecked(r.noPurchase);
+    m_ui->chkSpjx->setChecked(r.noSale);
+    m_ui->chkFkc->setChecked(r.negativeStock);
+    m_ui->edtGtbh->setText(r.shelf);
     try {
         m_photo->showStored(ReadPhoto(context().db(), PhotoOwner::Item, m_goodsid));
     } catch (const DbError &) {
         // No picture then.
     }
     if (mode() == Change)
-        m_ui->edtGoodsid->setText(QString::number(r.goodsid));
+        m_ui->edtGoodsid->setText(QString::number(r.id));
     else
         m_ui->edtMemberPrice->setText(u"0"_s);
 }
@@ -173,22 +173,22 @@ void Tt_goods_wh::save()
                  : mode() == Change ? GoodsSave::Kind::Change
                                : GoodsSave::Kind::Copy;
     GoodsRecord &r = input.record;
-    r.goodsid = m_goodsid;
-    r.goods = m_ui->edtGoods->text();
+    r.id = m_goodsid;
+    r.name = m_ui->edtGoods->text();
     r.itemClass = m_ui->cbbClass->currentText();
     r.spec = m_ui->edtSpec->text();
     r.unit = m_ui->edtUnit->text();
     r.company = m_ui->edtCompany->text();
-    r.tm = m_ui->edtTm->text();
-    r.zbtm = m_ui->edtZbtm->text();
+    r.barcode = m_ui->edtTm->text();
+    r.ownCode = m_ui->edtZbtm->text();
     r.color = m_ui->edtColor->text();
-    r.bz = m_ui->edtBz->text();
-    r.gtbh = m_ui->edtGtbh->text();
-    r.dpjfqy = m_ui->chkDpjfqy->isChecked();
-    r.spjr = m_ui->chkSpjr->isChecked();
-    r.spjx = m_ui->chkSpjx->isChecked();
-    r.fkc = m_ui->chkFkc->isChecked();
-    r.dpjf = m_ui->edtDpjf->text().trimmed().toLongLong();
+    r.remark = m_ui->edtBz->text();
+    r.shelf = m_ui->edtGtbh->text();
+    r.pointsEnabled = m_ui->chkDpjfqy->isChecked();
+    r.noPurchase = m_ui->chkSpjr->isChecked();
+    r.noSale = m_ui->chkSpjx->isChecked();
+    r.negativeStock = m_ui->chkFkc->isChecked();
+    r.points = m_ui->edtDpjf->text().trimmed().toLongLong();
     const FieldBoxes boxes = {{u"goods"_s, m_ui->edtGoods},
                               {u"class"_s, m_ui->cbbClass},
                               {u"price"_s, m_ui->edtPrice},

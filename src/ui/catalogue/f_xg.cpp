@@ -79,7 +79,7 @@ void Tt_xg::fillFromData()
     // The item as it is now; a line whose item is gone keeps its own texts.
     const std::optional<GoodsRecord> &item = view->item;
     m_itemPrice = item ? item->price : 0;
-    m_ui->edtGoods->setText(item ? item->goods : line->goods);
+    m_ui->edtGoods->setText(item ? item->name : line->goods);
     m_ui->edtSpec->setText(item ? item->spec : line->spec);
     m_ui->edtUnit->setText(item ? item->unit : line->unit);
     m_ui->edtCompany->setText(item ? item->company : line->company);
@@ -87,21 +87,21 @@ void Tt_xg::fillFromData()
     m_ui->edtGoodsid->setText(QString::number(line->goodsid));
     m_ui->edtStore->setText(line->store);
     if (item) {
-        m_ui->edtTm->setText(item->tm);
-        m_ui->edtZbtm->setText(item->zbtm);
+        m_ui->edtTm->setText(item->barcode);
+        m_ui->edtZbtm->setText(item->ownCode);
         m_ui->edtClass->setText(item->itemClass);
-        m_ui->edtJjtc->setText(Fixed(item->jjtc, 2));
+        m_ui->edtJjtc->setText(Fixed(item->commission, 2));
         m_ui->edtItemPrice->setText(Fixed(item->price, 2));
-        m_ui->edtCkjj->setText(Fixed(item->ckjj, 2));
-        m_ui->edtCksj->setText(Fixed(item->cksj, 2));
-        m_ui->edtKcsx->setText(Fixed(item->kcsx, 2));
-        m_ui->edtKcxx->setText(Fixed(item->kcxx, 2));
-        m_ui->edtDpjf->setText(QString::number(item->dpjf));
-        m_ui->edtGtbh->setText(item->gtbh);
-        m_ui->chkSpjr->setChecked(item->spjr);
-        m_ui->chkSpjx->setChecked(item->spjx);
-        m_ui->chkFkc->setChecked(item->fkc);
-        m_ui->chkDpjfqy->setChecked(item->dpjfqy);
+        m_ui->edtCkjj->setText(Fixed(item->referenceCost, 2));
+        m_ui->edtCksj->setText(Fixed(item->referencePrice, 2));
+        m_ui->edtKcsx->setText(Fixed(item->stockCeiling, 2));
+        m_ui->edtKcxx->setText(Fixed(item->stockFloor, 2));
+        m_ui->edtDpjf->setText(QString::number(item->points));
+        m_ui->edtGtbh->setText(item->shelf);
+        m_ui->chkSpjr->setChecked(item->noPurchase);
+        m_ui->chkSpjx->setChecked(item->noSale);
+        m_ui->chkFkc->setChecked(item->negativeStock);
+        m_ui->chkDpjfqy->setChecked(item->pointsEnabled);
         if (view->memberPrice)
             m_ui->edtMemberPrice->setText(Fixed(*view->memberPrice, 2));
         if (view->retailPrice)

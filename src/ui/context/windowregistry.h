@@ -21,9 +21,9 @@ class WindowRegistry
 public:
     using Factory = std::function<std::unique_ptr<QDialog>(AppContext &, int mode, QWidget *)>;
 
-    void add(const QString &name, Factory factory)
+    void add(const QString &name, const Factory &factory)
     {
-        m_factories.insert(name, std::move(factory));
+        m_factories.insert(name, factory);
     }
     bool has(const QString &name) const
     {

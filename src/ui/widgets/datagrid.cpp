@@ -322,7 +322,7 @@ void GridModel::fetchMore(const QModelIndex &parent)
         for (const QVariantList &row : std::as_const(batch)) {
             const QVariant value = row.at(m_groupKept);
             if (m_groupValues.isEmpty()
-                || GridQuery::GroupKey(m_groupValues.last()) != GridQuery::GroupKey(value)) {
+                || GridQuery::groupKey(m_groupValues.last()) != GridQuery::groupKey(value)) {
                 if (!m_groupValues.isEmpty())
                     newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
                 m_groupValues << value;
@@ -452,7 +452,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         }
         case Line::GroupFooter:
             return totalsText(
-                column, m_groupTotals.value(GridQuery::GroupKey(m_groupValues.at(line.index))));
+                column, m_groupTotals.value(GridQuery::groupKey(m_groupValues.at(line.index))));
         }
         return {};
     case Qt::TextAlignmentRole:

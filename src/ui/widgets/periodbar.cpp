@@ -28,9 +28,6 @@ PeriodBar::PeriodBar(QWidget *parent)
     , m_start(MakePicker(u"dtp1"_s, this))
     , m_end(MakePicker(u"dtp2"_s, this))
     , m_presets(new QComboBox(this))
-    , m_now([] {
-        return QDateTime::currentDateTime();
-    })
 {
     m_presets->setObjectName(u"cbb1"_s);
     m_presets->addItems(PeriodPresetNames());
@@ -51,8 +48,12 @@ PeriodBar::PeriodBar(QWidget *parent)
     // `activated` is the operator's choice, also of the item already shown: choosing "昨天"
     // again after editing the pickers sets them again.
     connect(m_presets, &QComboBox::activated, this, &PeriodBar::applyPreset);
+}
 
-    const QDate today = m_now().date();
+void PeriodBar::setClock(const Clock &clock)
+{
+    m_clock = &clock;
+    const QDate today = clock.today();
     setPeriod(DayPeriod(today, today));
 }
 
@@ -70,7 +71,9 @@ void PeriodBar::setPeriod(const Period &period)
 void PeriodBar::applyPreset(int preset)
 {
     showPreset(preset);
-    setPeriod(ApplyPeriodPreset(preset, period(), m_now()));
+    if (!m_clock)
+        return;
+    setPeriod(ApplyPeriodPreset(preset, period(), m_clock->now()));
 }
 
 void PeriodBar::showPreset(int preset)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <QDateTime>
 #include <QWidget>
 
+#include "core/data/clock.h"
 #include "core/reports/periods.h"
 
 class QComboBox;
@@ -14,18 +13,17 @@ namespace mv {
 
 // The period of a query window: start and end pickers "起始" (dtp1) and "终止" (dtp2), both with
 // date and time, and the preset list "起止时间:" (cbb1). Choosing a preset only sets the pickers;
-// the window searches when the operator asks it to.
+// the window searches when the operator asks it to. Time comes from the clock the window
+// hands over (setClock); until then the presets have no "now" and change nothing.
 class PeriodBar : public QWidget
 {
     Q_OBJECT
 public:
     explicit PeriodBar(QWidget *parent = nullptr);
 
-    // Where "now" comes from for the presets (the window's clock).
-    void setNow(std::function<QDateTime()> now)
-    {
-        m_now = std::move(now);
-    }
+    // Where "now" comes from (the window's clock, which outlives the bar): sets the pickers to
+    // today and serves the presets. The window hands it over right after building the bar.
+    void setClock(const Clock &clock);
 
     // The pickers as they stand.
     Period period() const;
@@ -52,7 +50,7 @@ private:
     QDateTimeEdit *m_start;
     QDateTimeEdit *m_end;
     QComboBox *m_presets;
-    std::function<QDateTime()> m_now;
+    const Clock *m_clock = nullptr;
 };
 
 } // namespace mv

@@ -67,9 +67,7 @@ void QueryWindow::buildLayout()
     auto *conditions = new QHBoxLayout;
     if (m_spec.periodBar) {
         m_periodBar = new PeriodBar(this);
-        m_periodBar->setNow([this] {
-            return context().clock().now();
-        });
+        m_periodBar->setClock(context().clock());
         conditions->addWidget(m_periodBar);
     }
     if (!m_spec.searchModes.isEmpty()) {

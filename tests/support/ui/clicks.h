@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,6 +16,17 @@ inline void ClickItem(QTreeWidget *tree, QTreeWidgetItem *item)
     tree->scrollToItem(item);
     QTest::mouseClick(
         tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
+// Chooses entry `index` (not the first) of a drop-down list from the keyboard, as the operator
+// does: the arrow key from the entry above it, which the list reports as the operator's choice.
+inline void ChooseByKey(QComboBox *list, int index)
+{
+    ASSERT_GT(index, 0);
+    ASSERT_LT(index, list->count());
+    list->setCurrentIndex(index - 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex(), index);
 }
 
 } // namespace mv::test
