@@ -39,6 +39,13 @@ public:
     void open(const QString &path);
     // Opens a freshly created, still empty file (used only when building a new data file).
     void openNew(const QString &path);
+    // Opens the file for reading only: nothing in it or beside it is changed (its journal mode
+    // stays as it is). For looking into a file that has not been accepted yet. Throws DbError.
+    void openReadOnly(const QString &path);
+    bool isReadOnly() const
+    {
+        return m_readOnly;
+    }
     void close();
     bool isOpen() const;
     QString path() const
@@ -68,8 +75,11 @@ public:
 private:
     friend class Transaction;
     void openFile(const QString &rawPath, bool isNew);
+    bool openOnce(const QString &path, bool isNew, bool checkIdentity);
     QString m_connectionName;
     QString m_path;
+    bool m_readOnly = false;
+    bool m_removeEmptyLog = false;
     int m_depth = 0;
 };
 

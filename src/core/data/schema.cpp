@@ -169,6 +169,21 @@ bool NeedsUpgrade(Db &db)
     return FileRevision(db) < SchemaRevision();
 }
 
+void RequireReadableStamp(Db &db)
+{
+    if (!db.hasField(u"t_jbsz"_s, u"BBH"_s))
+        return;
+    Query q(db, u"select BBH from t_jbsz"_s);
+    if (!q.first())
+        return;
+    const QString stamp = q.text(u"BBH"_s).trimmed();
+    bool ok = true;
+    if (!stamp.isEmpty())
+        stamp.toInt(&ok);
+    if (!ok)
+        throw DbError(u"数据库版本号无效: "_s + stamp);
+}
+
 bool RunUpgrade(Db &db, QString *error)
 {
     try {

@@ -29,6 +29,10 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash);
 // connection.
 bool NeedsUpgrade(Db &db);
 
+// The same stamp check without changing anything (for a file opened read-only): throws
+// DbError when the settings table cannot be read or the stamp is not a number.
+void RequireReadableStamp(Db &db);
+
 // Brings an older file up to date: reopens it, creates the tables and columns that came later,
 // and writes the stamp. All of it happens in one transaction, so a failure leaves the file as
 // it was and the upgrade is tried again at the next login. Returns false on failure.
