@@ -5,11 +5,14 @@
 #include <QScreen>
 
 #include "app/windows.h"
+#include "core/admin/backup.h"
 #include "core/admin/password.h"
 #include "core/data/apppaths.h"
+#include "core/data/safefile.h"
 #include "core/data/schema.h"
 #include "ui/app/f_flash.h"
 #include "ui/app/fmain.h"
+#include "ui/app/safetywatch.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 
@@ -32,6 +35,11 @@ int main(int argc, char **argv)
     mv::AppContext ctx(mv::AppPaths::configFile(), std::make_unique<mv::Clock>());
     mv::RegisterWindows(ctx.windows());
 
+    // Temporary files of an interrupted backup, restore, compaction or save (a crash, a power
+    // cut) are removed, unless another running copy of the program still holds them.
+    mv::RemoveStaleTemporaries(mv::AppPaths::home());
+    mv::RemoveStaleBackupTemporaries(ctx.config().dataFile(), ctx.config().backupFolder());
+
     // A real first run must just work: with no config.ini and no data file yet, lay down the
     // shipped data file. Anything else missing is the login's business.
     const QString dataFile = ctx.config().dataFile();
@@ -53,5 +61,9 @@ int main(int argc, char **argv)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
-    return QApplication::exec();
+    mv::SafetyWatch watch(ctx, &window);
+    watch.start();
+    const int code = QApplication::exec();
+    watch.atExit();
+    return code;
 }

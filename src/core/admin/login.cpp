@@ -32,6 +32,11 @@ std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const Q
     return std::nullopt;
 }
 
+bool IsInitialPassword(const QString &acceptedPassword)
+{
+    return acceptedPassword.trimmed() == kDefaultUserPassword;
+}
+
 void RecordLastLogin(Db &db, const Clock &clock)
 {
     const QString now = DateTimeText(clock.now());
@@ -57,6 +62,20 @@ LoginOutcome LogIn(Db &db,
             progress(stage);
     };
     LoginOutcome outcome;
+    // The password is checked on a file opened for reading only: a file nobody could log in to
+    // is left exactly as it was (no WAL mode, no upgrade).
+    std::optional<LoginUser> user;
+    try {
+        db.openReadOnly(attempt.dataPath);
+        RequireReadableStamp(db);
+        user = Authenticate(db, attempt.userNumber, attempt.password);
+    } catch (const std::exception &) {
+        return outcome;
+    }
+    if (!user) {
+        outcome.kind = LoginOutcome::Kind::Refused;
+        return outcome;
+    }
     try {
         db.open(attempt.dataPath);
         if (NeedsUpgrade(db)) {
@@ -64,18 +83,13 @@ LoginOutcome LogIn(Db &db,
             const bool upgraded = RunUpgrade(db);
             report(upgraded ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
         }
-        const std::optional<LoginUser> user =
-            Authenticate(db, attempt.userNumber, attempt.password);
-        if (!user) {
-            outcome.kind = LoginOutcome::Kind::Refused;
-            return outcome;
-        }
         RecordLastLogin(db, clock);
         outcome.kind = LoginOutcome::Kind::Admitted;
         outcome.session.userId = user->userId;
         outcome.session.userName = user->name;
         outcome.session.dataPath = attempt.dataPath.trimmed();
         outcome.session.loginReachedDatabase = true;
+        outcome.session.initialPassword = IsInitialPassword(attempt.password);
     } catch (const std::exception &) {
         outcome = {};
     }
@@ -86,7 +100,8 @@ void ReturnToSessionFile(Db &db, const Session &session)
 {
     if (!session.loggedIn() || session.dataPath.isEmpty())
         return;
-    if (!db.isOpen() || db.path() != session.dataPath)
+    // A connection the login left read-only goes back to normal too.
+    if (!db.isOpen() || db.isReadOnly() || db.path() != session.dataPath)
         db.open(session.dataPath);
 }
 

@@ -29,6 +29,10 @@ QString UserNameForNumber(Db &db, const QString &userNumber);
 // Throws DbError.
 std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const QString &password);
 
+// Whether a password that a login accepted is the initial one every new user gets (the operator
+// is then asked to change it).
+bool IsInitialPassword(const QString &acceptedPassword);
+
 // Stamps the time of the last successful login (t_jbsz.ZUIHOUDENGLU, to the second) on the
 // settings row, appending that row when the file has none. Throws DbError.
 void RecordLastLogin(Db &db, const Clock &clock);
@@ -61,11 +65,11 @@ struct LoginOutcome
     Session session;
 };
 
-// The login: opens the data file at `attempt.dataPath` on `db`, brings an older file up to date
-// (reporting the stages through `progress`), checks the operator (Authenticate) and stamps the
-// login time (RecordLastLogin). Never throws: every failure to reach or read the file is
-// NotConnected. The connection stays on the new file whatever the outcome; a window that gives
-// up the login goes back with ReturnToSessionFile.
+// The login: checks the operator (Authenticate) on the data file at `attempt.dataPath` opened
+// read-only, then opens it for work, brings an older file up to date (reporting the stages
+// through `progress`) and stamps the login time (RecordLastLogin). Never throws: every failure to
+// reach or read the file is NotConnected. The connection stays on the new file whatever the
+// outcome; a window that gives up the login goes back with ReturnToSessionFile.
 LoginOutcome LogIn(Db &db,
                    const Clock &clock,
                    const LoginAttempt &attempt,

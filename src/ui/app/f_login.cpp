@@ -16,6 +16,7 @@
 #include "core/admin/versioncheck.h"
 #include "core/data/apppaths.h"
 #include "core/data/datetime.h"
+#include "core/data/schema.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
@@ -168,7 +169,8 @@ void Tt_login::tick()
 bool Tt_login::reopenData()
 {
     try {
-        m_ctx.db().open(m_ui->dataPath->text());
+        // Only looking: a file is changed (WAL mode, upgrade) only once the login accepted it.
+        m_ctx.db().openReadOnly(m_ui->dataPath->text());
         return true;
     } catch (const DbError &) {
         m_ctx.prompt().warning(this, kTip, kConnectFailed);

@@ -15,11 +15,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "core/data/safefile.h"
 #include "core/reports/columns.h"
 #include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
@@ -279,13 +279,10 @@ bool RenderReportToPdf(const QString &html, const QString &pdfPath)
         if (!PaintReport(writer, html))
             return false;
     }
-    QSaveFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(pdfPath);
+    if (!file.open())
         return false;
-    if (file.write(pdf.data()) != pdf.data().size()) {
-        file.cancelWriting();
-        return false;
-    }
+    file.device().write(pdf.data());
     return file.commit();
 }
 
