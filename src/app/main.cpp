@@ -44,6 +44,10 @@ int main(int argc, char **argv)
     // The login opens the data file; leaving it without logging in at the first start ends the
     // program rather than leaving an unauthenticated main window behind.
     mv::Tt_main window(ctx);
+    // "退出" in the login at a change of operator ends the program at once.
+    QObject::connect(&window, &mv::Tt_main::programEndRequested, &app, [] {
+        QCoreApplication::exit(0);
+    });
     splash.close();
     if (!window.startSession())
         return 0;

@@ -36,6 +36,7 @@
 #include "ui/app/remindermodel.h"
 #include "core/data/apppaths.h"
 #include "core/members/birthdays.h"
+#include "ui/app/f_login.h"
 
 using namespace Qt::StringLiterals;
 
@@ -674,8 +675,12 @@ bool Tt_main::startSession()
             m_ctx.windows().create(u"Tt_login"_s, m_ctx, Command::kNoMode, this);
         if (!login)
             throw std::runtime_error("the login window is not installed");
-        const bool admitted = login->exec() == QDialog::Accepted;
+        const int result = login->exec();
         login.reset();
+        m_quitChosen = result == Tt_login::QuitProgram;
+        if (m_quitChosen)
+            return false;
+        const bool admitted = result == QDialog::Accepted;
         if (!admitted) {
             // Leaving the login keeps who was working, on the file they were working on.
             session.userId = previous.userId;
@@ -705,8 +710,12 @@ void Tt_main::changeOperator()
     QApplication::setQuitOnLastWindowClosed(false);
     hide();
     startSession();
-    show();
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (m_quitChosen) {
+        emit programEndRequested();
+        return;
+    }
+    show();
 }
 
 void Tt_main::loadReminders()

@@ -40,7 +40,8 @@ public:
     // session. Returns false when no operator is logged in afterwards (at the first start: the
     // program should end).
     bool startSession();
-    // Hides the window, runs the login cycle again and shows the window.
+    // Hides the window, runs the login cycle again and shows the window; when "退出" was chosen
+    // in the login, it stays hidden and programEndRequested() is emitted instead.
     void changeOperator();
 
     // Runs one command of the table as started from `from` (its question, right, window).
@@ -90,6 +91,11 @@ public:
     QTableView *birthdayGrid() const;
     QLabel *birthdayFooter() const;
 
+signals:
+    // The operator chose "退出" in the login: the program ends at once, without the exit
+    // question and the backup offer.
+    void programEndRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -108,6 +114,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<DesktopLauncher> m_launcher;
+    bool m_quitChosen = false; // the last login ended with "退出"
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     QList<QPushButton *> m_navDependent;
