@@ -11,15 +11,18 @@
 #include "ui/app/fmain.h"
 #include "core/data/apppaths.h"
 #include "core/data/schema.h"
+#include "ui/app/qttranslations.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No application display name: the platform would append it to every window title, and
+    // message boxes must show their captions exactly ("提示", not "提示 — …").
     QApplication::setApplicationName(mv::kProductName);
-    QApplication::setApplicationDisplayName(mv::kProductName);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    mv::InstallQtTranslations(app);
     QFont font(u"Noto Sans CJK SC"_s);
     font.setPixelSize(12);
     QApplication::setFont(font);

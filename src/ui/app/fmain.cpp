@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -274,20 +275,22 @@ void Tt_main::buildToolBar()
     tools->setObjectName(u"toolBar"_s);
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tools->setIconSize(QSize(32, 32));
+    // Our own icons, so each says what its button does whatever the desktop's theme.
     const struct
     {
         QString caption;
-        QStyle::StandardPixmap icon;
+        QString icon;
     } items[] = {
-        {u"登录"_s, QStyle::SP_DialogApplyButton},
-        {u"口令"_s, QStyle::SP_FileDialogInfoView},
-        {u"新增会员"_s, QStyle::SP_FileDialogNewFolder},
-        {u"新增收费项目"_s, QStyle::SP_FileIcon},
-        {u"顾客POS消费"_s, QStyle::SP_DialogSaveButton},
-        {u"退出"_s, QStyle::SP_DialogCloseButton},
+        {u"登录"_s, u"login"_s},
+        {u"口令"_s, u"password"_s},
+        {u"新增会员"_s, u"member-new"_s},
+        {u"新增收费项目"_s, u"item-new"_s},
+        {u"顾客POS消费"_s, u"pos"_s},
+        {u"退出"_s, u"exit"_s},
     };
     for (const auto &item : items) {
-        QAction *a = tools->addAction(style()->standardIcon(item.icon), item.caption);
+        QAction *a = tools->addAction(QIcon(u":/icons/"_s + item.icon + u".svg"_s), item.caption);
         a->setObjectName(u"tool_"_s + item.caption);
         m_actions.insert(u"tool:"_s + item.caption, a);
     }
