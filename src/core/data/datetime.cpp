@@ -33,6 +33,15 @@ QDateTime ParseDateTime(const QString &text)
     return {};
 }
 
+QDate ParseTypedDate(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u'/', u'-').replace(u'.', u'-');
+    if (t.size() == 8 && !t.contains(u'-'))
+        return QDate::fromString(t, u"yyyyMMdd"_s);
+    return QDate::fromString(t, u"yyyy-M-d"_s);
+}
+
 DayRange StartupDayRange(const QDate &day)
 {
     const QString d = day.toString(u"yyyy-MM-dd"_s);
