@@ -48,8 +48,8 @@ QList<BirthdayMember> UpcomingBirthdays(Db &db, const QDate &today)
         m.card = q.text(u"card"_s);
         m.name = q.text(u"member"_s);
         m.sex = q.text(u"sex"_s);
-        m.birthDate = q.dateTime(u"csrq"_s).date();
-        m.since = q.dateTime(u"jdrq"_s).date();
+        m.birthDate = q.date(u"csrq"_s);
+        m.since = q.date(u"jdrq"_s);
         m.remark = q.text(u"bz"_s);
         out << m;
     }
