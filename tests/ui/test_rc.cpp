@@ -183,7 +183,7 @@ TEST_F(ScheduleFixture, SavingAnEntryDeletedMeanwhileFails)
     ASSERT_GT(w->grid()->rowCount(), 0);
     const qint64 id = w->currentEntryId();
     bool editorChecked = false;
-    InNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
+    test::AnswerNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
         // Another computer deletes the entry while it is being edited.
         DeleteScheduleEntry(ctx().db(), id);
         editor->textEdit()->setPlainText(u"改期"_s);

@@ -244,7 +244,11 @@ void Tt_member_wh::save()
     const QString birthText = m_ui->cxdtdt1->text().trimmed();
     in.birthDate = ParseTypedDate(birthText);
     if (!birthText.isEmpty() && !in.birthDate.isValid()) {
-        showError(u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s, m_ui->cxdtdt1);
+        ShowFieldError(
+            context(),
+            this,
+            FieldError(u"csrq"_s, u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s),
+            {{u"csrq"_s, m_ui->cxdtdt1}});
         return;
     }
     in.idCard = m_ui->cxtxtdt6->text();
