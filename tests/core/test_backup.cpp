@@ -6,8 +6,8 @@
 
 #include "core/admin/backup.h"
 #include "core/data/db.h"
-#include "testhome.h"
 #include "core/usererror.h"
+#include "testhome.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

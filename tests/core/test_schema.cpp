@@ -247,3 +247,31 @@ TEST(SchemaUpgrade, AFailureChangesNothingAndIsRetried)
 }
 
 } // namespace
+
+namespace {
+
+// A file made before the handler and customer indexes of the bill tables were dropped loses
+// them at the next login, keeps every other index, and keeps its stamp.
+TEST(SchemaUpgrade, DropsTheUnreadBillIndexesOfAnOlderFile)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    db.exec(u"create index ix_bill_header_jbrid on t_bill_header (jbrid)"_s);
+    db.exec(u"create index ix_bill_header_companyid on t_bill_header (companyid)"_s);
+    db.exec(u"create index ix_bill_detail_companyid on t_bill_detail (companyid)"_s);
+    const QString stamp = Stamp(db);
+    const qsizetype before = Objects(db, u"index"_s).size();
+
+    DropUnusedIndexes(db);
+    const QStringList after = Objects(db, u"index"_s);
+    EXPECT_FALSE(after.contains(u"ix_bill_header_jbrid"_s));
+    EXPECT_FALSE(after.contains(u"ix_bill_header_companyid"_s));
+    EXPECT_FALSE(after.contains(u"ix_bill_detail_companyid"_s));
+    EXPECT_EQ(after.size(), before - 3);
+    EXPECT_EQ(Stamp(db), stamp);
+    DropUnusedIndexes(db); // a file already lean is left alone
+    EXPECT_EQ(Objects(db, u"index"_s), after);
+}
+
+} // namespace

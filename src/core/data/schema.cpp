@@ -60,6 +60,16 @@ void UpgradeSteps(Db &db)
 
 } // namespace
 
+void DropUnusedIndexes(Db &db)
+{
+    for (const QString &name : {u"ix_bill_header_jbrid"_s,
+                                u"ix_bill_header_companyid"_s,
+                                u"ix_bill_detail_companyid"_s}) {
+        RequireIdentifier(name);
+        db.exec(u"drop index if exists "_s + name);
+    }
+}
+
 void CreateDataFile(const QString &path, const QString &adminPasswordHash)
 {
     if (QFileInfo::exists(path))
@@ -127,6 +137,7 @@ bool RunUpgrade(Db &db, QString *error)
         db.open(db.path());
         Transaction tx(db);
         UpgradeSteps(db);
+        DropUnusedIndexes(db);
         tx.commit();
         return true;
     } catch (const DbError &e) {

@@ -27,4 +27,9 @@ bool NeedsUpgrade(Db &db);
 // it was and the upgrade is tried again at the next login. Returns false on failure.
 bool RunUpgrade(Db &db, QString *error = nullptr);
 
+// Drops the indexes of the bill tables that no statement reads (the handler, the customer):
+// each one only slowed every posting down. Safe to run on every login; the version stamp does
+// not change. Throws DbError.
+void DropUnusedIndexes(Db &db);
+
 } // namespace mv

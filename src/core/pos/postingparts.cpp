@@ -50,8 +50,10 @@ StockMove ApplyStockRule(Db &db,
         direction == StockDirection::Sale
             ? u"select id, total, amount, price from t_store where store=:s and goodsid=:g"_s
             : u"select id, total, amount, price from t_store where goodsid=:g order by id"_s);
+    // The POS store is the empty name, never null, so that every posting finds the same row.
+    const QString storeName = store.isNull() ? u""_s : store;
     if (direction == StockDirection::Sale)
-        findStore.bind(u"s"_s, store);
+        findStore.bind(u"s"_s, storeName);
     findStore.bind(u"g"_s, goodsId);
     if (findStore.first()) {
         const qint64 id = findStore.integer(u"id"_s);
@@ -68,7 +70,7 @@ StockMove ApplyStockRule(Db &db,
     } else {
         db.prepared(u"insert into t_store(store, goodsid, total, amount, price) "
                     "values(:s, :g, :t, 0, 0)"_s)
-            .bind(u"s"_s, store)
+            .bind(u"s"_s, storeName)
             .bind(u"g"_s, goodsId)
             .bind(u"t"_s, stockDelta)
             .exec();

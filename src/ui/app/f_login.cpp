@@ -18,14 +18,14 @@
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
 #include "core/data/apppaths.h"
 #include "core/data/datetime.h"
 #include "core/data/schema.h"
-#include "ui_f_login.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
+#include "ui_f_login.h"
 
 using namespace Qt::StringLiterals;
 
@@ -331,6 +331,7 @@ void Tt_login::login()
             if (!upgraded)
                 m_ctx.prompt().warning(this, u"温馨提示"_s, u"数据库连接失败"_s);
         }
+        DropUnusedIndexes(db);
 
         const std::optional<LoginUser> user =
             Authenticate(db, m_ui->userNumber->text(), m_ui->password->text());
