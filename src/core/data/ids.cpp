@@ -30,9 +30,8 @@ qint64 NextId(Db &db, IdKind kind)
         break;
     }
     Query &q = db.prepared(sql);
-    if (!q.first() || q.isNull(u"id"_s))
-        return 1;
-    const qint64 next = q.integer(u"id"_s) + 1;
+    // Finished at once: a statement left on its row would hold a read snapshot of the file.
+    const qint64 next = q.first() && !q.isNull(u"id"_s) ? q.integer(u"id"_s) + 1 : 1;
     q.finish();
     return next;
 }
