@@ -87,7 +87,7 @@ void BM_PostMemberSale(benchmark::State &state)
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PostMemberSale)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_PostMemberSale)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // ---------------------------------------------------------------------------------------------
 // The floor.
@@ -345,7 +345,7 @@ void BM_PostMemberSaleFloor(benchmark::State &state)
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PostMemberSaleFloor)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_PostMemberSaleFloor)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // How long the big file takes to build.
 void BM_BuildBigDataFile(benchmark::State &state)
