@@ -4,13 +4,16 @@
 #include <QLocale>
 #include <QScreen>
 
+#include "core/admin/backup.h"
 #include "core/admin/password.h"
+#include "core/data/apppaths.h"
+#include "core/data/safefile.h"
+#include "core/data/schema.h"
 #include "ui/app/appcontext.h"
 #include "ui/app/appinfo.h"
 #include "ui/app/f_flash.h"
 #include "ui/app/fmain.h"
-#include "core/data/apppaths.h"
-#include "core/data/schema.h"
+#include "ui/app/safetywatch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,11 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     mv::AppContext ctx(mv::AppPaths::configFile(), std::make_unique<mv::Clock>());
+
+    // Temporary files of an interrupted backup, restore, compaction or save (a crash, a power
+    // cut) are removed, unless another running copy of the program still holds them.
+    mv::RemoveStaleTemporaries(mv::AppPaths::home());
+    mv::RemoveStaleBackupTemporaries(ctx.config().dataFile(), ctx.config().backupFolder());
 
     // A real first run must just work: with no config.ini and no data file yet, lay down the
     // shipped data file. Anything else missing is the login's business.
@@ -51,5 +59,9 @@ int main(int argc, char **argv)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
-    return QApplication::exec();
+    mv::SafetyWatch watch(ctx, &window);
+    watch.start();
+    const int code = QApplication::exec();
+    watch.atExit();
+    return code;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 
 #include "core/admin/backup.h"
 #include "core/data/db.h"
+#include "core/data/safefile.h"
 #include "core/usererror.h"
 #include "testhome.h"
 
@@ -82,6 +84,39 @@ TEST(Backup, CopiesTheLiveFileWithRowsStillInTheLog)
     EXPECT_EQ(Leftovers(home.path(), {u"backup.db"_s}), QStringList());
 }
 
+TEST(Backup, OntoTheDataFileItselfIsRefusedAndTheFileKeepsWorking)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    db.exec(u"pragma wal_autocheckpoint = 0"_s);
+    AddRows(db, 50);
+    const QString data = home.dataFile();
+    const QString link = home.file(u"link.db"_s);
+    const QString hard = home.file(u"hard.db"_s);
+    ASSERT_TRUE(QFile::link(data, link));
+    ASSERT_EQ(::link(QFile::encodeName(data).constData(), QFile::encodeName(hard).constData()), 0);
+    const QStringList targets{data,
+                              data + u"-wal"_s,
+                              data + u"-shm"_s,
+                              home.path() + u"/./data.db"_s,
+                              link,
+                              hard,
+                              home.path()};
+    for (const QString &dest : targets) {
+        EXPECT_THROW(BackupDataFile(db, dest), UserError) << dest.toStdString();
+        EXPECT_THROW(BackupDataFile(data, dest), UserError) << dest.toStdString();
+        EXPECT_THROW(CheckBackupDestination(data, dest), UserError) << dest.toStdString();
+    }
+    // The connection goes on writing into a file that is still whole.
+    AddRows(db, 50);
+    db.close();
+    db.open(data);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_probe"_s).toLongLong(), 100);
+    EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_NO_THROW(CheckBackupDestination(data, home.file(u"other.db"_s)));
+}
+
 TEST(Backup, FolderUnderAMissingParentCannotBeMadeAndTheBackupFails)
 {
     test::TestHome home;
@@ -90,7 +125,7 @@ TEST(Backup, FolderUnderAMissingParentCannotBeMadeAndTheBackupFails)
     const QString orphan = home.file(u"missing/软件备份"_s);
     EXPECT_FALSE(EnsureBackupFolder(orphan));
     EXPECT_FALSE(QFileInfo::exists(orphan));
-    EXPECT_THROW(BackupDataFile(db, orphan + u"/x.db"_s), DbError);
+    EXPECT_THROW(BackupDataFile(db, orphan + u"/x.db"_s), FileError);
 
     const QString folder = home.file(u"软件备份"_s);
     EXPECT_TRUE(EnsureBackupFolder(folder));
@@ -144,12 +179,38 @@ TEST(Restore, RefusesWhatIsNotOurDataFileAndReplacesNothing)
         other.openNew(foreign);
         other.exec(u"create table t_other (a integer)"_s);
     }
+    // Files of ours that a login could not use: a version stamp that is not a number, a table
+    // missing. The message names what is wrong.
+    const QString badStamp = home.file(u"stamp.db"_s);
+    const QString noMembers = home.file(u"nomember.db"_s);
+    BackupDataFile(db, badStamp);
+    BackupDataFile(db, noMembers);
+    {
+        Db other;
+        other.open(badStamp);
+        other.exec(u"update t_jbsz set BBH = 'x2'"_s);
+        other.open(noMembers);
+        other.exec(u"drop table t_member"_s);
+    }
+    try {
+        ValidateDataFile(badStamp);
+        ADD_FAILURE() << "a version stamp that is not a number";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().contains(u"版本号“x2”"_s)) << e.what();
+    }
+    try {
+        ValidateDataFile(noMembers);
+        ADD_FAILURE() << "a file without t_member";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().contains(u"缺少数据表 t_member"_s)) << e.what();
+    }
+
     const Case cases[] = {
         {"text.db", QByteArray("这不是数据文件\nplain text, long enough to look like a header\n")},
         {"truncated.db", goodBytes.left(goodBytes.size() / 2)},
         {"empty.db", QByteArray()},
     };
-    QStringList sources{foreign, home.file(u"missing.db"_s)};
+    QStringList sources{foreign, home.file(u"missing.db"_s), badStamp, noMembers};
     for (const Case &c : cases) {
         const QString path = home.file(QString::fromLatin1(c.name));
         QFile f(path);
@@ -168,10 +229,15 @@ TEST(Restore, RefusesWhatIsNotOurDataFileAndReplacesNothing)
         EXPECT_EQ(db.scalar(u"select count(*) from t_probe"_s).toLongLong(), before);
     }
     EXPECT_NO_THROW(ValidateDataFile(good));
-    EXPECT_EQ(
-        Leftovers(home.path(),
-                  {u"good.db"_s, u"foreign.db"_s, u"text.db"_s, u"truncated.db"_s, u"empty.db"_s}),
-        QStringList());
+    EXPECT_EQ(Leftovers(home.path(),
+                        {u"good.db"_s,
+                         u"foreign.db"_s,
+                         u"text.db"_s,
+                         u"truncated.db"_s,
+                         u"empty.db"_s,
+                         u"stamp.db"_s,
+                         u"nomember.db"_s}),
+              QStringList());
 }
 
 TEST(Restore, LeavesAFileThatAnotherConnectionUsesAlone)
@@ -186,7 +252,7 @@ TEST(Restore, LeavesAFileThatAnotherConnectionUsesAlone)
 
     Db other;
     other.open(home.dataFile());
-    EXPECT_THROW(RestoreDataFile(db, saved, home.dataFile()), DbError);
+    EXPECT_THROW(RestoreDataFile(db, saved, home.dataFile()), UserError);
     ASSERT_TRUE(db.isOpen()); // back on the old file
     EXPECT_EQ(db.scalar(u"select count(*) from t_probe"_s).toLongLong(), 15);
     EXPECT_EQ(other.scalar(u"select count(*) from t_probe"_s).toLongLong(), 15);
@@ -227,7 +293,7 @@ TEST(Compact, FailsWhileAnotherConnectionUsesTheFile)
         other.open(home.dataFile());
         if (writing)
             other.exec(u"begin immediate"_s);
-        EXPECT_THROW(CompactDataFile(db), DbError) << writing;
+        EXPECT_THROW(CompactDataFile(db), UserError) << writing;
         ASSERT_TRUE(db.isOpen());
         EXPECT_EQ(db.scalar(u"select count(*) from t_probe"_s).toLongLong(), 10);
         if (writing)

@@ -26,7 +26,10 @@ QStringList Objects(Db &db, const QString &type)
 QString SchemaText(Db &db)
 {
     QString text;
-    Query q(db, u"select type, name, sql from sqlite_master order by type, name"_s);
+    // SQLite's own statistics tables come and go with the planner's statistics.
+    Query q(db,
+            u"select type, name, sql from sqlite_master where name not like 'sqlite~_%' escape '~' "
+            "order by type, name"_s);
     q.exec();
     while (q.next())
         text += q.text(u"sql"_s) + u'\n';
@@ -246,32 +249,59 @@ TEST(SchemaUpgrade, AFailureChangesNothingAndIsRetried)
     EXPECT_TRUE(NeedsUpgrade(db));
 }
 
+TEST(SchemaUpgrade, OwnRevisionsReachOlderFilesAndLeaveTheStamp)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_TRUE(Objects(db, u"index"_s).contains(u"ix_member_birthday"_s));
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // A file of stamp 232 made before the revisions.
+    db.exec(u"drop index ix_member_birthday"_s);
+    db.exec(u"pragma user_version = 0"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_TRUE(Objects(db, u"index"_s).contains(u"ix_member_birthday"_s));
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // The birthday list is served by the index, not a scan of every member.
+    Query plan(db,
+               u"explain query plan select memberid from t_member "
+               "where substr(csrq, 6, 5) in ('05-01', '05-02')"_s);
+    plan.exec();
+    QString detail;
+    while (plan.next())
+        detail += plan.text(u"detail"_s) + u'\n';
+    EXPECT_TRUE(detail.contains(u"ix_member_birthday"_s)) << detail.toStdString();
+}
+
 } // namespace
 
 namespace {
 
-// A file made before the handler and customer indexes of the bill tables were dropped loses
-// them at the next login, keeps every other index, and keeps its stamp.
+// A file of revision 1 still has the handler and customer indexes of the bill tables: the
+// upgrade drops them, keeps every other index, and keeps the stamp.
 TEST(SchemaUpgrade, DropsTheUnreadBillIndexesOfAnOlderFile)
 {
     test::TestHome home;
     Db db;
     home.openData(db);
+    const QStringList lean = Objects(db, u"index"_s);
+    EXPECT_FALSE(lean.contains(u"ix_bill_header_jbrid"_s));
+
     db.exec(u"create index ix_bill_header_jbrid on t_bill_header (jbrid)"_s);
     db.exec(u"create index ix_bill_header_companyid on t_bill_header (companyid)"_s);
     db.exec(u"create index ix_bill_detail_companyid on t_bill_detail (companyid)"_s);
-    const QString stamp = Stamp(db);
-    const qsizetype before = Objects(db, u"index"_s).size();
-
-    DropUnusedIndexes(db);
-    const QStringList after = Objects(db, u"index"_s);
-    EXPECT_FALSE(after.contains(u"ix_bill_header_jbrid"_s));
-    EXPECT_FALSE(after.contains(u"ix_bill_header_companyid"_s));
-    EXPECT_FALSE(after.contains(u"ix_bill_detail_companyid"_s));
-    EXPECT_EQ(after.size(), before - 3);
-    EXPECT_EQ(Stamp(db), stamp);
-    DropUnusedIndexes(db); // a file already lean is left alone
-    EXPECT_EQ(Objects(db, u"index"_s), after);
+    db.exec(u"pragma user_version = 1"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(Objects(db, u"index"_s), lean);
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "core/admin/rights.h"
 #include "core/admin/users.h"
 #include "core/data/db.h"
-#include "core/usererror.h"
 #include "testhome.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

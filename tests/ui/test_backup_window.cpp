@@ -7,14 +7,16 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
+#include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
-#include "ui/admin/f_bfhf.h"
-#include "ui/app/appcontext.h"
 #include "core/data/apppaths.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/admin/f_bfhf.h"
+#include "ui/app/appcontext.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -207,13 +209,91 @@ TEST_F(BackupWindow, RestoreRefusesAFileThatIsNotOurs)
     Tt_bfhf w(ctx);
     w.show();
     files->answer(text);
-    prompt->expect(Kind::Error, u"错误！"_s, u"恢复失败，请重试!"_s);
+    // The message says what is wrong; the file is refused before anything is copied or replaced.
+    prompt->expect(
+        Kind::Error, u"错误！"_s, u"所选文件不能用于恢复：它不是本系统的数据文件。\n"_s + text);
     button(w, u"btnRestore"_s)->click();
     EXPECT_EQ(files->captions.last(), u"选择恢复文件"_s);
     ASSERT_TRUE(ctx.db().isOpen());
     EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_probe"_s).toLongLong(), 5);
-    // The copy made before the attempt stays.
-    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u"恢复前的备份.db"_s), 5);
+    EXPECT_FALSE(QFileInfo::exists(folder + u'/' + kStamp + u"恢复前的备份.db"_s));
+}
+
+TEST_F(BackupWindow, BackupOntoTheDataFileIsRefusedAndAnExistingFileNeedsAYes)
+{
+    configure(folder);
+    Tt_bfhf w(ctx);
+    w.show();
+    // Typing the data file's name (".db" is added) must not destroy it.
+    const QString data = home.dataFile();
+    for (const QString &chosen : {data.left(data.size() - 3), data}) {
+        files->answer(chosen);
+        prompt->expect(Kind::Error,
+                       u"错误！"_s,
+                       u"不能备份到正在使用的数据文件上（这会毁掉数据），请另选一个文件名。\n"_s
+                           + WithDataFileSuffix(chosen));
+        button(w, u"btnBackup"_s)->click();
+    }
+    addRows(20);
+    ctx.db().close();
+    ctx.db().open(data);
+    EXPECT_EQ(ctx.db().scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_probe"_s).toLongLong(), 25);
+
+    // An existing file is replaced only after a yes.
+    const QString dest = folder + u"/old"_s;
+    {
+        QFile f(dest + u".db"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    files->answer(dest);
+    prompt->expect(Kind::Question,
+                   u"提示"_s,
+                   u"文件“%1”已经存在，要覆盖它吗？"_s.arg(dest + u".db"_s),
+                   Prompt::Answer::No);
+    button(w, u"btnBackup"_s)->click();
+    EXPECT_EQ(test::ReadAll(dest + u".db"_s), QByteArray("keep me"));
+    files->answer(dest);
+    prompt->expect(
+        Kind::Question, u"提示"_s, u"文件“%1”已经存在，要覆盖它吗？"_s.arg(dest + u".db"_s));
+    prompt->expect(Kind::Info, u"提示！"_s, u"成功备份数据！"_s);
+    button(w, u"btnBackup"_s)->click();
+    EXPECT_EQ(ProbeRows(dest + u".db"_s), 25);
+}
+
+TEST_F(BackupWindow, ListsTheBackupsWithTheirCheckAndRestoresOneInOneClick)
+{
+    configure(folder);
+    QDir().mkdir(folder);
+    const AutoBackupResult made =
+        RunAutomaticBackup(home.dataFile(), folder, QDateTime(QDate(2024, 4, 30), QTime(9, 0)), 30);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    addRows(3);
+
+    Tt_bfhf w(ctx);
+    bool ended = false;
+    w.setQuitHandler([&] {
+        ended = true;
+    });
+    w.show();
+    auto *list = w.findChild<QTableWidget *>(u"backupList"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), u"2024-04-30 09:00:00"_s);
+    EXPECT_EQ(list->item(0, 1)->text(), u"自动备份"_s);
+    EXPECT_EQ(list->item(0, 3)->text(), u"通过"_s);
+
+    list->selectRow(0);
+    prompt->expect(Kind::Question,
+                   u"提示"_s,
+                   u"用 2024-04-30 09:00:00 的备份恢复数据吗？当前的数据文件会先另存一份。"_s);
+    prompt->expect(Kind::Info, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    ClickInNextModal(u"btnExit"_s);
+    button(w, u"btnRestoreSelected"_s)->click();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(ProbeRows(home.dataFile()), 5);
+    EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u"恢复前的备份.db"_s), 8);
 }
 
 TEST_F(BackupWindow, RestoreReplacesTheDataFileThenTheProgramEnds)
@@ -258,7 +338,10 @@ TEST_F(BackupWindow, CompactionReportsSuccessOrFailure)
     Db other;
     other.open(home.dataFile());
     other.exec(u"begin immediate"_s);
-    prompt->expect(Kind::Error, u"错误！"_s, u"优化数据库失败！"_s);
+    prompt->expect(Kind::Error,
+                   u"错误！"_s,
+                   u"优化数据库失败！\n数据文件正被其它程序使用（可能是另一台收银机或另一个窗口），"
+                   "请关闭其它程序后再试。"_s);
     button(w, u"btnCompact"_s)->click();
     other.exec(u"rollback"_s);
     EXPECT_EQ(ProbeRows(before), 5);

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,12 +13,12 @@
 
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
-#include "ui/app/f_login.h"
 #include "core/data/ini.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
+#include "ui/app/f_login.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
 
@@ -151,6 +152,37 @@ TEST_F(LoginFixture, MissingDataFileFailsAtEveryKeystrokeAndAtLogin)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(ctx.session().loginReachedDatabase);
     EXPECT_FALSE(ctx.session().loggedIn());
+}
+
+TEST_F(LoginFixture, LookingUpAndAFailedLoginChangeNothingInTheFile)
+{
+    // Another program's file, not in WAL mode: typing a number and a wrong password must leave
+    // it byte for byte as it was, with no log files beside it.
+    const QString foreign = home.file(u"other.db"_s);
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        Db other;
+        other.openNew(foreign);
+        other.exec(u"pragma journal_mode = delete"_s);
+        other.exec(
+            u"create table t_user_info (userid integer, userbh text, name text, pass text)"_s);
+        other.exec(u"insert into t_user_info values (1, '1', '别人', 'x')"_s);
+    }
+    const QByteArray before = test::ReadAll(foreign);
+    ctx.config().setDataFile(foreign);
+    open();
+    prompt->expect(Kind::Warning, u"提示"_s, u"连接失败"_s); // not a file of ours
+    logIn(u"1"_s, u"888"_s);
+    EXPECT_EQ(userName(), u"别人"_s);
+    EXPECT_TRUE(prompt->done());
+    window.reset();
+    ctx.db().close();
+    EXPECT_EQ(test::ReadAll(foreign), before);
+    EXPECT_FALSE(QFileInfo::exists(foreign + u"-wal"_s));
+    EXPECT_FALSE(QFileInfo::exists(foreign + u"-shm"_s));
 }
 
 TEST_F(LoginFixture, WrongPassword)

@@ -9,10 +9,10 @@
 #include <QTableView>
 #include <QTest>
 
-#include "ui/app/f_gyxt.h"
-#include "ui/app/fmain.h"
 #include "core/data/db.h"
 #include "test_main_fixture.h"
+#include "ui/app/f_gyxt.h"
+#include "ui/app/fmain.h"
 #include "ui/widgets/helpboard.h"
 
 using namespace Qt::StringLiterals;
@@ -280,6 +280,34 @@ TEST_F(MainSession, AboutWindow)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(about->result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainSession, InitialPasswordAsksForANewOneOncePerLogin)
+{
+    addWindow(u"Tt_mm"_s);
+    addLogin([this] {
+        home.openData(ctx.db());
+        ctx.session().userId = 1;
+        ctx.session().userName = u"系统管理员"_s;
+        ctx.session().dataPath = home.dataFile();
+        ctx.session().initialPassword = true;
+        return true;
+    });
+    const QString notice = u"您还在使用初始密码，任何人都能以您的身份登录。\n"
+                           "为了数据安全，请现在修改密码。（选“否”本次登录暂不修改）"_s;
+    Tt_main w(ctx);
+    prompt->expect(Kind::Question, u"提示"_s, notice, Prompt::Answer::No);
+    ASSERT_TRUE(w.startSession());
+    EXPECT_EQ(opened.size(), 1); // the login only: put off
+
+    prompt->expect(Kind::Question, u"提示"_s, notice);
+    ASSERT_TRUE(w.startSession());
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.last().name, u"Tt_mm"_s);
 }
 
 } // namespace

@@ -3,18 +3,22 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QSqlRecord>
 
 #include "core/data/db.h"
+#include "core/data/readonlydb.h"
+#include "core/data/safefile.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -23,68 +27,10 @@ namespace mv {
 
 namespace {
 
-QAtomicInteger<int> g_sourceCounter;
+QAtomicInteger<int> g_holdCounter;
 
-QString ErrnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// fsync through a read-only descriptor (works for folders as well).
-bool SyncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A reserved, still empty file beside the final one. SQLite writes the copy into it (an empty
-// file is accepted as a VACUUM target); it is then renamed over the final name in one step, or
-// removed again when anything fails on the way.
-class TempSlot
-{
-public:
-    explicit TempSlot(const QString &folder)
-        : m_file(folder + u"/.morvique-XXXXXX.tmp"_s)
-    {
-        if (!m_file.open())
-            throw DbError(u"无法在文件夹中写入文件: "_s + folder + u" ("_s + m_file.errorString()
-                          + u')');
-        m_file.close();
-    }
-    QString path() const
-    {
-        return m_file.fileName();
-    }
-    // Flushes the copy to disk, then renames it over `dest` (replacing it) and flushes the folder,
-    // so that after a power cut the name points either at the old file or at the whole new one.
-    void renameOver(const QString &dest, QFileDevice::Permissions permissions)
-    {
-        const QString from = path();
-        if (!QFile::setPermissions(from, permissions))
-            throw DbError(u"无法设置文件权限: "_s + from);
-        if (!SyncPath(from))
-            throw DbError(u"无法写入磁盘: "_s + from + u" ("_s + ErrnoText() + u')');
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(dest).constData()) != 0)
-            throw DbError(u"无法替换文件: "_s + dest + u" ("_s + ErrnoText() + u')');
-        m_file.setAutoRemove(false);
-        SyncPath(QFileInfo(dest).absolutePath());
-    }
-
-private:
-    QTemporaryFile m_file;
-};
-
-QVariant Scalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text().trimmed() + u" ["_s + sql + u']');
-    return q.next() ? q.value(0) : QVariant();
-}
+const QString kInUse =
+    u"数据文件正被其它程序使用（可能是另一台收银机或另一个窗口），请关闭其它程序后再试。"_s;
 
 void VacuumInto(const QSqlDatabase &db, const QString &target)
 {
@@ -95,58 +41,74 @@ void VacuumInto(const QSqlDatabase &db, const QString &target)
         throw DbError(u"无法复制数据文件: "_s + q.lastError().text().trimmed());
 }
 
-// A read-only connection of its own to a file that the program does not have open.
-class SourceConnection
+// Holds the data file for this program alone, from before a copy until after the swap: it is
+// left in rollback-journal mode under an exclusive lock, which SQLite grants only when no other
+// connection (of this or any other process) has the file open, and which keeps every other
+// connection from reading or writing it until released. Anything another till committed before
+// is in the main file by then (switching out of WAL mode checkpoints it), and nothing can be
+// committed afterwards, so nothing is lost when the file is replaced.
+class ExclusiveHold
 {
 public:
-    explicit SourceConnection(const QString &path)
-        : m_name(u"morvique-source-"_s + QString::number(g_sourceCounter.fetchAndAddRelaxed(1)))
-        , m_wal(path + u"-wal"_s)
-        , m_shm(path + u"-shm"_s)
-        , m_hadLog(QFile::exists(m_wal) || QFile::exists(m_shm))
+    explicit ExclusiveHold(const QString &path)
+        : m_name(u"morvique-hold-"_s + QString::number(g_holdCounter.fetchAndAddRelaxed(1)))
+        , m_path(path)
+    {
+        if (!lock())
+            throw UserError(kInUse);
+    }
+    ~ExclusiveHold()
+    {
+        release();
+    }
+    ExclusiveHold(const ExclusiveHold &) = delete;
+    ExclusiveHold &operator=(const ExclusiveHold &) = delete;
+
+    QSqlDatabase db() const
+    {
+        return QSqlDatabase::database(m_name, false);
+    }
+    // Renames the finished copy over the held file while the lock still keeps everybody out,
+    // and removes the logs that belonged to the old file.
+    void swapIn(TempFile &copy, QFileDevice::Permissions permissions)
+    {
+        copy.renameOver(m_path, permissions);
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(m_path + QLatin1StringView(suffix));
+    }
+
+private:
+    bool lock()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (!db.open())
-            m_error = db.lastError().text().trimmed();
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=1000"_s);
+        bool held = db.open();
+        if (held) {
+            QSqlQuery q(db);
+            held = q.exec(u"pragma locking_mode = exclusive"_s)
+                   && q.exec(u"pragma journal_mode = delete"_s) && q.next()
+                   && q.value(0).toString().compare(u"delete"_s, Qt::CaseInsensitive) == 0;
+            q.finish();
+            held = held && q.exec(u"begin exclusive"_s) && q.exec(u"commit"_s);
+        }
+        db = QSqlDatabase();
+        if (!held)
+            release();
+        return held;
     }
-    ~SourceConnection()
+    void release()
     {
+        if (!QSqlDatabase::contains(m_name))
+            return;
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
-        // A read-only connection to a file in WAL mode creates an empty log and index that it
-        // cannot remove when it closes; do not leave them behind in the operator's folder.
-        if (!m_hadLog && QFileInfo(m_wal).size() == 0) {
-            QFile::remove(m_wal);
-            QFile::remove(m_shm);
-        }
     }
-    SourceConnection(const SourceConnection &) = delete;
-    SourceConnection &operator=(const SourceConnection &) = delete;
-
-    bool isOpen() const
-    {
-        return m_error.isEmpty();
-    }
-    const QString &error() const
-    {
-        return m_error;
-    }
-    QSqlDatabase db() const
-    {
-        return QSqlDatabase::database(m_name, false);
-    }
-
-private:
     QString m_name;
-    QString m_wal;
-    QString m_shm;
-    bool m_hadLog;
-    QString m_error;
+    QString m_path;
 };
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -157,42 +119,43 @@ QFileDevice::Permissions PermissionsOf(const QString &path)
     return fi.exists() ? fi.permissions() : QFileDevice::Permissions(kOwnerOnly);
 }
 
-// Puts the finished copy in place of the closed data file. When `mustBeUnused`, the file must not
-// be open anywhere else: SQLite removes the write-ahead log when the last connection closes, so a
-// log that is still there after ours closed belongs to another connection, which would go on
-// writing into the replaced file and lose its work.
-void ReplaceClosedFile(TempSlot &slot, const QString &path, bool mustBeUnused)
+bool SameFile(const QString &a, const QString &b)
 {
-    const QString wal = path + u"-wal"_s;
-    const QString shm = path + u"-shm"_s;
-    if (mustBeUnused && QFile::exists(wal))
-        throw DbError(u"数据文件正被其它程序使用: "_s + path);
-    // A leftover log of the old file would otherwise be replayed into the new one.
-    if ((QFile::exists(wal) && !QFile::remove(wal)) || (QFile::exists(shm) && !QFile::remove(shm)))
-        throw DbError(u"无法删除旧的日志文件: "_s + path);
-    slot.renameOver(path, PermissionsOf(path));
+    if (QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath())
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    if (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath())
+        return true;
+    struct stat sa = {};
+    struct stat sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
-// Fails at once, instead of after the copy, when another connection holds the write lock.
-void RequireNoWriter(Db &db)
+// Copies a file as it lies (for a damaged data file that SQLite cannot read whole).
+void CopyBytes(const QString &source, const QString &dest)
 {
-    const QString previous = db.scalar(u"pragma busy_timeout"_s).toString();
-    db.exec(u"pragma busy_timeout = 250"_s);
-    bool busy = false;
-    try {
-        db.exec(u"begin immediate"_s);
-        db.exec(u"rollback"_s);
-    } catch (const DbError &) {
-        busy = true;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileError(u"无法读取文件: "_s + source + u" ("_s + in.errorString() + u')');
+    AtomicFile out(dest);
+    out.setPermissions(kOwnerOnly);
+    if (!out.open())
+        throw FileError(out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            throw FileError(u"无法读取文件: "_s + source + u" ("_s + in.errorString() + u')');
+        out.device().write(chunk);
     }
-    db.exec(u"pragma busy_timeout = "_s + QString::number(previous.toInt()));
-    if (busy)
-        throw DbError(u"数据文件正被其它程序使用: "_s + db.path());
+    if (!out.commit())
+        throw FileError(out.errorString());
 }
 
-bool SamePath(const QString &a, const QString &b)
+QString Required(const QString &path, const QString &what)
 {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return u"所选文件不能用于恢复：%1。\n%2"_s.arg(what, QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -214,6 +177,9 @@ QString BackupFilePath(const QString &folder, const QDateTime &at, BackupReason 
     case BackupReason::BeforeCompaction:
         suffix = u"优化前的备份"_s;
         break;
+    case BackupReason::Automatic:
+        suffix = u"自动备份"_s;
+        break;
     }
     return folder + u'/' + BackupTimeStamp(at) + suffix + u".db"_s;
 }
@@ -233,6 +199,25 @@ bool EnsureBackupFolder(const QString &folder)
     return QDir().mkdir(folder);
 }
 
+void CheckBackupDestination(const QString &dataPath, const QString &rawDest)
+{
+    const QString dest = rawDest.trimmed();
+    if (dest.isEmpty())
+        throw UserError(u"没有备份文件名"_s);
+    if (QFileInfo(dest).isDir())
+        throw UserError(
+            u"“%1”是一个文件夹，请输入备份文件名。"_s.arg(QDir::toNativeSeparators(dest)));
+    if (dataPath.trimmed().isEmpty())
+        return;
+    const QString data = dataPath.trimmed();
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s}) {
+        if (SameFile(dest, data + suffix))
+            throw UserError(
+                u"不能备份到正在使用的数据文件上（这会毁掉数据），请另选一个文件名。\n"_s
+                + QDir::toNativeSeparators(dest));
+    }
+}
+
 void BackupDataFile(Db &db, const QString &rawDest)
 {
     const QString dest = rawDest.trimmed();
@@ -243,10 +228,10 @@ void BackupDataFile(Db &db, const QString &rawDest)
         BackupDataFile(db.path(), dest);
         return;
     }
-    if (dest.isEmpty())
-        throw DbError(u"没有备份文件名"_s);
+    CheckBackupDestination(db.path(), dest);
     const QFileInfo target(dest);
-    TempSlot slot(target.absolutePath());
+    RemoveStaleTemporaries(target.absolutePath());
+    TempFile slot(target.absolutePath(), u"backup"_s);
     Query(db, u"vacuum into :target"_s).bind(u"target"_s, slot.path()).exec();
     slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
 }
@@ -254,14 +239,14 @@ void BackupDataFile(Db &db, const QString &rawDest)
 void BackupDataFile(const QString &source, const QString &rawDest)
 {
     const QString dest = rawDest.trimmed();
-    if (dest.isEmpty())
-        throw DbError(u"没有备份文件名"_s);
+    CheckBackupDestination(source, dest);
     if (!QFileInfo(source).isFile())
         throw DbError(u"数据文件不存在: "_s + source);
     const QFileInfo target(dest);
-    TempSlot slot(target.absolutePath());
+    RemoveStaleTemporaries(target.absolutePath());
+    TempFile slot(target.absolutePath(), u"backup"_s);
     {
-        SourceConnection src(source);
+        ReadOnlyDb src(source);
         if (!src.isOpen())
             throw DbError(u"无法打开数据文件: "_s + src.error());
         VacuumInto(src.db(), slot.path());
@@ -269,39 +254,88 @@ void BackupDataFile(const QString &source, const QString &rawDest)
     slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
 }
 
+QStringList RequiredTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        QFile f(u":/schema.sql"_s);
+        if (f.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression re(u"create\\s+table\\s+(\\w+)"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto it = re.globalMatch(text); it.hasNext();)
+                out << it.next().captured(1).toLower();
+        }
+        // Created by the upgrade when missing.
+        out.removeAll(u"t_buy_tj"_s);
+        out.removeAll(u"t_rc"_s);
+        if (out.isEmpty())
+            out = {u"t_user_info"_s, u"t_jbsz"_s, u"t_member"_s};
+        return out;
+    }();
+    return tables;
+}
+
 void ValidateDataFile(const QString &rawPath)
 {
     const QString path = rawPath.trimmed();
-    const UserError refused(u"不是有效的数据文件: "_s + path);
     const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.isFile() || fi.size() == 0)
-        throw refused;
+    if (path.isEmpty() || !fi.exists())
+        throw UserError(Required(path, u"文件不存在"_s));
+    if (!fi.isFile() || fi.size() == 0)
+        throw UserError(Required(path, u"文件是空的"_s));
 
-    SourceConnection src(path);
+    ReadOnlyDb src(path);
     if (!src.isOpen())
-        throw refused;
+        throw UserError(Required(path, u"无法打开该文件"_s));
     try {
-        const QSqlDatabase db = src.db();
-        Scalar(db, u"select count(*) from sqlite_master"_s);
+        try {
+            src.scalar(u"select count(*) from sqlite_master"_s);
+        } catch (const DbError &) {
+            throw UserError(Required(path, u"它不是本系统的数据文件"_s));
+        }
         // A cut-off copy can pass the quick check (missing pages read as empty); its page count
         // tells. A log with content may legitimately hold pages beyond the main file's end.
         const QFileInfo wal(path + u"-wal"_s);
         if (!(wal.exists() && wal.size() > 0)) {
-            const qint64 pages = Scalar(db, u"pragma page_count"_s).toLongLong();
-            const qint64 pageSize = Scalar(db, u"pragma page_size"_s).toLongLong();
+            const qint64 pages = src.scalar(u"pragma page_count"_s).toLongLong();
+            const qint64 pageSize = src.scalar(u"pragma page_size"_s).toLongLong();
             if (pages * pageSize > fi.size())
-                throw refused;
+                throw UserError(Required(path, u"文件不完整（被截断）"_s));
         }
-        if (Scalar(db, u"pragma quick_check"_s).toString() != u"ok"_s)
-            throw refused;
-        const qint64 tables = Scalar(db,
-                                     u"select count(*) from sqlite_master where type = 'table' "
-                                     "and name in ('t_user_info', 't_jbsz')"_s)
-                                  .toLongLong();
-        if (tables != 2)
-            throw refused;
+        const QString check = src.scalar(u"pragma quick_check"_s).toString();
+        if (check != u"ok"_s)
+            throw UserError(Required(path, u"文件已损坏"_s));
+
+        QStringList present;
+        QSqlQuery q(src.db());
+        if (!q.exec(u"select lower(name) from sqlite_master where type = 'table'"_s))
+            throw UserError(Required(path, u"它不是本系统的数据文件"_s));
+        while (q.next())
+            present << q.value(0).toString();
+        QStringList missing;
+        for (const QString &table : RequiredTables()) {
+            if (!present.contains(table))
+                missing << table;
+        }
+        if (missing.contains(u"t_user_info"_s) || missing.contains(u"t_jbsz"_s)
+            || missing.size() > 5)
+            throw UserError(Required(path, u"它不是本系统的数据文件"_s));
+        if (!missing.isEmpty())
+            throw UserError(Required(path, u"缺少数据表 "_s + missing.join(u", "_s)));
+
+        QSqlQuery stamp(src.db());
+        if (stamp.exec(u"select * from t_jbsz limit 1"_s) && stamp.next()
+            && stamp.record().indexOf(u"BBH"_s) >= 0) {
+            const QString text = stamp.value(u"BBH"_s).toString().trimmed();
+            bool ok = true;
+            if (!text.isEmpty())
+                text.toInt(&ok);
+            if (!ok)
+                throw UserError(Required(path, u"数据库版本号“%1”不是数字"_s.arg(text)));
+        }
     } catch (const DbError &) {
-        throw refused;
+        throw UserError(Required(path, u"无法读取该文件"_s));
     }
 }
 
@@ -312,10 +346,14 @@ void RestoreDataFile(Db &db, const QString &rawSource, const QString &rawDataPat
         throw DbError(u"没有数据文件路径"_s);
     const QString dataPath = QFileInfo(rawDataPath.trimmed()).absoluteFilePath();
     ValidateDataFile(source);
+    if (SameFile(source, dataPath))
+        throw UserError(u"所选文件就是正在使用的数据文件，不能用它恢复自己。"_s);
 
-    TempSlot slot(QFileInfo(dataPath).absolutePath());
+    const QString folder = QFileInfo(dataPath).absolutePath();
+    RemoveStaleTemporaries(folder);
+    TempFile slot(folder, u"restore"_s);
     {
-        SourceConnection src(source);
+        ReadOnlyDb src(source);
         if (!src.isOpen())
             throw DbError(u"无法打开恢复文件: "_s + src.error());
         VacuumInto(src.db(), slot.path());
@@ -323,10 +361,14 @@ void RestoreDataFile(Db &db, const QString &rawSource, const QString &rawDataPat
 
     const bool wasOpen = db.isOpen();
     const QString openPath = db.path();
-    const bool ownsDataFile = wasOpen && SamePath(openPath, dataPath);
     db.close();
     try {
-        ReplaceClosedFile(slot, dataPath, ownsDataFile);
+        if (QFileInfo(dataPath).isFile()) {
+            ExclusiveHold hold(dataPath);
+            hold.swapIn(slot, PermissionsOf(dataPath));
+        } else {
+            slot.renameOver(dataPath, kOwnerOnly);
+        }
     } catch (...) {
         if (wasOpen) {
             try {
@@ -339,19 +381,55 @@ void RestoreDataFile(Db &db, const QString &rawSource, const QString &rawDataPat
     }
 }
 
+QString RestoreWithSafetyCopy(Db &db,
+                              const QString &source,
+                              const QString &dataPath,
+                              const QString &backupFolder,
+                              const QDateTime &now,
+                              const StageCallback &stage)
+{
+    // Nothing is copied or replaced for a file that could not be used anyway.
+    ValidateDataFile(source);
+    if (!EnsureBackupFolder(backupFolder))
+        throw FileError(u"无法创建备份文件夹: "_s + backupFolder);
+    if (stage)
+        stage(SafetyStage::SafetyCopy);
+    const QString safety = BackupFilePath(backupFolder, now, BackupReason::BeforeRestore);
+    try {
+        BackupDataFile(db, safety);
+    } catch (const DbError &) {
+        // A damaged file cannot be read through the database; keep it as it lies instead, with
+        // its log, so that nothing of it is lost.
+        if (db.isOpen() && !db.path().isEmpty() && QFileInfo(db.path()).isFile()) {
+            CopyBytes(db.path(), safety);
+            const QFileInfo wal(db.path() + u"-wal"_s);
+            if (wal.exists() && wal.size() > 0)
+                CopyBytes(wal.absoluteFilePath(), safety + u"-wal"_s);
+        } else {
+            throw;
+        }
+    }
+    if (stage)
+        stage(SafetyStage::Replace);
+    RestoreDataFile(db, source, dataPath);
+    return safety;
+}
+
 void CompactDataFile(Db &db)
 {
     if (!db.isOpen())
         throw DbError(u"数据文件未打开"_s);
     const QString openPath = db.path();
     const QString path = QFileInfo(openPath).absoluteFilePath();
-    RequireNoWriter(db);
+    const QString folder = QFileInfo(path).absolutePath();
+    RemoveStaleTemporaries(folder);
+    TempFile slot(folder, u"compact"_s);
 
-    TempSlot slot(QFileInfo(path).absolutePath());
-    Query(db, u"vacuum into :target"_s).bind(u"target"_s, slot.path()).exec();
     db.close();
     try {
-        ReplaceClosedFile(slot, path, true);
+        ExclusiveHold hold(path);
+        VacuumInto(hold.db(), slot.path());
+        hold.swapIn(slot, PermissionsOf(path));
     } catch (...) {
         try {
             db.open(openPath);
@@ -361,6 +439,43 @@ void CompactDataFile(Db &db)
         throw;
     }
     db.open(openPath);
+}
+
+QString CompactWithSafetyCopy(Db &db,
+                              const QString &backupFolder,
+                              const QDateTime &now,
+                              const StageCallback &stage)
+{
+    if (!EnsureBackupFolder(backupFolder))
+        throw FileError(u"无法创建备份文件夹: "_s + backupFolder);
+    if (stage)
+        stage(SafetyStage::SafetyCopy);
+    const QString safety = BackupFilePath(backupFolder, now, BackupReason::BeforeCompaction);
+    BackupDataFile(db, safety);
+    if (stage)
+        stage(SafetyStage::Replace);
+    CompactDataFile(db);
+    return safety;
+}
+
+void RemoveStaleBackupTemporaries(const QString &dataPath, const QString &backupFolder)
+{
+    if (!dataPath.trimmed().isEmpty()) {
+        const QString path = QFileInfo(dataPath.trimmed()).absoluteFilePath();
+        RemoveStaleTemporaries(QFileInfo(path).absolutePath());
+        // A compaction or restore interrupted while it held the file leaves the spent journal of
+        // its lock behind; SQLite never reads one whose magic number is blanked. One with its
+        // magic number is a live journal that SQLite rolls back at the next opening.
+        QFile journal(path + u"-journal"_s);
+        if (journal.open(QIODevice::ReadOnly)) {
+            const QByteArray head = journal.read(8);
+            journal.close();
+            if (head.count('\0') == head.size())
+                journal.remove();
+        }
+    }
+    if (!backupFolder.trimmed().isEmpty())
+        RemoveStaleTemporaries(backupFolder.trimmed());
 }
 
 } // namespace mv

@@ -31,6 +31,11 @@ std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const Q
     return std::nullopt;
 }
 
+bool IsInitialPassword(const QString &acceptedPassword)
+{
+    return acceptedPassword.trimmed() == kDefaultUserPassword;
+}
+
 void RecordLastLogin(Db &db, const Clock &clock)
 {
     const QString now = DateTimeText(clock.now());

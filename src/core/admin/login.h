@@ -26,6 +26,10 @@ QString UserNameForNumber(Db &db, const QString &userNumber);
 // Throws DbError.
 std::optional<LoginUser> Authenticate(Db &db, const QString &userNumber, const QString &password);
 
+// Whether a password that a login accepted is the initial one every new user gets (the operator
+// is then asked to change it).
+bool IsInitialPassword(const QString &acceptedPassword);
+
 // Stamps the time of the last successful login (t_jbsz.ZUIHOUDENGLU, to the second) on the
 // settings row, appending that row when the file has none. Throws DbError.
 void RecordLastLogin(Db &db, const Clock &clock);

@@ -15,6 +15,8 @@ struct Session
     QString dataPath;
     // Set once a login attempt has reached the data file; never cleared.
     bool loginReachedDatabase = false;
+    // The operator logged in with the initial password every new user gets.
+    bool initialPassword = false;
 
     bool loggedIn() const
     {

@@ -1,6 +1,9 @@
 #include "core/data/db.h"
 
+#include <sys/stat.h>
+
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -63,9 +66,52 @@ void Db::close()
 {
     m_prepared.clear();
     QSqlDatabase db = connection();
-    if (db.isOpen())
+    if (db.isOpen()) {
+        // A quiet moment: let SQLite refresh the planner's statistics where the queries of this
+        // run showed they are missing or stale (a rarely sold item otherwise scans a whole year).
+        if (m_depth == 0) {
+            QSqlQuery optimize(db);
+            optimize.exec(u"pragma optimize"_s);
+        }
         db.close();
+    }
     m_depth = 0;
+    if (m_removeEmptyLog) {
+        // A read-only look at a file in WAL mode leaves an empty log and index it cannot remove.
+        m_removeEmptyLog = false;
+        const QString wal = m_path + u"-wal"_s;
+        if (QFile::exists(wal) && QFileInfo(wal).size() == 0) {
+            QFile::remove(wal);
+            QFile::remove(m_path + u"-shm"_s);
+        }
+    }
+    m_readOnly = false;
+}
+
+void Db::openReadOnly(const QString &rawPath)
+{
+    close();
+    const QString path = rawPath.trimmed();
+    m_path = path;
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isFile())
+        throw DbError(u"数据文件不存在: "_s + path);
+    if (fi.size() == 0)
+        throw DbError(u"数据文件是空的: "_s + path);
+    const bool hadLog = QFile::exists(path + u"-wal"_s) || QFile::exists(path + u"-shm"_s);
+    QSqlDatabase db = connection();
+    db.setDatabaseName(path);
+    db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!db.open())
+        throw DbError(u"无法打开数据文件: "_s + ErrorText(db.lastError()));
+    m_readOnly = true;
+    m_removeEmptyLog = !hadLog;
+    try {
+        scalar(u"select count(*) from sqlite_master"_s);
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Db::open(const QString &rawPath)
@@ -78,10 +124,33 @@ void Db::openNew(const QString &rawPath)
     openFile(rawPath, true);
 }
 
+namespace {
+
+// The identity of the file a name points at; invalid when there is none.
+std::pair<quint64, quint64> FileIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+} // namespace
+
 void Db::openFile(const QString &rawPath, bool isNew)
 {
-    close();
+    // A restore or compaction by another program replaces the file under its name while holding
+    // it locked; a connection that opened the old file in that moment would go on working on a
+    // file nobody sees again. Opening again onto the file the name now holds prevents that.
     const QString path = rawPath.trimmed();
+    for (int attempt = 0; !openOnce(path, isNew, attempt < 3); ++attempt) {
+    }
+}
+
+bool Db::openOnce(const QString &path, bool isNew, bool checkIdentity)
+{
+    const auto identity = FileIdentity(path);
+    close();
     m_path = path;
 
     const QFileInfo fi(path);
@@ -111,6 +180,11 @@ void Db::openFile(const QString &rawPath, bool isNew)
 
     try {
         scalar(u"select count(*) from sqlite_master"_s);
+        // Checked before anything is written: switching to WAL below would create logs by name.
+        if (checkIdentity && FileIdentity(path) != identity) {
+            close();
+            return false;
+        }
         if (!walHasContent) {
             const qint64 pages = scalar(u"pragma page_count"_s).toLongLong();
             const qint64 pageSize = scalar(u"pragma page_size"_s).toLongLong();
@@ -125,6 +199,7 @@ void Db::openFile(const QString &rawPath, bool isNew)
         close();
         throw;
     }
+    return true;
 }
 
 void Db::exec(const QString &sql)
@@ -292,6 +367,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
 
 Query &Query::exec()
 {
+    m_columns.clear();
     if (!m_query.exec())
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
     return *this;
@@ -305,7 +381,13 @@ bool Query::first()
 
 int Query::column(const QString &name) const
 {
-    const int idx = m_query.record().indexOf(name);
+    // Names compare without case, as the driver's own look-up does; the first of equal names wins.
+    if (m_columns.isEmpty()) {
+        const QSqlRecord record = m_query.record();
+        for (int i = record.count() - 1; i >= 0; --i)
+            m_columns.insert(record.fieldName(i).toLower(), i);
+    }
+    const int idx = m_columns.value(name.toLower(), -1);
     if (idx < 0)
         throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
     return idx;
@@ -347,6 +429,11 @@ bool Query::boolean(const QString &columnName) const
 QDateTime Query::dateTime(const QString &columnName) const
 {
     return ParseDateTime(text(columnName));
+}
+
+QDate Query::date(const QString &columnName) const
+{
+    return ParseDate(text(columnName));
 }
 
 bool Query::isNull(const QString &columnName) const

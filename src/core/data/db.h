@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -41,6 +43,13 @@ public:
     void open(const QString &path);
     // Opens a freshly created, still empty file (used only when building a new data file).
     void openNew(const QString &path);
+    // Opens the file for reading only: nothing in it or beside it is changed (its journal mode
+    // stays as it is). For looking into a file that has not been accepted yet. Throws DbError.
+    void openReadOnly(const QString &path);
+    bool isReadOnly() const
+    {
+        return m_readOnly;
+    }
     void close();
     bool isOpen() const;
     QString path() const
@@ -75,8 +84,11 @@ public:
 private:
     friend class Transaction;
     void openFile(const QString &rawPath, bool isNew);
+    bool openOnce(const QString &path, bool isNew, bool checkIdentity);
     QString m_connectionName;
     QString m_path;
+    bool m_readOnly = false;
+    bool m_removeEmptyLog = false;
     int m_depth = 0;
     std::map<QString, std::unique_ptr<Query>> m_prepared;
 };
@@ -109,6 +121,8 @@ public:
     double real(const QString &column) const;
     bool boolean(const QString &column) const;
     QDateTime dateTime(const QString &column) const;
+    // The date of a stored date or date-time text; invalid for NULL or an empty text.
+    QDate date(const QString &column) const;
     bool isNull(const QString &column) const;
 
     int rowsAffected() const
@@ -132,6 +146,9 @@ private:
     int column(const QString &name) const;
     QString m_sql;
     QSqlQuery m_query;
+    // Column positions by name, read once per execution: asking the driver for its record on
+    // every field read costs more than the read.
+    mutable QHash<QString, int> m_columns;
 };
 
 // A transaction that rolls back unless committed. The outermost one begins with BEGIN IMMEDIATE

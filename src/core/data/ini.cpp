@@ -3,9 +3,10 @@
 #include <optional>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include "core/data/safefile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,16 +20,26 @@ QStringList ReadLines(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder gbk("GBK");
-        if (gbk.isValid())
-            text = gbk.decode(bytes);
+    QString text;
+    // Editors on the shop's computers save in UTF-8, UTF-16 (with its byte-order mark) or the
+    // old GBK code page; line ends may be CR LF, LF or a lone CR.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        text = utf16.decode(bytes.mid(2));
+    } else {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            QStringDecoder gbk("GBK");
+            if (gbk.isValid())
+                text = gbk.decode(bytes);
+        }
     }
     text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -146,11 +157,11 @@ bool Ini::writeString(const QString &section, const QString &key, const QString 
         lines << u'[' + section + u']' << line;
     }
 
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
+    AtomicFile f(m_path);
+    if (!f.open())
         return false;
-    f.write(lines.join(u'\n').toUtf8());
-    f.write("\n");
+    f.device().write(lines.join(u'\n').toUtf8());
+    f.device().write("\n");
     return f.commit();
 }
 

@@ -58,16 +58,71 @@ void UpgradeSteps(Db &db)
     AddColumnIfMissing(db, u"t_sale_gdqd"_s, u"cxyname"_s, u"varchar(30)"_s);
 }
 
+// Whether the settings row carries a stamp of the current version or later. Throws DbError when
+// the stamp is not a number.
+bool StampIsCurrent(Db &db)
+{
+    Query q(db, u"select * from t_jbsz"_s);
+    if (!q.first())
+        return false;
+    const QString stamp = q.text(u"BBH"_s).trimmed();
+    if (stamp.isEmpty())
+        return false;
+    bool ok = false;
+    const int version = stamp.toInt(&ok);
+    if (!ok)
+        throw DbError(u"数据库版本号无效: "_s + stamp);
+    return version >= kSchemaVersion;
+}
+
+// The birthday reminder looks members up by month and day of the stored birth date.
+void AddBirthdayIndex(Db &db)
+{
+    db.exec(u"create index if not exists ix_member_birthday on t_member (substr(csrq, 6, 5))"_s);
+}
+
+// The bill tables' indexes on the handler and the customer are read by no statement; each only
+// made every posting slower.
+void DropUnreadBillIndexes(Db &db)
+{
+    db.exec(u"drop index if exists ix_bill_header_jbrid"_s);
+    db.exec(u"drop index if exists ix_bill_header_companyid"_s);
+    db.exec(u"drop index if exists ix_bill_detail_companyid"_s);
+}
+
+struct Revision
+{
+    int number;
+    void (*apply)(Db &);
+};
+
+// Append new steps at the end with the next number; never renumber or remove one. Each step is
+// safe to run on a file that already has what it adds (a new file is built from schema.sql and
+// then runs every step).
+const Revision kRevisions[] = {
+    {1, AddBirthdayIndex},
+    {2, DropUnreadBillIndexes},
+};
+
+void RevisionSteps(Db &db)
+{
+    const int current = FileRevision(db);
+    for (const Revision &r : kRevisions)
+        if (r.number > current)
+            r.apply(db);
+    db.exec(u"pragma user_version = "_s + QString::number(SchemaRevision()));
+}
+
 } // namespace
 
-void DropUnusedIndexes(Db &db)
+int SchemaRevision()
 {
-    for (const QString &name : {u"ix_bill_header_jbrid"_s,
-                                u"ix_bill_header_companyid"_s,
-                                u"ix_bill_detail_companyid"_s}) {
-        RequireIdentifier(name);
-        db.exec(u"drop index if exists "_s + name);
-    }
+    return std::end(kRevisions)[-1].number;
+}
+
+int FileRevision(Db &db)
+{
+    return db.scalar(u"pragma user_version"_s).toInt();
 }
 
 void CreateDataFile(const QString &path, const QString &adminPasswordHash)
@@ -96,6 +151,7 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash)
             Query admin(db, u"update t_user_info set pass=:a where userid=1"_s);
             admin.bind(u"a"_s, adminPasswordHash).exec();
             UpgradeSteps(db);
+            RevisionSteps(db);
             tx.commit();
         }
         db.exec(u"pragma wal_checkpoint(TRUNCATE)"_s);
@@ -118,17 +174,24 @@ bool NeedsUpgrade(Db &db)
 {
     if (!db.hasField(u"t_jbsz"_s, u"BBH"_s))
         db.exec(u"alter table t_jbsz add BBH varchar(10) null"_s);
-    Query q(db, u"select * from t_jbsz"_s);
+    if (!StampIsCurrent(db))
+        return true;
+    return FileRevision(db) < SchemaRevision();
+}
+
+void RequireReadableStamp(Db &db)
+{
+    if (!db.hasField(u"t_jbsz"_s, u"BBH"_s))
+        return;
+    Query q(db, u"select BBH from t_jbsz"_s);
     if (!q.first())
-        return true;
+        return;
     const QString stamp = q.text(u"BBH"_s).trimmed();
-    if (stamp.isEmpty())
-        return true;
-    bool ok = false;
-    const int version = stamp.toInt(&ok);
+    bool ok = true;
+    if (!stamp.isEmpty())
+        stamp.toInt(&ok);
     if (!ok)
         throw DbError(u"数据库版本号无效: "_s + stamp);
-    return version < kSchemaVersion;
 }
 
 bool RunUpgrade(Db &db, QString *error)
@@ -137,7 +200,7 @@ bool RunUpgrade(Db &db, QString *error)
         db.open(db.path());
         Transaction tx(db);
         UpgradeSteps(db);
-        DropUnusedIndexes(db);
+        RevisionSteps(db);
         tx.commit();
         return true;
     } catch (const DbError &e) {

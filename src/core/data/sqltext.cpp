@@ -15,8 +15,18 @@ void RequireIdentifier(const QString &name)
         throw DbError(u"无效的名称: "_s + name);
 }
 
-QString LikeEscaped(const QString &text)
+QString SearchText(const QString &text)
 {
+    QString out = text;
+    out.remove(QChar(u'\0'));
+    if (out.size() > kMaxSearchText)
+        out.truncate(kMaxSearchText);
+    return out;
+}
+
+QString LikeEscaped(const QString &rawText)
+{
+    const QString text = SearchText(rawText);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -26,7 +26,13 @@ struct SqlStatement
 // names that the program itself puts into a statement.
 void RequireIdentifier(const QString &name);
 
-// The text with LIKE's wildcards escaped (escape character '\\'), so that a typed "%" or "_"
+// The longest search text that reaches SQL; anything typed or scanned beyond it is cut off.
+inline constexpr qsizetype kMaxSearchText = 200;
+// A typed search text made safe for a query: NUL characters removed (SQLite would end the text
+// there) and cut to kMaxSearchText characters.
+QString SearchText(const QString &text);
+
+// SearchText() with LIKE's wildcards escaped (escape character '\\'), so that a typed "%" or "_"
 // matches itself; use with "like :x escape '\\'".
 QString LikeEscaped(const QString &text);
 

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
+#include "core/data/safefile.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -28,22 +28,12 @@ constexpr qsizetype kMaxCellText = 32767;
     throw UserError(u"导出失败："_s + reason);
 }
 
-QString SaveError(const QSaveFile &file, const QString &path)
+QString SaveError(const AtomicFile &file, const QString &path)
 {
-    const QString name = QDir::toNativeSeparators(path);
-    switch (file.error()) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        return u"无法在文件夹“%1”中创建文件，请检查文件夹是否存在、是否允许写入（%2）"_s.arg(
-            QDir::toNativeSeparators(QFileInfo(path).absolutePath()), file.errorString());
-    case QFileDevice::WriteError:
-    case QFileDevice::ResizeError:
-        return u"写入“%1”时出错，磁盘可能已满（%2）"_s.arg(name, file.errorString());
-    case QFileDevice::RenameError:
-        return u"无法替换文件“%1”（%2）"_s.arg(name, file.errorString());
-    default:
-        return u"无法写入文件“%1”（%2）"_s.arg(name, file.errorString());
-    }
+    if (file.diskFull())
+        return u"写入“%1”时出错，磁盘可能已满（%2）"_s.arg(QDir::toNativeSeparators(path),
+                                                           file.errorString());
+    return file.errorString();
 }
 
 QString ShortWriteError(const QString &path)
@@ -56,18 +46,18 @@ QString ShortWriteError(const QString &path)
 // its data went out: a full disk may take part of a write without reporting an error.
 template <typename Write> void WriteSaved(const QString &path, Write &&write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(path);
+    if (!file.open())
         Fail(SaveError(file, path));
-    if (!write(file)) {
-        file.cancelWriting();
+    if (!write(file.device())) {
+        file.cancel();
         Fail(ShortWriteError(path));
     }
     if (!file.commit())
         Fail(SaveError(file, path));
 }
 
-bool WriteBytes(QSaveFile &file, const QByteArray &bytes)
+bool WriteBytes(QIODevice &file, const QByteArray &bytes)
 {
     return file.write(bytes) == bytes.size();
 }
@@ -576,7 +566,7 @@ void XlsxExport(const TableData &data, const QString &path)
     const QByteArray bytes = built.readAll();
     if (!WorkbookComplete(bytes))
         Fail(u"生成的Excel文件不完整，临时文件夹所在的磁盘可能已满"_s);
-    WriteSaved(path, [&](QSaveFile &file) {
+    WriteSaved(path, [&](QIODevice &file) {
         return WriteBytes(file, bytes);
     });
 }
@@ -604,20 +594,20 @@ void ExportTable(const TableData &data, const QString &path, ExportFormat format
         XlsxExport(data, path);
         return;
     case ExportFormat::Xml:
-        WriteSaved(path, [&](QSaveFile &file) {
+        WriteSaved(path, [&](QIODevice &file) {
             return XmlExport(data, file);
         });
         return;
     case ExportFormat::Text: {
         const QByteArray bytes = TextExport(data);
-        WriteSaved(path, [&](QSaveFile &file) {
+        WriteSaved(path, [&](QIODevice &file) {
             return WriteBytes(file, bytes);
         });
         return;
     }
     case ExportFormat::Html: {
         const QByteArray bytes = HtmlExport(data);
-        WriteSaved(path, [&](QSaveFile &file) {
+        WriteSaved(path, [&](QIODevice &file) {
             return WriteBytes(file, bytes);
         });
         return;

@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include "core/data/apppaths.h"
+#include "core/data/safefile.h"
 #include "core/reports/export.h"
 #include "core/usererror.h"
 
@@ -485,16 +485,14 @@ void SaveTemplate(const QString &name, const QString &text)
     if (!QDir().mkpath(folder))
         throw UserError(
             u"保存模板失败：无法创建文件夹“%1”"_s.arg(QDir::toNativeSeparators(folder)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(path);
+    if (!file.open()) {
         throw UserError(u"保存模板失败：无法写入“%1”（%2）"_s.arg(QDir::toNativeSeparators(path),
                                                                   file.errorString()));
     }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw UserError(u"保存模板失败：写入“%1”时出错（%2）"_s.arg(QDir::toNativeSeparators(path),
-                                                                    file.errorString()));
-    }
+    file.device().write(text.toUtf8());
+    if (!file.commit())
+        throw UserError(u"保存模板失败：%1"_s.arg(file.errorString()));
 }
 
 QString NoticeBlock(const QString &heading, const QStringList &lines, bool severe)

@@ -1,16 +1,24 @@
 #include "ui/admin/f_bfhf.h"
 
 #include <exception>
+#include <optional>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
 
+#include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/data/apppaths.h"
+#include "core/usererror.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/app/appcontext.h"
-#include "core/data/apppaths.h"
-#include "ui_f_bfhf.h"
 #include "ui/widgets/formwait.h"
+#include "ui_f_bfhf.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +70,60 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
     connect(m_ui->btnCompact, &QPushButton::clicked, this, &Tt_bfhf::compact);
     connect(m_ui->btnFolder, &QPushButton::clicked, this, &Tt_bfhf::chooseFolder);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->btnRestoreSelected, &QPushButton::clicked, this, &Tt_bfhf::restoreSelected);
+    connect(m_ui->backupList, &QTableWidget::cellDoubleClicked, this, &Tt_bfhf::restoreSelected);
+
+    QTableWidget *list = m_ui->backupList;
+    list->setColumnCount(4);
+    list->setHorizontalHeaderLabels({u"备份时间"_s, u"种类"_s, u"大小"_s, u"检查结果"_s});
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+}
+
+// The backups of the folder, newest first, with the result of their check.
+void Tt_bfhf::listBackups()
+{
+    QTableWidget *list = m_ui->backupList;
+    list->setRowCount(0);
+    QString folder = m_ui->folderBox->text();
+    if (folder.isEmpty())
+        folder = context().config().backupFolder();
+    m_backups = ListBackups(folder);
+    list->setRowCount(static_cast<int>(m_backups.size()));
+    for (int row = 0; row < m_backups.size(); ++row) {
+        const BackupEntry &e = m_backups[row];
+        const QString name = QFileInfo(e.path).completeBaseName();
+        const QString kind = e.automatic              ? u"自动备份"_s
+                             : name.mid(19).isEmpty() ? u"手动备份"_s
+                                                      : name.mid(19);
+        const QStringList cells{e.at.toString(u"yyyy-MM-dd HH:mm:ss"_s),
+                                kind,
+                                QLocale::system().formattedDataSize(e.size),
+                                e.check.isEmpty() ? u"未检查"_s : e.check};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setToolTip(QDir::toNativeSeparators(e.path));
+            list->setItem(row, c, item);
+        }
+    }
+    list->resizeColumnsToContents();
+}
+
+void Tt_bfhf::restoreSelected()
+{
+    const int row = m_ui->backupList->currentRow();
+    if (row < 0 || row >= m_backups.size()) {
+        context().prompt().info(this, u"提示"_s, u"请先在列表中选择一个备份。"_s);
+        return;
+    }
+    const BackupEntry chosen = m_backups[row];
+    if (context().prompt().question(this,
+                                    u"提示"_s,
+                                    u"用 %1 的备份恢复数据吗？当前的数据文件会先另存一份。"_s.arg(
+                                        chosen.at.toString(u"yyyy-MM-dd HH:mm:ss"_s)))
+        != Prompt::Answer::Yes)
+        return;
+    restoreFrom(chosen.path, checkedFolder());
 }
 
 Tt_bfhf::~Tt_bfhf() = default;
@@ -71,6 +133,7 @@ void Tt_bfhf::showEvent(QShowEvent *event)
     if (!m_loaded) {
         m_loaded = true;
         loadFolders();
+        listBackups();
     }
     Tt_base_1::showEvent(event);
 }
@@ -97,6 +160,7 @@ void Tt_bfhf::loadFolders()
     connect(m_ui->folderBox, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (context().config().exists())
             context().config().setBackupFolder(text);
+        listBackups();
     });
 }
 
@@ -138,15 +202,33 @@ void Tt_bfhf::backup()
     const QString chosen = ctx.files().saveFile(this, u"备份数据库"_s, proposed, kFilter);
     if (chosen.isEmpty())
         return;
+    const QString dest = WithDataFileSuffix(chosen.trimmed());
+    try {
+        CheckBackupDestination(dataFilePath(), dest);
+    } catch (const UserError &e) {
+        ctx.prompt().error(this, u"错误！"_s, e.message());
+        return;
+    }
+    if (QFileInfo::exists(dest)
+        && ctx.prompt().question(
+               this,
+               u"提示"_s,
+               u"文件“%1”已经存在，要覆盖它吗？"_s.arg(QDir::toNativeSeparators(dest)))
+               != Prompt::Answer::Yes)
+        return;
     try {
         WaitScope wait(this,
                        u"正在备份名称："_s + BackupTimeStamp(ctx.clock().now())
                            + u"的数据库，请稍候... ..."_s);
-        BackupDataFile(ctx.db(), WithDataFileSuffix(chosen));
+        BackupDataFile(ctx.db(), dest);
+    } catch (const UserError &e) {
+        ctx.prompt().error(this, u"错误！"_s, e.message());
+        return;
     } catch (const std::exception &) {
         ctx.prompt().error(this, u"错误！"_s, u"备份数据失败，请重试！!"_s);
         return;
     }
+    listBackups();
     ctx.prompt().info(this, u"提示！"_s, u"成功备份数据！"_s);
 }
 
@@ -154,21 +236,31 @@ void Tt_bfhf::restore()
 {
     AppContext &ctx = context();
     const QString folder = checkedFolder();
-    const QString dataPath = dataFilePath();
     const QString chosen = ctx.files().openFile(this, u"选择恢复文件"_s, folder, kFilter);
     if (chosen.isEmpty())
         return;
+    restoreFrom(chosen, folder);
+}
+
+void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
+{
+    AppContext &ctx = context();
     try {
-        {
-            WaitScope wait(this, u"正在处理恢复前的备份数据库，请稍候... ..."_s);
-            BackupDataFile(ctx.db(),
-                           BackupFilePath(folder, ctx.clock().now(), BackupReason::BeforeRestore));
-        }
-        // The source is checked before anything is replaced, and the data file is replaced in
-        // one step: a failure leaves the old file in use.
-        WaitScope wait(this, u"正在恢复数据库，请稍候... ..."_s);
-        RestoreDataFile(ctx.db(), chosen, dataPath);
+        std::optional<WaitScope> wait;
+        RestoreWithSafetyCopy(
+            ctx.db(), source, dataFilePath(), folder, ctx.clock().now(), [&](SafetyStage stage) {
+                wait.reset();
+                wait.emplace(this,
+                             stage == SafetyStage::SafetyCopy
+                                 ? u"正在处理恢复前的备份数据库，请稍候... ..."_s
+                                 : u"正在恢复数据库，请稍候... ..."_s);
+            });
+    } catch (const UserError &e) {
+        listBackups();
+        ctx.prompt().error(this, u"错误！"_s, e.message());
+        return;
     } catch (const std::exception &) {
+        listBackups();
         ctx.prompt().error(this, u"错误！"_s, u"恢复失败，请重试!"_s);
         return;
     }
@@ -185,6 +277,7 @@ void Tt_bfhf::restore()
 void Tt_bfhf::compact()
 {
     AppContext &ctx = context();
+    QString failure;
     bool ok = false;
     {
         BusyScope busy(this);
@@ -192,22 +285,26 @@ void Tt_bfhf::compact()
             QString folder = m_ui->folderBox->text();
             if (folder.isEmpty())
                 folder = Config::defaultBackupFolder();
-            EnsureBackupFolder(folder);
-            {
-                WaitScope wait(this, u"正在处理恢复前的备份数据库，请稍候... ..."_s);
-                BackupDataFile(
-                    ctx.db(),
-                    BackupFilePath(folder, ctx.clock().now(), BackupReason::BeforeCompaction));
-            }
-            WaitScope wait(this, u"正在优化数据库,请稍候..."_s);
-            CompactDataFile(ctx.db());
+            std::optional<WaitScope> wait;
+            CompactWithSafetyCopy(ctx.db(), folder, ctx.clock().now(), [&](SafetyStage stage) {
+                wait.reset();
+                wait.emplace(this,
+                             stage == SafetyStage::SafetyCopy
+                                 ? u"正在处理恢复前的备份数据库，请稍候... ..."_s
+                                 : u"正在优化数据库,请稍候..."_s);
+            });
             ok = true;
+        } catch (const UserError &e) {
+            failure = e.message();
         } catch (const std::exception &) {
             ok = false;
         }
     }
+    listBackups();
     if (ok)
         ctx.prompt().info(this, u"成功！"_s, u"优化数据库完毕！"_s);
+    else if (!failure.isEmpty())
+        ctx.prompt().error(this, u"错误！"_s, u"优化数据库失败！\n"_s + failure);
     else
         ctx.prompt().error(this, u"错误！"_s, u"优化数据库失败！"_s);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/admin/autobackup.h"
 #include "ui/widgets/f_base_1.h"
 
 namespace Ui {
@@ -36,10 +37,14 @@ private:
     QString dataFilePath() const;
     void backup();
     void restore();
+    void restoreFrom(const QString &source, const QString &folder);
+    void listBackups();
+    void restoreSelected();
     void compact();
 
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
+    QList<BackupEntry> m_backups;
     bool m_loaded = false;
 };
 

@@ -195,7 +195,8 @@ void Tt_login::reject()
     // logged in keeps working on the file the status bar shows.
     const Session &s = m_ctx.session();
     Db &db = m_ctx.db();
-    if (s.loggedIn() && !s.dataPath.isEmpty() && (!db.isOpen() || db.path() != s.dataPath)) {
+    if (s.loggedIn() && !s.dataPath.isEmpty()
+        && (!db.isOpen() || db.isReadOnly() || db.path() != s.dataPath)) {
         try {
             db.open(s.dataPath);
         } catch (const DbError &) {
@@ -213,7 +214,8 @@ void Tt_login::tick()
 bool Tt_login::reopenData()
 {
     try {
-        m_ctx.db().open(m_ui->dataPath->text());
+        // Only looking: a file is changed (WAL mode, upgrade) only once the login accepted it.
+        m_ctx.db().openReadOnly(m_ui->dataPath->text());
         return true;
     } catch (const DbError &) {
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
@@ -313,6 +315,24 @@ void Tt_login::login()
     m_ctx.config().setDataFile(path);
 
     Db &db = m_ctx.db();
+    // The password is checked on a file opened for reading only: a file nobody could log in to
+    // is left exactly as it was (no WAL mode, no upgrade).
+    std::optional<LoginUser> user;
+    try {
+        db.openReadOnly(path);
+        RequireReadableStamp(db);
+        user = Authenticate(db, m_ui->userNumber->text(), m_ui->password->text());
+    } catch (const DbError &) {
+        m_ctx.prompt().warning(this, kTip, kConnectFailed);
+        return;
+    }
+    if (!user) {
+        m_ctx.session().loginReachedDatabase = true;
+        m_ctx.prompt().error(this, kTip, u"用户名或密码不正确，请重新输入"_s);
+        m_ui->userNumber->setFocus();
+        return;
+    }
+
     try {
         db.open(path);
     } catch (const DbError &) {
@@ -331,16 +351,6 @@ void Tt_login::login()
             if (!upgraded)
                 m_ctx.prompt().warning(this, u"温馨提示"_s, u"数据库连接失败"_s);
         }
-        DropUnusedIndexes(db);
-
-        const std::optional<LoginUser> user =
-            Authenticate(db, m_ui->userNumber->text(), m_ui->password->text());
-        if (!user) {
-            m_ctx.session().loginReachedDatabase = true;
-            m_ctx.prompt().error(this, kTip, u"用户名或密码不正确，请重新输入"_s);
-            m_ui->userNumber->setFocus();
-            return;
-        }
         RecordLastLogin(db, m_ctx.clock());
 
         Session &session = m_ctx.session();
@@ -348,6 +358,7 @@ void Tt_login::login()
         session.userName = user->name;
         session.dataPath = path;
         session.loginReachedDatabase = true;
+        session.initialPassword = IsInitialPassword(m_ui->password->text());
     } catch (const std::exception &) {
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
         return;

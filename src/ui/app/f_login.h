@@ -33,7 +33,8 @@ protected:
 
 private:
     void tick();
-    // Reopens the data file named in the path box; shows "连接失败" and answers false on failure.
+    // Opens the data file named in the path box for reading only; shows "连接失败" and answers
+    // false on failure.
     bool reopenData();
     void userNumberChanged();
     void pickUser();

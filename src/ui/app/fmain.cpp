@@ -29,13 +29,13 @@
 
 #include "core/admin/rights.h"
 #include "core/admin/schedule.h"
+#include "core/data/apppaths.h"
+#include "core/members/birthdays.h"
 #include "ui/app/appcontext.h"
 #include "ui/app/appinfo.h"
 #include "ui/app/commands.h"
 #include "ui/app/helptexts.h"
 #include "ui/app/remindermodel.h"
-#include "core/data/apppaths.h"
-#include "core/members/birthdays.h"
 
 using namespace Qt::StringLiterals;
 
@@ -688,6 +688,8 @@ bool Tt_main::startSession()
         resetNavigation();
         updateAvailability();
         showSession();
+        if (admitted && session.initialPassword)
+            askForNewPassword();
         if (reminders && session.loggedIn())
             loadReminders();
         else
@@ -696,6 +698,20 @@ bool Tt_main::startSession()
         m_ctx.prompt().info(this, u"提示"_s, kStartupError);
     }
     return session.loggedIn();
+}
+
+void Tt_main::askForNewPassword()
+{
+    // Asked at every login with the initial password; "否" puts it off until the next one.
+    if (m_ctx.prompt().question(this,
+                                u"提示"_s,
+                                u"您还在使用初始密码，任何人都能以您的身份登录。\n"
+                                "为了数据安全，请现在修改密码。（选“否”本次登录暂不修改）"_s)
+        != Prompt::Answer::Yes)
+        return;
+    if (std::unique_ptr<QDialog> w =
+            m_ctx.windows().create(u"Tt_mm"_s, m_ctx, Command::kNoMode, this))
+        w->exec();
 }
 
 void Tt_main::changeOperator()

@@ -42,6 +42,9 @@ public:
     bool startSession();
     // Hides the window, runs the login cycle again and shows the window.
     void changeOperator();
+    // After a login with the initial password: asks to change it now and opens the password
+    // window (the operator may put it off until the next login).
+    void askForNewPassword();
 
     // Runs one command of the table as started from `from` (its question, right, window).
     void runCommand(const Command &command, const CommandControl &from);

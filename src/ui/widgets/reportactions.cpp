@@ -16,17 +16,17 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
 
-#include "ui/app/appcontext.h"
-#include "ui/app/appinfo.h"
+#include "core/data/safefile.h"
 #include "core/reports/columns.h"
 #include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
 #include "core/usererror.h"
+#include "ui/app/appcontext.h"
+#include "ui/app/appinfo.h"
 #include "ui/widgets/f_template_editor.h"
 
 using namespace Qt::StringLiterals;
@@ -286,13 +286,10 @@ bool RenderReportToPdf(const QString &html, const QString &pdfPath)
         if (!PaintReport(writer, html))
             return false;
     }
-    QSaveFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(pdfPath);
+    if (!file.open())
         return false;
-    if (file.write(pdf.data()) != pdf.data().size()) {
-        file.cancelWriting();
-        return false;
-    }
+    file.device().write(pdf.data());
     return file.commit();
 }
 

@@ -1,0 +1,263 @@
+#include "core/admin/autobackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/admin/backup.h"
+#include "core/data/config.h"
+#include "core/data/db.h"
+#include "core/data/ini.h"
+#include "core/data/readonlydb.h"
+#include "core/data/safefile.h"
+#include "core/error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+const QString kRecordName = u"备份检查记录.ini"_s;
+const QString kPassed = u"通过"_s;
+
+// The tables whose rows the check counts: the ones a shop cannot afford to lose.
+const QStringList &MainTables()
+{
+    static const QStringList tables = {
+        u"t_user_info"_s,
+        u"t_jbsz"_s,
+        u"t_member"_s,
+        u"t_member_gz"_s,
+        u"t_goods_info"_s,
+        u"t_bill_header"_s,
+        u"t_bill_detail"_s,
+        u"t_store"_s,
+        u"t_sz_detail"_s,
+        u"t_company_info"_s,
+    };
+    return tables;
+}
+
+Ini Record(const QString &folder)
+{
+    return Ini(QDir(folder).filePath(kRecordName));
+}
+
+const QRegularExpression &BackupName()
+{
+    static const QRegularExpression re(u"^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(.*)\\.db$"_s);
+    return re;
+}
+
+// Counts in one read transaction, so that they belong to one moment.
+TableCounts CountTables(const ReadOnlyDb &db)
+{
+    TableCounts counts;
+    QSqlQuery begin(db.db());
+    begin.exec(u"begin"_s);
+    QStringList present;
+    {
+        QSqlQuery q(db.db());
+        if (!q.exec(u"select lower(name) from sqlite_master where type = 'table'"_s))
+            throw DbError(u"无法读取数据表"_s);
+        while (q.next())
+            present << q.value(0).toString();
+    }
+    for (const QString &table : MainTables()) {
+        if (!present.contains(table))
+            continue;
+        RequireIdentifier(table);
+        counts.insert(table, db.scalar(u"select count(*) from "_s + table).toLongLong());
+    }
+    QSqlQuery end(db.db());
+    end.exec(u"commit"_s);
+    return counts;
+}
+
+} // namespace
+
+AutoBackupSettings ReadAutoBackupSettings(Config &config)
+{
+    AutoBackupSettings s;
+    const Ini &ini = config.ini();
+    s.enabled = ini.readBool(u"CONFIG"_s, u"ZIDONGBEIFEN"_s, true);
+    s.moment = ini.readString(u"CONFIG"_s, u"ZIDONGBEIFENSHIJI"_s) == u"退出"_s
+                   ? AutoBackupMoment::AtExit
+                   : AutoBackupMoment::AtLogin;
+    s.keep = ini.readInt(u"CONFIG"_s, u"BAOLIUBEIFEN"_s, 30);
+    if (s.keep < 1)
+        s.keep = 30;
+    return s;
+}
+
+bool AutomaticBackupDue(Config &config, const QDate &today)
+{
+    const QString last = config.ini().readString(u"CONFIG"_s, u"ZIDONGBEIFENRIQI"_s);
+    return last != today.toString(u"yyyy-MM-dd"_s);
+}
+
+void RecordAutomaticBackup(Config &config, const QDate &day, const AutoBackupResult &result)
+{
+    config.ini().writeString(u"CONFIG"_s, u"ZIDONGBEIFENRIQI"_s, day.toString(u"yyyy-MM-dd"_s));
+    if (!result.ok)
+        config.ini().writeString(u"CONFIG"_s, u"ZIDONGBEIFENSHIBAI"_s, result.message);
+}
+
+QString VerifyBackupCopy(const QString &copy, const TableCounts &lowest, const TableCounts &highest)
+{
+    ReadOnlyDb db(copy);
+    if (!db.isOpen())
+        return u"备份文件无法打开"_s;
+    try {
+        QSqlQuery q(db.db());
+        if (!q.exec(u"pragma integrity_check"_s))
+            return u"备份文件无法检查"_s;
+        QStringList faults;
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line != u"ok"_s)
+                faults << line;
+        }
+        q.finish();
+        if (!faults.isEmpty())
+            return u"备份文件已损坏（"_s + faults.first() + u"）"_s;
+        const TableCounts counts = CountTables(db);
+        for (auto it = lowest.cbegin(); it != lowest.cend(); ++it) {
+            const qint64 low = std::min(it.value(), highest.value(it.key(), it.value()));
+            const qint64 high = std::max(it.value(), highest.value(it.key(), it.value()));
+            const qint64 got = counts.value(it.key(), -1);
+            if (got < low || got > high)
+                return u"备份文件的数据表%1有%2行，数据文件有%3行"_s.arg(it.key()).arg(got).arg(
+                    low);
+        }
+    } catch (const Error &e) {
+        return u"备份文件无法检查（"_s + e.message() + u"）"_s;
+    }
+    return {};
+}
+
+AutoBackupResult
+RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep)
+{
+    AutoBackupResult result;
+    Ini record = Record(folder);
+    try {
+        if (!EnsureBackupFolder(folder))
+            throw FileError(u"无法创建备份文件夹 "_s + QDir::toNativeSeparators(folder));
+        RemoveStaleBackupTemporaries(dataPath, folder);
+        result.path = BackupFilePath(folder, now, BackupReason::Automatic);
+
+        TableCounts before;
+        TableCounts after;
+        {
+            ReadOnlyDb src(dataPath);
+            if (!src.isOpen())
+                throw DbError(u"无法打开数据文件: "_s + src.error());
+            before = CountTables(src);
+        }
+        BackupDataFile(dataPath, result.path);
+        {
+            ReadOnlyDb src(dataPath);
+            if (!src.isOpen())
+                throw DbError(u"无法打开数据文件: "_s + src.error());
+            after = CountTables(src);
+        }
+        const QString fault = VerifyBackupCopy(result.path, before, after);
+        const QString name = QFileInfo(result.path).fileName();
+        if (!fault.isEmpty()) {
+            QFile::remove(result.path);
+            record.writeString(name, u"JIANCHA"_s, fault);
+            throw Error(fault);
+        }
+        record.writeString(name, u"JIANCHA"_s, kPassed);
+        result.ok = true;
+    } catch (const Error &e) {
+        result.ok = false;
+        result.message = u"自动备份失败："_s + e.message();
+        return result;
+    } catch (const std::exception &e) {
+        result.ok = false;
+        result.message = u"自动备份失败："_s + QString::fromLocal8Bit(e.what());
+        return result;
+    }
+
+    // Only the newest automatic backups stay; the others are removed oldest first.
+    QStringList automatic;
+    const QStringList names = QDir(folder).entryList({u"*自动备份.db"_s}, QDir::Files, QDir::Name);
+    for (const QString &n : names) {
+        if (BackupName().match(n).hasMatch())
+            automatic << n;
+    }
+    while (automatic.size() > keep) {
+        QFile::remove(QDir(folder).filePath(automatic.takeFirst()));
+    }
+    return result;
+}
+
+QString TakePendingBackupFailure(Config &config)
+{
+    const QString failure = config.ini().readString(u"CONFIG"_s, u"ZIDONGBEIFENSHIBAI"_s);
+    if (!failure.isEmpty())
+        config.ini().writeString(u"CONFIG"_s, u"ZIDONGBEIFENSHIBAI"_s, QString());
+    return failure;
+}
+
+QList<BackupEntry> ListBackups(const QString &folder)
+{
+    QList<BackupEntry> out;
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        return out;
+    const Ini record = Record(folder);
+    const QStringList names = dir.entryList({u"*.db"_s}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = BackupName().match(name);
+        if (!m.hasMatch())
+            continue;
+        BackupEntry e;
+        e.path = dir.filePath(name);
+        e.at = QDateTime::fromString(m.captured(1), u"yyyy-MM-dd HH-mm-ss"_s);
+        e.size = QFileInfo(e.path).size();
+        e.automatic = m.captured(2) == u"自动备份"_s;
+        e.check = record.readString(name, u"JIANCHA"_s);
+        e.checkedOk = e.check == kPassed;
+        out << e;
+    }
+    return out;
+}
+
+std::optional<BackupEntry> LastGoodBackup(const QString &folder)
+{
+    for (const BackupEntry &e : ListBackups(folder)) {
+        if (e.checkedOk)
+            return e;
+    }
+    return std::nullopt;
+}
+
+QString QuickCheckDataFile(const QString &dataPath)
+{
+    ReadOnlyDb db(dataPath);
+    if (!db.isOpen())
+        return u"数据文件无法打开（"_s + db.error() + u"）"_s;
+    QSqlQuery q(db.db());
+    if (!q.exec(u"pragma quick_check"_s))
+        return u"数据文件无法检查"_s;
+    QStringList faults;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != u"ok"_s)
+            faults << line;
+    }
+    if (q.lastError().isValid() && faults.isEmpty())
+        return u"数据文件无法读取（"_s + q.lastError().text().trimmed() + u"）"_s;
+    if (!faults.isEmpty())
+        return u"数据文件已损坏（"_s + faults.first() + u"）"_s;
+    return {};
+}
+
+} // namespace mv
