@@ -230,14 +230,19 @@ CREATE TABLE t_bill_header (
     qxjb      INTEGER NOT NULL DEFAULT 0,
     qxfsrq    TEXT
 );
+-- Every index here costs each posting a write; each is kept for the statements that read it.
+-- The bill lists and day sums of a period (fsrq between :a and :b).
 CREATE INDEX ix_bill_header_fsrq ON t_bill_header (fsrq);
+-- Data initialisation and the lists restricted to a business type.
 CREATE INDEX ix_bill_header_ywlx ON t_bill_header (ywlx);
+-- The cash box: the retail bills not yet handed over (qxjb = FALSE).
 CREATE INDEX ix_bill_header_qxjb ON t_bill_header (qxjb, ywlx);
+-- The bills of one cash-box handover, opened from its history (qxfsrq = :a).
 CREATE INDEX ix_bill_header_qxfsrq ON t_bill_header (qxfsrq);
+-- The bills of a member card.
 CREATE INDEX ix_bill_header_card ON t_bill_header (card);
+-- The bills of an operator.
 CREATE INDEX ix_bill_header_userid ON t_bill_header (userid);
-CREATE INDEX ix_bill_header_jbrid ON t_bill_header (jbrid);
-CREATE INDEX ix_bill_header_companyid ON t_bill_header (companyid);
 
 -- Posted bill lines. memberid stays null on a walk-in sale.
 CREATE TABLE t_bill_detail (
@@ -264,14 +269,21 @@ CREATE TABLE t_bill_detail (
     jf        REAL DEFAULT 0,
     jfbs      INTEGER NOT NULL DEFAULT 0
 );
+-- The lines of one bill: receipts, reprints, the bill catalogue's drill-down, the joins.
 CREATE INDEX ix_bill_detail_bseqid ON t_bill_detail (bseqid);
+-- The line lists and statistics of a period.
 CREATE INDEX ix_bill_detail_fsrq ON t_bill_detail (fsrq);
+-- The retail lines of a period (ywlx = '零售出库' or ywlx = '零售退回') and data initialisation
+-- by business type and period.
 CREATE INDEX ix_bill_detail_ywlx_fsrq ON t_bill_detail (ywlx, fsrq);
+-- The lines of an item (search by item number).
 CREATE INDEX ix_bill_detail_goodsid ON t_bill_detail (goodsid);
+-- The lines of a cashier (drill-down of the cashier statistics, userid = :c).
 CREATE INDEX ix_bill_detail_userid ON t_bill_detail (userid);
+-- The lines of a sales guide (drill-down of the guide statistics, cxyid = :c).
 CREATE INDEX ix_bill_detail_cxyid ON t_bill_detail (cxyid);
+-- The lines of a member (member consumption reports, memberid = :c).
 CREATE INDEX ix_bill_detail_memberid ON t_bill_detail (memberid);
-CREATE INDEX ix_bill_detail_companyid ON t_bill_detail (companyid);
 
 -- Per-item count of posted sale lines and the average cost after the last one.
 CREATE TABLE t_packthno (

@@ -65,8 +65,9 @@ TEST_F(IdsTest, PackNumbers)
 {
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Sale), 1);
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Return), 1);
-    db.exec(u"insert into t_packno(goodsid, packno) values(5, 4)"_s);
-    db.exec(u"insert into t_packthno(goodsid, packthno) values(5, 9)"_s);
+    // Sales are counted in t_packthno, returns in t_packno.
+    db.exec(u"insert into t_packthno(goodsid, packthno) values(5, 4)"_s);
+    db.exec(u"insert into t_packno(goodsid, packno) values(5, 9)"_s);
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Sale), 5);
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Return), 10);
     EXPECT_EQ(NextPackNo(db, 6, PackKind::Sale), 1);

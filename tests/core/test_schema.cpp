@@ -412,4 +412,25 @@ TEST(CaseInsensitiveCodes, UpgradeKeepsRowsIndexesViewsAndCounters)
     EXPECT_TRUE(TableSqlHasNoCase(db, u"t_member"_s));
 }
 
+// A file of revision 1 still has the handler and customer indexes of the bill tables: the
+// upgrade drops them, keeps every other index, and keeps the stamp.
+TEST(SchemaUpgrade, DropsTheUnreadBillIndexesOfAnOlderFile)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const QStringList lean = Objects(db, u"index"_s);
+    EXPECT_FALSE(lean.contains(u"ix_bill_header_jbrid"_s));
+
+    db.exec(u"create index ix_bill_header_jbrid on t_bill_header (jbrid)"_s);
+    db.exec(u"create index ix_bill_header_companyid on t_bill_header (companyid)"_s);
+    db.exec(u"create index ix_bill_detail_companyid on t_bill_detail (companyid)"_s);
+    db.exec(u"pragma user_version = 1"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(Objects(db, u"index"_s), lean);
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+}
+
 } // namespace

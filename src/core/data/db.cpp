@@ -49,8 +49,22 @@ bool Db::isOpen() const
     return connection().isOpen();
 }
 
+Query &Db::prepared(const QString &sql)
+{
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        auto q = std::make_unique<Query>(*this, sql);
+        q->raw().setForwardOnly(true);
+        it = m_prepared.emplace(sql, std::move(q)).first;
+    } else {
+        it->second->finish();
+    }
+    return *it->second;
+}
+
 void Db::close()
 {
+    m_prepared.clear();
     QSqlDatabase db = connection();
     if (db.isOpen()) {
         // A quiet moment: let SQLite refresh the planner's statistics where the queries of this

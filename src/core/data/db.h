@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <QDate>
@@ -16,6 +18,8 @@
 class QDateTime;
 
 namespace mv {
+
+class Query;
 
 // A failure of the data file: cannot open it, or a statement failed. The text is for the log and
 // for developers; windows show their own fixed message.
@@ -66,6 +70,11 @@ public:
     // User tables of the file (views and SQLite's own tables left out).
     QStringList tableNames();
 
+    // A statement prepared once on this connection and kept until the file is closed: for the
+    // statements a posting or a scanner lookup runs again and again. Bind every parameter before
+    // each exec(); the previous run is already finished.
+    Query &prepared(const QString &sql);
+
     // Transaction depth, managed by Transaction.
     int transactionDepth() const
     {
@@ -81,6 +90,7 @@ private:
     bool m_readOnly = false;
     bool m_removeEmptyLog = false;
     int m_depth = 0;
+    std::map<QString, std::unique_ptr<Query>> m_prepared;
 };
 
 // Splits a SQL script into its statements.

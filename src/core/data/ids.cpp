@@ -29,22 +29,25 @@ qint64 NextId(Db &db, IdKind kind)
         sql = u"select max(goodsid) as id from t_goods_id"_s;
         break;
     }
-    Query q(db, sql);
-    if (!q.first() || q.isNull(u"id"_s))
-        return 1;
-    return q.integer(u"id"_s) + 1;
+    Query &q = db.prepared(sql);
+    // Finished at once: a statement left on its row would hold a read snapshot of the file.
+    const qint64 next = q.first() && !q.isNull(u"id"_s) ? q.integer(u"id"_s) + 1 : 1;
+    q.finish();
+    return next;
 }
 
 qint64 NextPackNo(Db &db, qint64 goodsId, PackKind kind)
 {
+    // t_packthno counts retail sales, t_packno retail returns.
     const bool sale = kind == PackKind::Sale;
-    Query q(db,
-            sale ? u"select packno from t_packno where goodsid=:a"_s
-                 : u"select packthno from t_packthno where goodsid=:a"_s);
+    Query &q = db.prepared(sale ? u"select packthno from t_packthno where goodsid=:a"_s
+                                : u"select packno from t_packno where goodsid=:a"_s);
     q.bind(u"a"_s, goodsId);
     if (!q.first())
         return 1;
-    return q.integer(sale ? u"packno"_s : u"packthno"_s) + 1;
+    const qint64 next = q.integer(sale ? u"packthno"_s : u"packno"_s) + 1;
+    q.finish();
+    return next;
 }
 
 } // namespace mv

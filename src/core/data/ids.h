@@ -11,7 +11,8 @@ class Db;
 enum class IdKind { User, Customer, Bill, Settlement, Member, Item };
 qint64 NextId(Db &db, IdKind kind);
 
-// Per-item running numbers of sales and returns: the stored number plus one, 1 without a row.
+// Per-item running numbers of retail sales (t_packthno) and retail returns (t_packno): the
+// stored number plus one, 1 without a row.
 enum class PackKind { Sale, Return };
 qint64 NextPackNo(Db &db, qint64 goodsId, PackKind kind);
 

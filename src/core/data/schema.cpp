@@ -248,6 +248,15 @@ void AddBirthdayIndex(Db &db)
     db.exec(u"create index if not exists ix_member_birthday on t_member (substr(csrq, 6, 5))"_s);
 }
 
+// The bill tables' indexes on the handler and the customer are read by no statement; each only
+// made every posting slower.
+void DropUnreadBillIndexes(Db &db)
+{
+    db.exec(u"drop index if exists ix_bill_header_jbrid"_s);
+    db.exec(u"drop index if exists ix_bill_header_companyid"_s);
+    db.exec(u"drop index if exists ix_bill_detail_companyid"_s);
+}
+
 struct Revision
 {
     int number;
@@ -260,6 +269,7 @@ struct Revision
 const Revision kRevisions[] = {
     {1, AddBirthdayIndex},
     {2, MakeCodesCaseInsensitive},
+    {3, DropUnreadBillIndexes},
 };
 
 void RevisionSteps(Db &db)

@@ -1,0 +1,590 @@
+#include "core/pos/posting.h"
+
+#include <functional>
+
+#include <QList>
+
+#include "core/admin/session.h"
+#include "core/data/clock.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
+#include "core/devices/devices.h"
+#include "core/members/members.h"
+#include "core/pos/postingparts.h"
+#include "core/text/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+EmptySlip::EmptySlip()
+    : UserError(u"单据中没有商品"_s)
+{}
+
+namespace {
+
+enum class Kind { Checkout, Points, UseCount, Return };
+
+const QString kSale = u"零售出库"_s;
+const QString kReturn = u"零售退回"_s;
+const QString kInvalidMember = u"您选择的会员无效,请重新选择一个有效会员！"_s;
+
+struct SlipRow
+{
+    qint64 goodsid = 0;
+    QString store;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+    QString cxyname;
+    QString bz;
+};
+
+QList<SlipRow> ReadSlip(Db &db, bool isReturn)
+{
+    Query &q = db.prepared(
+        isReturn ? u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
+                   "bz from t_sale_ls_th order by id"_s
+                 : u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
+                   "bz from t_sale order by id"_s);
+    q.exec();
+    QList<SlipRow> rows;
+    while (q.next()) {
+        SlipRow r;
+        r.goodsid = q.integer(u"goodsid"_s);
+        r.store = q.text(u"store"_s);
+        r.price = q.real(u"price"_s);
+        r.total = q.real(u"total"_s);
+        r.amount = q.real(u"amount"_s);
+        r.cxyname = q.text(u"cxyname"_s).trimmed();
+        r.bz = q.text(u"bz"_s);
+        rows.append(r);
+    }
+    q.finish();
+    return rows;
+}
+
+double SlipTotal(const QList<SlipRow> &rows)
+{
+    double total = 0;
+    for (const SlipRow &r : rows)
+        total = Round6(total + r.amount);
+    return total;
+}
+
+struct MemberRow
+{
+    qint64 id = 0;
+    double points = 0;
+    double wallet = 0;
+    qint64 uses = 0;
+    qint64 visits = 0;
+    QString passwordHash;
+};
+
+std::optional<MemberRow> FindMember(Db &db, const QString &card)
+{
+    if (card.isEmpty())
+        return std::nullopt;
+    Query &q =
+        db.prepared(u"select memberid, jf, dzqb, kycs, xfcs, xfmm from t_member where card=:a"_s);
+    q.bind(u"a"_s, card);
+    if (!q.first())
+        return std::nullopt;
+    MemberRow m;
+    m.id = q.integer(u"memberid"_s);
+    m.points = q.real(u"jf"_s);
+    m.wallet = q.real(u"dzqb"_s);
+    m.uses = q.integer(u"kycs"_s);
+    m.visits = q.integer(u"xfcs"_s);
+    m.passwordHash = q.text(u"xfmm"_s);
+    q.finish();
+    return m;
+}
+
+// What writing the lines of a slip yields for its header.
+struct LinesPosted
+{
+    double amount = 0;       // A: every line's amount, a deleted item's included
+    double itemPoints = 0;   // P: per-item points of the point-taking lines
+    double noPointsBase = 0; // N: amount of the lines of items that take no points
+    qint64 lastGuideId = 0;  // the guide of the last line, the bill's handler
+};
+
+struct PostingContext
+{
+    PostingContext(Db &d, const Session &s)
+        : db(d)
+        , session(s)
+    {}
+    Db &db;
+    const Session &session;
+    qint64 bseqid = 0;
+    qint64 companyId = 0;
+    std::optional<MemberRow> member;
+    QString fsrq;
+    QString czrq;
+    QString tjyf;
+    PointsSettings points;
+};
+
+// Stock, bill line and counters of every slip line, in slip order.
+LinesPosted PostLines(PostingContext &ctx,
+                      const SlipOptions &options,
+                      const QList<SlipRow> &rows,
+                      bool isReturn)
+{
+    Db &db = ctx.db;
+    LinesPosted out;
+    const double sign = isReturn ? -1.0 : 1.0;
+    const qint64 defaultGuide = GuideId(db, options.defaultGuide.trimmed());
+    for (const SlipRow &row : rows) {
+        const qint64 guide = row.cxyname.isEmpty() ? defaultGuide : GuideId(db, row.cxyname);
+        out.lastGuideId = guide;
+
+        Query &item =
+            db.prepared(u"select jjtc, dpjfqy, dpjf from t_goods_info where goodsid=:a"_s);
+        item.bind(u"a"_s, row.goodsid);
+        if (item.first()) {
+            const double commission = item.real(u"jjtc"_s);
+            const bool takesPoints = item.boolean(u"dpjfqy"_s);
+            const qint64 pointsPerUnit = item.integer(u"dpjf"_s);
+            item.finish();
+
+            const qint64 saleNo = NextPackNo(db, row.goodsid, PackKind::Sale);
+            const qint64 returnNo = isReturn ? NextPackNo(db, row.goodsid, PackKind::Return) : 0;
+            const StockMove move =
+                ApplyStockRule(db,
+                               isReturn ? StockDirection::Return : StockDirection::Sale,
+                               row.store,
+                               row.goodsid,
+                               row.total,
+                               row.amount);
+            const double cost = Round6(sign * row.total * move.unitCost);
+            const double amount = sign * row.amount;
+            const double margin = Round6(amount - cost);
+
+            double linePoints = 0;
+            if (takesPoints) {
+                if (ctx.points.perItem) {
+                    linePoints = RoundPoints(sign * static_cast<double>(ctx.points.perItemMultiple)
+                                             * row.total * static_cast<double>(pointsPerUnit));
+                    out.itemPoints = RoundPoints(out.itemPoints + linePoints);
+                }
+            } else {
+                out.noPointsBase = Round6(out.noPointsBase + row.amount);
+            }
+
+            db.prepared(u"insert into t_bill_detail(bseqid, ywlx, goodsid, companyid, memberid, "
+                        "price, total, amount, userid, cxyid, cb, ml, mll, store, jjtc, fsrq, "
+                        "czrq, tjyf, bz, jf, jfbs) values(:bseqid, :ywlx, :goodsid, :companyid, "
+                        ":memberid, :price, :total, :amount, :userid, :cxyid, :cb, :ml, :mll, "
+                        ":store, :jjtc, :fsrq, :czrq, :tjyf, :bz, :jf, :jfbs)"_s)
+                .bind(u"bseqid"_s, ctx.bseqid)
+                .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
+                .bind(u"goodsid"_s, row.goodsid)
+                .bind(u"companyid"_s, ctx.companyId)
+                .bind(u"memberid"_s,
+                      ctx.member ? QVariant(ctx.member->id)
+                                 : QVariant(QMetaType(QMetaType::LongLong)))
+                .bind(u"price"_s, row.price)
+                .bind(u"total"_s, sign * row.total)
+                .bind(u"amount"_s, amount)
+                .bind(u"userid"_s, ctx.session.userId)
+                .bind(u"cxyid"_s, guide)
+                .bind(u"cb"_s, cost)
+                .bind(u"ml"_s, margin)
+                .bind(u"mll"_s, MarginRate(amount, margin))
+                .bind(u"store"_s, row.store)
+                .bind(u"jjtc"_s, Round6(sign * row.total * commission))
+                .bind(u"fsrq"_s, ctx.fsrq)
+                .bind(u"czrq"_s, ctx.czrq)
+                .bind(u"tjyf"_s, ctx.tjyf)
+                .bind(u"bz"_s, row.bz)
+                .bind(u"jf"_s, linePoints)
+                .bind(u"jfbs"_s, takesPoints)
+                .exec();
+
+            if (isReturn)
+                StorePackNo(db, row.goodsid, PackKind::Return, returnNo, move.averageCostAfter);
+            StorePackNo(db, row.goodsid, PackKind::Sale, saleNo, move.averageCostAfter);
+        } else {
+            item.finish();
+        }
+        out.amount = Round6(out.amount + row.amount);
+    }
+    return out;
+}
+
+struct HeaderFigures
+{
+    double zdzk = 100;
+    double zkje = 0;
+    double amount = 0;
+    double yjs = 0;
+    double mlje = 0;
+    double czje = 0;
+    double xjje = 0;
+    double ylje = 0;
+    double ssje = 0;
+    double zlje = 0;
+    double jfamount = 0;
+    qint64 kdsl = 1;
+    QString bz;
+    qint64 jfjs = 0;
+    qint64 xfcsjs = 0;
+};
+
+void InsertHeader(
+    PostingContext &ctx, bool isReturn, const QString &card, qint64 jbrid, const HeaderFigures &h)
+{
+    ctx.db
+        .prepared(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
+                  "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
+                  "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb) values(:bseqid, :ywlx, "
+                  ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
+                  ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
+                  ":jfjs, :xfcsjs, 0)"_s)
+        .bind(u"bseqid"_s, ctx.bseqid)
+        .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
+        .bind(u"companyid"_s, ctx.companyId)
+        .bind(u"card"_s, card)
+        .bind(u"zdzk"_s, h.zdzk)
+        .bind(u"zkje"_s, h.zkje)
+        .bind(u"amount"_s, h.amount)
+        .bind(u"yjs"_s, h.yjs)
+        .bind(u"mlje"_s, h.mlje)
+        .bind(u"czje"_s, h.czje)
+        .bind(u"xjje"_s, h.xjje)
+        .bind(u"ylje"_s, h.ylje)
+        .bind(u"ssje"_s, h.ssje)
+        .bind(u"zlje"_s, h.zlje)
+        .bind(u"userid"_s, ctx.session.userId)
+        .bind(u"jbrid"_s, jbrid)
+        .bind(u"fsrq"_s, ctx.fsrq)
+        .bind(u"czrq"_s, ctx.czrq)
+        .bind(u"jfamount"_s, h.jfamount)
+        .bind(u"kdsl"_s, h.kdsl)
+        .bind(u"bz"_s, h.bz)
+        .bind(u"jfjs"_s, h.jfjs)
+        .bind(u"xfcsjs"_s, h.xfcsjs)
+        .exec();
+}
+
+struct MemberChange
+{
+    double points = 0;
+    double wallet = 0;
+    qint64 uses = 0;
+};
+
+struct JournalRow
+{
+    QString cznr;
+    double amount = 0;
+    QString bz;
+};
+
+// Moves the member's balances, counts the visit and appends the journal row that explains it.
+MemberBalances PostMember(PostingContext &ctx,
+                          const QString &card,
+                          const MemberChange &change,
+                          const JournalRow &journal)
+{
+    const MemberRow &m = *ctx.member;
+    MemberBalances after;
+    after.memberId = m.id;
+    after.points = Round6(m.points + change.points);
+    after.wallet = Round6(m.wallet + change.wallet);
+    after.uses = m.uses + change.uses;
+    after.visits = m.visits + 1;
+    ctx.db
+        .prepared(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
+                  "where memberid=:id"_s)
+        .bind(u"xfcs"_s, after.visits)
+        .bind(u"jf"_s, after.points)
+        .bind(u"dzqb"_s, after.wallet)
+        .bind(u"kycs"_s, after.uses)
+        .bind(u"id"_s, m.id)
+        .exec();
+    ctx.db
+        .prepared(u"insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, "
+                  "bseqid, bz) values(:card, :cznr, :amount, :xfjf, :xfqb, :xfcs, :fsrq, "
+                  ":userid, :bseqid, :bz)"_s)
+        .bind(u"card"_s, card)
+        .bind(u"cznr"_s, journal.cznr)
+        .bind(u"amount"_s, journal.amount)
+        .bind(u"xfjf"_s, change.points)
+        .bind(u"xfqb"_s, change.wallet)
+        .bind(u"xfcs"_s, static_cast<double>(change.uses))
+        .bind(u"fsrq"_s, ctx.czrq)
+        .bind(u"userid"_s, ctx.session.userId)
+        .bind(u"bseqid"_s, ctx.bseqid)
+        .bind(u"bz"_s, journal.bz)
+        .exec();
+    return after;
+}
+
+// The dates of a posting: the business date (date only) and the moment to the second.
+void SetDates(PostingContext &ctx, const Clock &clock, const QDate &businessDate)
+{
+    QDateTime now = clock.now();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    ctx.fsrq = DateText(businessDate.isValid() ? businessDate : now.date());
+    ctx.czrq = DateTimeText(now);
+    ctx.tjyf = now.toString(u"yyyy-MM"_s);
+}
+
+// Empties the working slip and opens the drawer: the last steps before the commit.
+void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
+{
+    db.prepared(isReturn ? u"delete from t_sale_ls_th"_s : u"delete from t_sale"_s).exec();
+    if (options.drawer)
+        options.drawer->kick();
+}
+
+// Runs a posting; a refusal passes as it is, anything else becomes the fixed failure message.
+// The transaction inside `post` has been rolled back by the time this reports.
+PostingResult Guarded(const QString &failure, const std::function<PostingResult()> &post)
+{
+    try {
+        return post();
+    } catch (const UserError &) {
+        throw;
+    } catch (const Error &e) {
+        throw PostingFailed(failure, e.message());
+    } catch (const std::exception &e) {
+        throw PostingFailed(failure, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// The part shared by the two settlements: the member and the password, checked before the
+// transaction so that the slow hash check does not hold the write lock.
+void CheckSettlementPassword(Db &db, const SettlementInput &input, const QString &noCardMessage)
+{
+    const QString card = input.slip.card.trimmed();
+    if (card.isEmpty())
+        throw UserError(noCardMessage);
+    const std::optional<MemberRow> member = FindMember(db, card);
+    if (!member || !MemberPasswordMatches(member->passwordHash, input.password))
+        throw UserError(u"消费密码输入错误，请重新输入"_s);
+}
+
+PostingResult PostSettlement(
+    Db &db, const Session &session, const Clock &clock, const SettlementInput &input, Kind kind)
+{
+    const bool byPoints = kind == Kind::Points;
+    CheckSettlementPassword(db,
+                            input,
+                            byPoints ? u"您选择的是积分结算,请选择一个有效会员！"_s
+                                     : u"您选择的是销售次数结算,请选择一个有效会员！"_s);
+    return Guarded(u"零售失败"_s, [&] {
+        Transaction tx(db);
+        const QList<SlipRow> rows = ReadSlip(db, false);
+        if (rows.isEmpty())
+            throw EmptySlip();
+        const QString card = input.slip.card.trimmed();
+        PostingContext ctx(db, session);
+        ctx.member = FindMember(db, card);
+        if (!ctx.member)
+            throw UserError(kInvalidMember);
+        ctx.points = ReadPointsSettings(db);
+
+        // The balance is checked again against the row as it is now: another till may have
+        // spent it since the sale window looked.
+        const double slipTotal = SlipTotal(rows);
+        const qint64 pointsNeeded = byPoints ? PointsForSettlement(db, slipTotal) : 0;
+        if (byPoints && ctx.member->points < static_cast<double>(pointsNeeded))
+            throw UserError(u"您选择的会员积分结算不足,请重新选择一个有效会员！"_s);
+        if (!byPoints && ctx.member->uses < 1)
+            throw UserError(u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s);
+
+        SetDates(ctx, clock, input.slip.businessDate);
+        ctx.companyId = WalkInCustomer(db);
+        ctx.bseqid = NextBillNumber(db);
+        const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
+
+        HeaderFigures h;
+        h.amount = lines.amount;
+        h.bz = input.slip.memo;
+        MemberChange change;
+        JournalRow journal{kSale, lines.amount, {}};
+        if (byPoints) {
+            h.jfjs = pointsNeeded;
+            h.jfamount = -static_cast<double>(pointsNeeded);
+            change.points = h.jfamount;
+            journal.bz = u"积分结算"_s;
+        } else {
+            h.xfcsjs = 1;
+            h.jfamount = WholeBillPoints(ctx.points, lines.amount - lines.noPointsBase);
+            if (ctx.points.perItem)
+                h.jfamount = lines.itemPoints;
+            change.points = h.jfamount;
+            change.uses = -1;
+            journal.bz = u"消费次数结算"_s;
+        }
+        InsertHeader(ctx, false, card, lines.lastGuideId, h);
+        PostingResult result;
+        result.member = PostMember(ctx, card, change, journal);
+        FinishSlip(db, false, input.slip);
+        tx.commit();
+
+        result.bseqid = ctx.bseqid;
+        result.total = lines.amount;
+        result.receivable = lines.amount;
+        result.points = h.jfamount;
+        result.pointsSpent = static_cast<double>(h.jfjs);
+        result.usesSpent = h.xfcsjs;
+        return result;
+    });
+}
+
+} // namespace
+
+qint64 PointsForSettlement(Db &db, double total)
+{
+    const PointsSettings s = ReadPointsSettings(db);
+    return static_cast<qint64>(HalfUp(WholeBillPoints(s, total)));
+}
+
+PostingResult
+PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutInput &input)
+{
+    return Guarded(u"零售失败"_s, [&] {
+        Transaction tx(db);
+        const QList<SlipRow> rows = ReadSlip(db, false);
+        if (rows.isEmpty())
+            throw EmptySlip();
+
+        // The dialog's arithmetic, on the slip as it is inside the transaction.
+        const double discount =
+            input.discount > 0 && input.discount <= 100 ? input.discount : 100.0;
+        const double slipTotal = SlipTotal(rows);
+        const double receivable = DiscountedReceivable(slipTotal, discount);
+        const QString changeText =
+            Fixed(input.tendered + input.bankCard + input.wallet + input.roundOff - receivable, 2);
+        const double change = changeText.toDouble();
+        if (change < 0)
+            throw UserError(u"应收金额:"_s + Fixed(receivable - input.roundOff, 2)
+                            + u",实收金额不足，请重新输入！"_s);
+
+        const QString card = input.slip.card.trimmed();
+        PostingContext ctx(db, session);
+        ctx.member = FindMember(db, card);
+        if (input.wallet != 0) {
+            if (card.isEmpty())
+                throw UserError(u"您选择的的是会员充值卡付款,请回到销售窗口选择一个会员"_s);
+            if (!ctx.member)
+                throw UserError(u"您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员"_s);
+            // Checked against the balance as it is now, under the write lock.
+            if (input.wallet > ctx.member->wallet)
+                throw UserError(u"您输入的会员充值卡金额超出卡本身余额，请重新输入"_s);
+        }
+        ctx.points = ReadPointsSettings(db);
+
+        SetDates(ctx, clock, input.slip.businessDate);
+        ctx.companyId = WalkInCustomer(db);
+        ctx.bseqid = NextBillNumber(db);
+        const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
+
+        HeaderFigures h;
+        h.zdzk = discount;
+        h.zkje = Round6(slipTotal - receivable);
+        h.amount = lines.amount;
+        h.yjs = lines.amount;
+        h.mlje = input.roundOff;
+        h.czje = input.wallet;
+        h.xjje = Round6(input.tendered - change);
+        h.ylje = input.bankCard;
+        h.ssje = input.tendered;
+        h.zlje = change;
+        h.bz = input.slip.memo;
+        h.jfamount = WholeBillPoints(ctx.points, lines.amount - lines.noPointsBase);
+        if (ctx.points.perItem)
+            h.jfamount = lines.itemPoints;
+        InsertHeader(ctx, false, card, lines.lastGuideId, h);
+
+        PostingResult result;
+        if (ctx.member) {
+            MemberChange m;
+            m.points = h.jfamount;
+            m.wallet = -input.wallet;
+            result.member = PostMember(ctx, card, m, {kSale, lines.amount, u"综合结算"_s});
+        }
+        FinishSlip(db, false, input.slip);
+        tx.commit();
+
+        result.bseqid = ctx.bseqid;
+        result.total = slipTotal;
+        result.receivable = receivable;
+        result.change = change;
+        result.points = h.jfamount;
+        result.tenderedText = PlainNumber(input.tendered);
+        result.changeText = changeText;
+        return result;
+    });
+}
+
+PostingResult PostPointsSettlement(Db &db,
+                                   const Session &session,
+                                   const Clock &clock,
+                                   const SettlementInput &input)
+{
+    return PostSettlement(db, session, clock, input, Kind::Points);
+}
+
+PostingResult PostUseCountSettlement(Db &db,
+                                     const Session &session,
+                                     const Clock &clock,
+                                     const SettlementInput &input)
+{
+    return PostSettlement(db, session, clock, input, Kind::UseCount);
+}
+
+PostingResult
+PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipOptions &input)
+{
+    return Guarded(u"零售退回失败"_s, [&] {
+        Transaction tx(db);
+        const QList<SlipRow> rows = ReadSlip(db, true);
+        if (rows.isEmpty())
+            throw EmptySlip();
+        const QString card = input.card.trimmed();
+        PostingContext ctx(db, session);
+        ctx.member = FindMember(db, card);
+        ctx.points = ReadPointsSettings(db);
+        SetDates(ctx, clock, input.businessDate);
+        ctx.companyId = WalkInCustomer(db);
+        ctx.bseqid = NextBillNumber(db);
+        const LinesPosted lines = PostLines(ctx, input, rows, true);
+
+        HeaderFigures h;
+        h.zdzk = 100;
+        h.amount = -lines.amount;
+        h.yjs = -lines.amount;
+        h.xjje = -lines.amount;
+        h.ssje = -lines.amount;
+        h.kdsl = 0;
+        h.jfamount = 0.0 - WholeBillPoints(ctx.points, lines.amount - lines.noPointsBase);
+        if (ctx.points.perItem)
+            h.jfamount = lines.itemPoints;
+        InsertHeader(ctx, true, card, lines.lastGuideId, h);
+
+        PostingResult result;
+        if (ctx.member) {
+            MemberChange m;
+            m.points = h.jfamount;
+            result.member = PostMember(ctx, card, m, {kReturn, -lines.amount, {}});
+        }
+        FinishSlip(db, true, input);
+        tx.commit();
+
+        result.bseqid = ctx.bseqid;
+        result.total = lines.amount;
+        result.receivable = lines.amount;
+        result.points = h.jfamount;
+        return result;
+    });
+}
+
+} // namespace mv

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <random>
+
+#include <QProcess>
+#include <QThread>
+
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the poster to its end; returns its exit code and fills its output.
+int RunPoster(const QStringList &args, QString *output = nullptr, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(QStringLiteral(MORVIQUE_POSTER), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A till killed at random moments, again and again: after every kill the file is sound, every
+// posted bill is whole, stock and balances agree with the bills and the journal, and the slip
+// on the table is either whole and unposted or gone.
+TEST(PostingSoak, KilledAtRandomMomentsLeavesEveryInvariantIntact)
+{
+    mv::test::TestHome home;
+    const QString file = home.file(u"soak.db"_s);
+    ASSERT_EQ(RunPoster({u"init"_s, file}), 0);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 30; ++round) {
+        QProcess till;
+        till.start(QStringLiteral(MORVIQUE_POSTER),
+                   {u"post"_s, file, u"r"_s + QString::number(round)});
+        ASSERT_TRUE(till.waitForStarted());
+        QThread::msleep(150 + rng() % 600);
+        till.kill(); // SIGKILL
+        till.waitForFinished();
+        QString report;
+        EXPECT_EQ(RunPoster({u"check"_s, file}, &report), 0)
+            << "round " << round << ": " << report.toStdString();
+    }
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, file}, &report), 0);
+    // The till got somewhere between the kills.
+    EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
+}
+
+// Two tills on one file: no error, no bill number shared, every slip line posted exactly once.
+TEST(PostingSoak, TwoTillsPostingAtOnce)
+{
+    mv::test::TestHome home;
+    const QString file = home.file(u"two.db"_s);
+    ASSERT_EQ(RunPoster({u"init"_s, file}), 0);
+
+    QProcess a;
+    QProcess b;
+    a.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"a"_s, u"60"_s});
+    b.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"b"_s, u"60"_s});
+    ASSERT_TRUE(a.waitForFinished(240000));
+    ASSERT_TRUE(b.waitForFinished(240000));
+    const QString outA = QString::fromUtf8(a.readAllStandardOutput() + a.readAllStandardError());
+    const QString outB = QString::fromUtf8(b.readAllStandardOutput() + b.readAllStandardError());
+    ASSERT_EQ(a.exitCode(), 0) << outA.toStdString();
+    ASSERT_EQ(b.exitCode(), 0) << outB.toStdString();
+
+    const auto lines = [](const QString &out) {
+        return out.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
+    };
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, file}, &report), 0) << report.toStdString();
+    // Both slips are empty at the end, so every line rung up is on exactly one bill.
+    const qint64 posted = report.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
+    EXPECT_EQ(posted, lines(outA) + lines(outB)) << report.toStdString();
+}
+
+} // namespace
