@@ -396,6 +396,8 @@ CREATE INDEX ix_member_member ON t_member (member);
 CREATE INDEX ix_member_pym ON t_member (pym);
 CREATE INDEX ix_member_sj ON t_member (sj);
 CREATE INDEX ix_member_sfz ON t_member (sfz);
+-- The birthday reminder: members by month and day of birth.
+CREATE INDEX ix_member_birthday ON t_member (substr(csrq, 6, 5));
 
 -- Member levels with their discount percent.
 CREATE TABLE t_member_dj (

@@ -26,7 +26,10 @@ QStringList Objects(Db &db, const QString &type)
 QString SchemaText(Db &db)
 {
     QString text;
-    Query q(db, u"select type, name, sql from sqlite_master order by type, name"_s);
+    // SQLite's own statistics tables come and go with the planner's statistics.
+    Query q(db,
+            u"select type, name, sql from sqlite_master where name not like 'sqlite~_%' escape '~' "
+            "order by type, name"_s);
     q.exec();
     while (q.next())
         text += q.text(u"sql"_s) + u'\n';
@@ -244,6 +247,36 @@ TEST(SchemaUpgrade, AFailureChangesNothingAndIsRetried)
     EXPECT_FALSE(db.hasField(u"t_member"_s, u"jpg"_s));
     EXPECT_TRUE(Stamp(db).isEmpty());
     EXPECT_TRUE(NeedsUpgrade(db));
+}
+
+TEST(SchemaUpgrade, OwnRevisionsReachOlderFilesAndLeaveTheStamp)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_TRUE(Objects(db, u"index"_s).contains(u"ix_member_birthday"_s));
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // A file of stamp 232 made before the revisions.
+    db.exec(u"drop index ix_member_birthday"_s);
+    db.exec(u"pragma user_version = 0"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_TRUE(Objects(db, u"index"_s).contains(u"ix_member_birthday"_s));
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // The birthday list is served by the index, not a scan of every member.
+    Query plan(db,
+               u"explain query plan select memberid from t_member "
+               "where substr(csrq, 6, 5) in ('05-01', '05-02')"_s);
+    plan.exec();
+    QString detail;
+    while (plan.next())
+        detail += plan.text(u"detail"_s) + u'\n';
+    EXPECT_TRUE(detail.contains(u"ix_member_birthday"_s)) << detail.toStdString();
 }
 
 } // namespace

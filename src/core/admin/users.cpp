@@ -65,7 +65,7 @@ void BindContactFields(Query &q, const ContactInput &input)
 
 QDate DateOf(const Query &q, const QString &column)
 {
-    return q.isNull(column) ? QDate() : q.dateTime(column).date();
+    return q.date(column);
 }
 
 } // namespace

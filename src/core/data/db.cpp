@@ -52,8 +52,15 @@ bool Db::isOpen() const
 void Db::close()
 {
     QSqlDatabase db = connection();
-    if (db.isOpen())
+    if (db.isOpen()) {
+        // A quiet moment: let SQLite refresh the planner's statistics where the queries of this
+        // run showed they are missing or stale (a rarely sold item otherwise scans a whole year).
+        if (m_depth == 0) {
+            QSqlQuery optimize(db);
+            optimize.exec(u"pragma optimize"_s);
+        }
         db.close();
+    }
     m_depth = 0;
     if (m_removeEmptyLog) {
         // A read-only look at a file in WAL mode leaves an empty log and index it cannot remove.
@@ -346,6 +353,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
 
 Query &Query::exec()
 {
+    m_columns.clear();
     if (!m_query.exec())
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
     return *this;
@@ -359,7 +367,13 @@ bool Query::first()
 
 int Query::column(const QString &name) const
 {
-    const int idx = m_query.record().indexOf(name);
+    // Names compare without case, as the driver's own look-up does; the first of equal names wins.
+    if (m_columns.isEmpty()) {
+        const QSqlRecord record = m_query.record();
+        for (int i = record.count() - 1; i >= 0; --i)
+            m_columns.insert(record.fieldName(i).toLower(), i);
+    }
+    const int idx = m_columns.value(name.toLower(), -1);
     if (idx < 0)
         throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
     return idx;
@@ -401,6 +415,11 @@ bool Query::boolean(const QString &columnName) const
 QDateTime Query::dateTime(const QString &columnName) const
 {
     return ParseDateTime(text(columnName));
+}
+
+QDate Query::date(const QString &columnName) const
+{
+    return ParseDate(text(columnName));
 }
 
 bool Query::isNull(const QString &columnName) const

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -109,6 +111,8 @@ public:
     double real(const QString &column) const;
     bool boolean(const QString &column) const;
     QDateTime dateTime(const QString &column) const;
+    // The date of a stored date or date-time text; invalid for NULL or an empty text.
+    QDate date(const QString &column) const;
     bool isNull(const QString &column) const;
 
     int rowsAffected() const
@@ -132,6 +136,9 @@ private:
     int column(const QString &name) const;
     QString m_sql;
     QSqlQuery m_query;
+    // Column positions by name, read once per execution: asking the driver for its record on
+    // every field read costs more than the read.
+    mutable QHash<QString, int> m_columns;
 };
 
 // A transaction that rolls back unless committed. The outermost one begins with BEGIN IMMEDIATE

@@ -58,7 +58,62 @@ void UpgradeSteps(Db &db)
     AddColumnIfMissing(db, u"t_sale_gdqd"_s, u"cxyname"_s, u"varchar(30)"_s);
 }
 
+// Whether the settings row carries a stamp of the current version or later. Throws DbError when
+// the stamp is not a number.
+bool StampIsCurrent(Db &db)
+{
+    Query q(db, u"select * from t_jbsz"_s);
+    if (!q.first())
+        return false;
+    const QString stamp = q.text(u"BBH"_s).trimmed();
+    if (stamp.isEmpty())
+        return false;
+    bool ok = false;
+    const int version = stamp.toInt(&ok);
+    if (!ok)
+        throw DbError(u"数据库版本号无效: "_s + stamp);
+    return version >= kSchemaVersion;
+}
+
+// The birthday reminder looks members up by month and day of the stored birth date.
+void AddBirthdayIndex(Db &db)
+{
+    db.exec(u"create index if not exists ix_member_birthday on t_member (substr(csrq, 6, 5))"_s);
+}
+
+struct Revision
+{
+    int number;
+    void (*apply)(Db &);
+};
+
+// Append new steps at the end with the next number; never renumber or remove one. Each step is
+// safe to run on a file that already has what it adds (a new file is built from schema.sql and
+// then runs every step).
+const Revision kRevisions[] = {
+    {1, AddBirthdayIndex},
+};
+
+void RevisionSteps(Db &db)
+{
+    const int current = FileRevision(db);
+    for (const Revision &r : kRevisions)
+        if (r.number > current)
+            r.apply(db);
+    db.exec(u"pragma user_version = "_s + QString::number(SchemaRevision()));
+}
+
 } // namespace
+
+int SchemaRevision()
+{
+    return std::end(kRevisions)[-1].number;
+}
+
+int FileRevision(Db &db)
+{
+    return db.scalar(u"pragma user_version"_s).toInt();
+}
 
 void CreateDataFile(const QString &path, const QString &adminPasswordHash)
 {
@@ -86,6 +141,7 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash)
             Query admin(db, u"update t_user_info set pass=:a where userid=1"_s);
             admin.bind(u"a"_s, adminPasswordHash).exec();
             UpgradeSteps(db);
+            RevisionSteps(db);
             tx.commit();
         }
         db.exec(u"pragma wal_checkpoint(TRUNCATE)"_s);
@@ -108,17 +164,9 @@ bool NeedsUpgrade(Db &db)
 {
     if (!db.hasField(u"t_jbsz"_s, u"BBH"_s))
         db.exec(u"alter table t_jbsz add BBH varchar(10) null"_s);
-    Query q(db, u"select * from t_jbsz"_s);
-    if (!q.first())
+    if (!StampIsCurrent(db))
         return true;
-    const QString stamp = q.text(u"BBH"_s).trimmed();
-    if (stamp.isEmpty())
-        return true;
-    bool ok = false;
-    const int version = stamp.toInt(&ok);
-    if (!ok)
-        throw DbError(u"数据库版本号无效: "_s + stamp);
-    return version < kSchemaVersion;
+    return FileRevision(db) < SchemaRevision();
 }
 
 void RequireReadableStamp(Db &db)
@@ -142,6 +190,7 @@ bool RunUpgrade(Db &db, QString *error)
         db.open(db.path());
         Transaction tx(db);
         UpgradeSteps(db);
+        RevisionSteps(db);
         tx.commit();
         return true;
     } catch (const DbError &e) {

@@ -9,6 +9,12 @@ class Db;
 // The data file's version stamp (t_jbsz.BBH) after the upgrade.
 inline constexpr int kSchemaVersion = 232;
 
+// Our own revisions of the schema after that stamp (indexes, collations, dropped indexes), kept
+// in the file's header (SQLite's user_version) so that the stamp other programs read stays
+// "232". Each revision step runs once, in order, inside the upgrade's transaction.
+int SchemaRevision();
+int FileRevision(Db &db);
+
 // Creates a new data file at `path` holding every table and view and the shipped content: the
 // administrator (user number "1", password hash `adminPasswordHash`, every right), the roots of
 // the four trees, the two price strategies and the settings row. The file is built under a
@@ -18,8 +24,9 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash);
 
 // The check that decides whether the upgrade runs: adds t_jbsz.BBH when missing, then answers
 // true when the stamp is empty, when there is no settings row, or when the stamp is below the
-// current version. Throws DbError when the stamp is not a number or the settings table cannot
-// be read; the login treats that as a failed connection.
+// current version, or when the file's own revision is below SchemaRevision(). Throws DbError when
+// the stamp is not a number or the settings table cannot be read; the login treats that as a failed
+// connection.
 bool NeedsUpgrade(Db &db);
 
 // The same stamp check without changing anything (for a file opened read-only): throws

@@ -27,20 +27,23 @@ QList<BirthdayMember> UpcomingBirthdays(Db &db, const QDate &today)
         marks << u":d"_s + QString::number(i);
     // csrq is stored "yyyy-MM-dd ...": characters 6 to 10 are the month and day.
     Query q(db,
-            u"select memberid, hydj, card, member, sex, csrq, jdrq, bz from t_member "
+            u"select memberid, hydj, card, member, sex, csrq, jdrq, bz, substr(csrq, 6, 5) as md "
+            "from t_member "
             "where substr(csrq, 6, 5) in ("_s
                 + marks.join(u", "_s) + u") order by substr(csrq, 6, 5), card"_s);
+    q.raw().setForwardOnly(true);
     for (int i = 0; i < days.size(); ++i)
         q.bind(marks[i], days[i]);
     q.exec();
 
-    // Birthdays after New Year's Eve come after those before it.
+    // Birthdays after New Year's Eve come after those before it; 29 February stands with the
+    // 28th. Each row's place is worked out once, not at every comparison of the sort.
     const auto position = [&](const QString &monthDay) {
         const QString md = monthDay == u"02-29"_s ? u"02-28"_s : monthDay;
         const qsizetype i = days.indexOf(md);
         return i < 0 ? days.size() : i;
     };
-    QList<BirthdayMember> out;
+    QList<std::pair<qsizetype, BirthdayMember>> rows;
     while (q.next()) {
         BirthdayMember m;
         m.memberId = q.integer(u"memberid"_s);
@@ -48,15 +51,18 @@ QList<BirthdayMember> UpcomingBirthdays(Db &db, const QDate &today)
         m.card = q.text(u"card"_s);
         m.name = q.text(u"member"_s);
         m.sex = q.text(u"sex"_s);
-        m.birthDate = q.dateTime(u"csrq"_s).date();
-        m.since = q.dateTime(u"jdrq"_s).date();
+        m.birthDate = q.date(u"csrq"_s);
+        m.since = q.date(u"jdrq"_s);
         m.remark = q.text(u"bz"_s);
-        out << m;
+        rows.append({position(q.text(u"md"_s)), std::move(m)});
     }
-    std::stable_sort(out.begin(), out.end(), [&](const BirthdayMember &a, const BirthdayMember &b) {
-        return position(a.birthDate.toString(u"MM-dd"_s))
-               < position(b.birthDate.toString(u"MM-dd"_s));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
     });
+    QList<BirthdayMember> out;
+    out.reserve(rows.size());
+    for (auto &row : rows)
+        out.append(std::move(row.second));
     return out;
 }
 

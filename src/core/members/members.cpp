@@ -122,7 +122,7 @@ Member Read(const Query &q)
     m.sex = q.text(u"sex"_s);
     if (!q.isNull(u"age"_s))
         m.age = q.integer(u"age"_s);
-    m.birthDate = q.dateTime(u"csrq"_s).date();
+    m.birthDate = q.date(u"csrq"_s);
     m.idCard = q.text(u"sfz"_s);
     m.mobile = q.text(u"sj"_s);
     m.phone = q.text(u"dh"_s);
@@ -137,7 +137,7 @@ Member Read(const Query &q)
     m.usedCount = q.integer(u"xfcs"_s);
     m.stopped = q.boolean(u"ty"_s);
     m.remark = q.text(u"bz"_s);
-    m.filedOn = q.dateTime(u"jdrq"_s).date();
+    m.filedOn = q.date(u"jdrq"_s);
     m.hasPassword = !q.text(u"xfmm"_s).isEmpty();
     m.photo = PhotoFromColumns(q.value(u"jpg"_s), q.value(u"jpgbs"_s));
     return m;
