@@ -7,6 +7,9 @@
 -- contains one, so the file can be split and run statement by statement.
 -- The reminder table, its view and the purchase price-adjustment table are created by the
 -- schema upgrade at first login, not here.
+-- Codes and names that people type (cards, barcodes, own codes, pinyin codes, user numbers,
+-- the names of members, items, levels and customers) compare without letter case, so a
+-- lookup or a duplicate test finds "A001" whether Caps Lock is on or not.
 
 ---------------------------------------------------------------------------------------------
 -- Users, rights, departments, log
@@ -16,10 +19,10 @@
 -- (several users may share one), pass the Argon2id hash of the password.
 CREATE TABLE t_user_info (
     userid  INTEGER PRIMARY KEY,
-    userbh  TEXT,
-    name    TEXT,
+    userbh  TEXT COLLATE NOCASE,
+    name    TEXT COLLATE NOCASE,
     pass    TEXT,
-    pym     TEXT,
+    pym     TEXT COLLATE NOCASE,
     bm      TEXT,
     sex     TEXT,
     sfz     TEXT,
@@ -365,13 +368,13 @@ CREATE INDEX ix_qxjb_fsrq ON t_qxjb (fsrq);
 -- counters that only postings move (ydjf, czcs, xfcs).
 CREATE TABLE t_member (
     memberid  INTEGER PRIMARY KEY,
-    card      TEXT,
-    member    TEXT,
-    pym       TEXT,
+    card      TEXT COLLATE NOCASE,
+    member    TEXT COLLATE NOCASE,
+    pym       TEXT COLLATE NOCASE,
     sex       TEXT,
     age       INTEGER,
     csrq      TEXT,
-    sfz       TEXT,
+    sfz       TEXT COLLATE NOCASE,
     sj        TEXT,
     dh        TEXT,
     address   TEXT,
@@ -402,7 +405,7 @@ CREATE INDEX ix_member_birthday ON t_member (substr(csrq, 6, 5));
 -- Member levels with their discount percent.
 CREATE TABLE t_member_dj (
     id    INTEGER PRIMARY KEY AUTOINCREMENT,
-    hydj  TEXT,
+    hydj  TEXT COLLATE NOCASE,
     djjf  REAL DEFAULT 0,
     djzk  INTEGER DEFAULT 100,
     zkqy  INTEGER NOT NULL DEFAULT 0,
@@ -414,7 +417,7 @@ CREATE INDEX ix_member_dj_hydj ON t_member_dj (hydj);
 -- Append only.
 CREATE TABLE t_member_gz (
     id      INTEGER PRIMARY KEY AUTOINCREMENT,
-    card    TEXT,
+    card    TEXT COLLATE NOCASE,
     cznr    TEXT,
     amount  REAL DEFAULT 0,
     xfjf    REAL DEFAULT 0,
@@ -426,7 +429,7 @@ CREATE TABLE t_member_gz (
     bz      TEXT,
     dhzp    TEXT,
     total   REAL DEFAULT 0,
-    xcard   TEXT
+    xcard   TEXT COLLATE NOCASE
 );
 CREATE INDEX ix_member_gz_card ON t_member_gz (card);
 CREATE INDEX ix_member_gz_fsrq ON t_member_gz (fsrq);
@@ -453,16 +456,16 @@ CREATE INDEX ix_zp_detail_zpmc ON t_zp_detail (zpmc);
 -- pym, so prices and flags default to 0.
 CREATE TABLE t_goods_info (
     goodsid  INTEGER PRIMARY KEY,
-    goods    TEXT,
-    pym      TEXT,
+    goods    TEXT COLLATE NOCASE,
+    pym      TEXT COLLATE NOCASE,
     class    TEXT,
     spec     TEXT,
     unit     TEXT,
     company  TEXT,
     color    TEXT,
     price    REAL DEFAULT 0,
-    tm       TEXT,
-    zbtm     TEXT,
+    tm       TEXT COLLATE NOCASE,
+    zbtm     TEXT COLLATE NOCASE,
     jjtc     REAL DEFAULT 0,
     ckjj     REAL DEFAULT 0,
     cksj     REAL DEFAULT 0,
@@ -529,9 +532,9 @@ CREATE INDEX ix_store_info_parentname ON t_store_info (parentname);
 -- Customers (trading partners), with their receivable and payable totals.
 CREATE TABLE t_company_info (
     companyid    INTEGER PRIMARY KEY,
-    companyinfo  TEXT,
+    companyinfo  TEXT COLLATE NOCASE,
     khmc         TEXT,
-    pym          TEXT,
+    pym          TEXT COLLATE NOCASE,
     address      TEXT,
     khh          TEXT,
     zh           TEXT,

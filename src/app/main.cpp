@@ -13,6 +13,7 @@
 #include "ui/app/appinfo.h"
 #include "ui/app/f_flash.h"
 #include "ui/app/fmain.h"
+#include "ui/app/qttranslations.h"
 #include "ui/app/safetywatch.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,11 @@ using namespace Qt::StringLiterals;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No application display name: the platform would append it to every window title, and
+    // message boxes must show their captions exactly ("提示", not "提示 — …").
     QApplication::setApplicationName(mv::kProductName);
-    QApplication::setApplicationDisplayName(mv::kProductName);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    mv::InstallQtTranslations(app);
     QFont font(u"Noto Sans CJK SC"_s);
     font.setPixelSize(12);
     QApplication::setFont(font);
@@ -52,6 +55,10 @@ int main(int argc, char **argv)
     // The login opens the data file; leaving it without logging in at the first start ends the
     // program rather than leaving an unauthenticated main window behind.
     mv::Tt_main window(ctx);
+    // "退出" in the login at a change of operator ends the program at once.
+    QObject::connect(&window, &mv::Tt_main::programEndRequested, &app, [] {
+        QCoreApplication::exit(0);
+    });
     splash.close();
     if (!window.startSession())
         return 0;

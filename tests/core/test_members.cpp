@@ -121,6 +121,7 @@ TEST_F(Members, AddDrawsTheNextIdAndLeavesEmptyAgeNull)
 TEST_F(Members, AddRefusesBadInputAndWritesNothing)
 {
     AddMember(db, Input(u"8001"_s, u"张三"_s), kToday);
+    AddMember(db, Input(u"A001"_s, u"赵六"_s), kToday);
     auto with = [](auto change) {
         MemberInput in = Input(u"8002"_s, u"王五"_s);
         change(in);
@@ -144,6 +145,12 @@ TEST_F(Members, AddRefusesBadInputAndWritesNothing)
          u"请选择输入会员等级名称"_s},
         {with([](MemberInput &i) {
              i.card = u" 8001"_s;
+         }),
+         MemberField::Card,
+         u"系统中存在相同的卡号，请重新输入新卡号"_s},
+        // A card typed with Caps Lock on is the same card.
+        {with([](MemberInput &i) {
+             i.card = u"a001"_s;
          }),
          MemberField::Card,
          u"系统中存在相同的卡号，请重新输入新卡号"_s},
@@ -188,7 +195,7 @@ TEST_F(Members, AddRefusesBadInputAndWritesNothing)
             EXPECT_EQ(e.field(), c.field) << c.message.toStdString();
         }
     }
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(Members, ChangeKeepsBalancesAndPasswordAndResetsTheFilingDate)

@@ -280,3 +280,136 @@ TEST(SchemaUpgrade, OwnRevisionsReachOlderFilesAndLeaveTheStamp)
 }
 
 } // namespace
+
+namespace {
+
+// A data file as the program made it before codes ignored letter case: the shipped schema with
+// every COLLATE NOCASE left out, and none of the upgrade's later tables.
+void CreateCaseSensitiveFile(const QString &path)
+{
+    QFile empty(path);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QFile schema(u":/schema.sql"_s);
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    QFile seed(u":/seed.sql"_s);
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    Db db;
+    db.openNew(path);
+    db.execScript(QString::fromUtf8(schema.readAll()).remove(u" COLLATE NOCASE"_s));
+    db.execScript(QString::fromUtf8(seed.readAll()));
+    db.close();
+}
+
+// The code and name columns that lookups and duplicate tests compare.
+const std::pair<const char16_t *, const char16_t *> kCodeColumns[] = {
+    {u"t_user_info", u"userbh"},
+    {u"t_user_info", u"name"},
+    {u"t_user_info", u"pym"},
+    {u"t_member", u"card"},
+    {u"t_member", u"member"},
+    {u"t_member", u"pym"},
+    {u"t_member", u"sfz"},
+    {u"t_member_dj", u"hydj"},
+    {u"t_member_gz", u"card"},
+    {u"t_member_gz", u"xcard"},
+    {u"t_goods_info", u"goods"},
+    {u"t_goods_info", u"pym"},
+    {u"t_goods_info", u"tm"},
+    {u"t_goods_info", u"zbtm"},
+    {u"t_company_info", u"pym"},
+    {u"t_company_info", u"companyinfo"},
+};
+
+bool TableSqlHasNoCase(Db &db, const QString &table)
+{
+    Query q(db, u"select sql from sqlite_master where type='table' and name=:a"_s);
+    q.bind(u"a"_s, table);
+    return q.first() && q.text(u"sql"_s).contains(u"COLLATE NOCASE"_s);
+}
+
+// How many rows an exact lookup of each column finds for a value typed in the other case.
+QStringList MissedLookups(Db &db)
+{
+    QStringList missed;
+    for (const auto &[t, c] : kCodeColumns) {
+        const QString table = QString::fromUtf16(t);
+        const QString column = QString::fromUtf16(c);
+        db.exec(u"delete from "_s + table);
+        Query(db, u"insert into "_s + table + u" ("_s + column + u") values (:a)"_s)
+            .bind(u"a"_s, u"Zs-A001x"_s)
+            .exec();
+        for (const QString &typed : {u"zs-a001X"_s, u"ZS-A001X"_s, u"Zs-A001x"_s}) {
+            Query q(db, u"select count(*) as n from "_s + table + u" where "_s + column + u"=:a"_s);
+            q.bind(u"a"_s, typed);
+            if (!q.first() || q.integer(u"n"_s) != 1)
+                missed << table + u'.' + column + u'=' + typed;
+        }
+    }
+    return missed;
+}
+
+TEST(CaseInsensitiveCodes, ExactLookupsIgnoreLetterCaseInNewAndUpgradedFiles)
+{
+    test::TestHome home;
+    {
+        Db db;
+        home.openData(db);
+        EXPECT_EQ(MissedLookups(db), QStringList());
+        EXPECT_FALSE(NeedsUpgrade(db));
+    }
+
+    const QString path = home.file(u"old.db"_s);
+    CreateCaseSensitiveFile(path);
+    Db db;
+    db.open(path);
+    // The old file shows the fault the upgrade mends.
+    EXPECT_EQ(MissedLookups(db).size(), 2 * qsizetype(std::size(kCodeColumns)));
+    ASSERT_TRUE(NeedsUpgrade(db));
+    QString error;
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(MissedLookups(db), QStringList());
+    EXPECT_FALSE(NeedsUpgrade(db));
+}
+
+TEST(CaseInsensitiveCodes, UpgradeKeepsRowsIndexesViewsAndCounters)
+{
+    test::TestHome home;
+    const QString path = home.file(u"old.db"_s);
+    CreateCaseSensitiveFile(path);
+    Db db;
+    db.open(path);
+    db.exec(u"insert into t_member (memberid, card, member, jf, jpg, jpgbs) "
+            "values (7, 'A001', '张三', 12.5, x'FFD8FF00', '0')"_s);
+    db.exec(u"insert into t_member_dj (hydj, djzk) values ('VIP', 90), ('Gold', 85), ('x', 1)"_s);
+    db.exec(u"delete from t_member_dj where hydj='x'"_s);
+    // A file an earlier upgrade stamped as current still gets the step.
+    db.exec(u"update t_jbsz set BBH='232'"_s);
+    const QStringList viewsBefore = Objects(db, u"view"_s);
+    const QStringList indexesBefore = Objects(db, u"index"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+
+    Query member(db, u"select * from t_member_id where card=:a"_s);
+    member.bind(u"a"_s, u"a001"_s);
+    ASSERT_TRUE(member.first());
+    EXPECT_EQ(member.integer(u"memberid"_s), 7);
+    EXPECT_EQ(member.text(u"member"_s), u"张三"_s);
+    EXPECT_EQ(member.real(u"jf"_s), 12.5);
+    EXPECT_EQ(db.scalar(u"select hex(jpg) from t_member where memberid=7"_s).toString(),
+              u"FFD8FF00"_s);
+    // The level counter goes on from where it was: the deleted level's id is not given again.
+    db.exec(u"insert into t_member_dj (hydj) values ('Silver')"_s);
+    EXPECT_EQ(db.scalar(u"select id from t_member_dj where hydj='silver'"_s).toInt(), 4);
+
+    QStringList views = viewsBefore;
+    views << u"t_rc_cx"_s;
+    views.sort();
+    EXPECT_EQ(Objects(db, u"view"_s), views);
+    const QStringList indexes = Objects(db, u"index"_s);
+    for (const QString &index : indexesBefore)
+        EXPECT_TRUE(indexes.contains(index)) << index.toStdString();
+    EXPECT_TRUE(TableSqlHasNoCase(db, u"t_member"_s));
+}
+
+} // namespace

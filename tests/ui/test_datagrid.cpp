@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/data/db.h"
+#include "core/reports/reporttemplate.h"
 #include "testhome.h"
 #include "ui/widgets/datagrid.h"
 
@@ -193,6 +194,43 @@ TEST_F(GridFixture, FetchesLazilyButCountsSumsAndSortsTheWholeResult)
     // Restoring the statement's own order.
     grid.sortBy(QString(), Qt::AscendingOrder);
     EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 1);
+}
+
+TEST_F(GridFixture, ReportTemplatesSeeTheWholeRowButNoSecretsOrPictures)
+{
+    addFour();
+    db.exec(u"update t_goods_info set ckjj=8.5, gtbh='A-3', jpg=x'FFD8FF00', jpgbs='0' "
+            "where goodsid=1"_s);
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+    const TableData data = grid.tableData(u"项目"_s);
+    // The purchase price and the shelf are not shown in the grid, but a shop's template may
+    // print them; the picture stays out.
+    const RenderedReport r = RenderReport(
+        u"{{#rows}}{{goods}} {{ckjj}} {{gtbh}} {{jpg}}|{{/rows}}"_s, data, ReportInfo{}, 1);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.html, u"洗发 8.5 A-3 |"_s);
+    EXPECT_EQ(r.warnings.size(), 1);
+    EXPECT_FALSE(data.moreFields.contains(u"jpg"_s));
+    EXPECT_TRUE(data.moreFields.contains(u"ckjj"_s));
+    // Exports show the columns alone.
+    EXPECT_EQ(data.columns.size(), 5);
+
+    // Password hashes never reach a report.
+    DataGrid users;
+    users.setColumns({{u"name"_s, u"姓名"_s}});
+    users.setQuery(db, {u"select * from t_user_info"_s, {}});
+    const TableData userData = users.tableData(u"用户"_s);
+    EXPECT_TRUE(userData.moreFields.contains(u"userbh"_s));
+    EXPECT_FALSE(userData.moreFields.contains(u"pass"_s));
+    DataGrid members;
+    members.setColumns({{u"card"_s, u"卡号"_s}});
+    members.setQuery(db, {u"select * from t_member"_s, {}});
+    const TableData memberData = members.tableData(u"会员"_s);
+    for (const char16_t *secret : {u"xfmm", u"cfmm", u"jpg"})
+        EXPECT_FALSE(memberData.moreFields.contains(QString::fromUtf16(secret)));
+    EXPECT_TRUE(memberData.moreFields.contains(u"sj"_s));
 }
 
 TEST_F(GridFixture, GroupsShowHeadersAndFootersAcrossFetches)

@@ -135,6 +135,13 @@ TEST_F(GoodsWhFixture, RefusalsWriteNothing)
     QLineEdit *classText = box<QComboBox>(w, "cbbClass")->lineEdit();
     QTest::keyClicks(classText, u"xyz"_s);
     EXPECT_EQ(classText->text(), u"美发"_s);
+    // Backspace empties it whole: no half name that matches no category is left to save.
+    QTest::keyClick(classText, Qt::Key_Backspace);
+    EXPECT_EQ(box<QComboBox>(w, "cbbClass")->currentText(), QString());
+    set(w, "edtKcsx", u"0"_s);
+    prompt->expect(Kind::Warning, u"提示"_s, u"请输入收费项目分类"_s);
+    QTest::mouseClick(box<QPushButton>(w, "btnSave"), Qt::LeftButton);
+    EXPECT_EQ(itemCount(), 0);
     box(w, "edtDpjf")->clear();
     QTest::keyClicks(box(w, "edtDpjf"), u"1a"_s);
     EXPECT_EQ(box(w, "edtDpjf")->text(), u"1"_s);

@@ -252,8 +252,9 @@ TEST_F(LoginFixture, ChosenDataFileIsRememberedEvenWhenTheLoginIsAbandoned)
     EXPECT_EQ(edit(u"dataPath")->text(), other);
     EXPECT_EQ(storedDataFile(), other);
 
+    // "退出" ends the program (the main window acts on this result).
     button(u"btnQuit")->click();
-    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(window->result(), Tt_login::QuitProgram);
     EXPECT_FALSE(ctx.session().loggedIn());
     EXPECT_EQ(storedDataFile(), other);
 }

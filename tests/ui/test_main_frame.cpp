@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 #include "ui/app/appcontext.h"
 #include "ui/app/fmain.h"
 #include "test_main_fixture.h"
+#include "ui/app/qttranslations.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -27,6 +32,51 @@ TEST_F(MainFixture, CaptionAndStatusBar)
     EXPECT_EQ(w.statusPanel(1)->text(), u"操作员:张三"_s);
     EXPECT_EQ(w.statusPanel(2)->text(), u"2026-03-09 14:05:07"_s);
     EXPECT_EQ(w.statusPanel(3)->text(), u"/srv/shop/data.db"_s);
+}
+
+TEST_F(MainFixture, ToolBarIconsAreDrawnAndEachItsOwn)
+{
+    Tt_main w(ctx);
+    QList<QImage> icons;
+    for (const QString &caption :
+         {u"登录"_s, u"口令"_s, u"新增会员"_s, u"新增收费项目"_s, u"顾客POS消费"_s, u"退出"_s}) {
+        QAction *a = w.action(u"tool:"_s + caption);
+        ASSERT_NE(a, nullptr) << caption.toStdString();
+        const QImage image = a->icon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(image.isNull()) << caption.toStdString();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                painted += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(painted, 150) << caption.toStdString();
+        EXPECT_FALSE(icons.contains(image)) << caption.toStdString();
+        icons << image;
+    }
+}
+
+TEST(QtTexts, ButtonsAndDialogsSpeakChinese)
+{
+    ASSERT_TRUE(InstallQtTranslations(*QCoreApplication::instance()));
+    const auto cleanUp = qScopeGuard([] {
+        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    });
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+                         | QDialogButtonBox::No);
+    const auto text = [&](QDialogButtonBox::StandardButton b) {
+        return box.button(b)->text().remove(u'&');
+    };
+    EXPECT_EQ(text(QDialogButtonBox::Ok), u"确定"_s);
+    EXPECT_EQ(text(QDialogButtonBox::Cancel), u"取消"_s);
+    EXPECT_TRUE(text(QDialogButtonBox::Yes).startsWith(u"是"_s))
+        << text(QDialogButtonBox::Yes).toStdString();
+    EXPECT_TRUE(text(QDialogButtonBox::No).startsWith(u"否"_s))
+        << text(QDialogButtonBox::No).toStdString();
+    // The backup and restore dialogs.
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:"_s);
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:"_s);
 }
 
 TEST_F(MainFixture, NavigationShowsItsButtonsOnly)

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include "core/data/db.h"
 #include "test_main_fixture.h"
 #include "ui/app/f_gyxt.h"
+#include "ui/app/f_login.h"
 #include "ui/app/fmain.h"
 #include "ui/widgets/helpboard.h"
 
@@ -165,6 +167,28 @@ TEST_F(MainSession, StartupFailuresSaySo)
     });
     prompt->expect(Kind::Info, u"提示"_s, kStartupError);
     EXPECT_TRUE(w.startSession());
+    EXPECT_TRUE(prompt->done());
+}
+
+TEST_F(MainSession, QuitInTheLoginEndsTheProgramAtOnce)
+{
+    // At the first start: no session, so main() ends.
+    addWindow(u"Tt_login"_s, Tt_login::QuitProgram);
+    {
+        Tt_main first(ctx);
+        EXPECT_FALSE(first.startSession());
+    }
+
+    // At a change of operator: no exit question, no backup, the main window does not return.
+    ctx.session() = Session{1, u"系统管理员"_s, home.dataFile()};
+    home.openData(ctx.db());
+    Tt_main w(ctx);
+    QSignalSpy ending(&w, &Tt_main::programEndRequested);
+    w.showSession();
+    w.show();
+    w.changeOperator();
+    EXPECT_EQ(ending.count(), 1);
+    EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompt->done());
 }
 

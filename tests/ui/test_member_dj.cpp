@@ -29,6 +29,7 @@ struct LevelWindows : test::MemberWindowTest
 TEST_F(LevelWindows, EditorAddsLevelsAndStaysOpen)
 {
     Tt_member_dj_wh editor(ctx, 0, nullptr);
+    EXPECT_EQ(editor.helpBox(), u"会员等级"_s);
     editor.show();
     EXPECT_EQ(editor.focusWidget(), box(editor, u"cxtxtdt1"_s));
 
@@ -119,11 +120,23 @@ TEST_F(LevelWindows, MaintenanceListChangesAndDeletes)
 
 TEST_F(LevelWindows, PickerReturnsTheChosenLevel)
 {
+    // Enter at once, without a click, chooses the first level.
+    {
+        Tt_member_dj first(ctx, 2);
+        first.show();
+        ASSERT_NE(first.focusWidget(), nullptr);
+        EXPECT_EQ(first.focusWidget(), first.grid()->view());
+        QTest::keyClick(first.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(first.result(), QDialog::Accepted);
+        ASSERT_TRUE(first.pickedLevel());
+        EXPECT_EQ(first.pickedLevel()->name, first.grid()->value(0, u"hydj"_s).toString());
+    }
+
     Tt_member_dj picker(ctx, 2);
     picker.show();
     EXPECT_TRUE(button(picker, u"btn4"_s)->isVisible());
     picker.grid()->setCurrentRow(1);
-    QTest::keyClick(picker.grid()->view(), Qt::Key_Return);
+    QTest::keyClick(picker.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     ASSERT_TRUE(picker.pickedLevel());
     EXPECT_EQ(picker.pickedLevel()->name, u"普通卡"_s);

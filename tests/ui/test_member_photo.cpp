@@ -128,6 +128,44 @@ TEST_F(PhotoPanelTest, ChoosesPicturesAndRefusesOtherFiles)
     EXPECT_TRUE(panel->hasPhoto());
 }
 
+TEST_F(PhotoPanelTest, LargePhotosAreStoredSmall)
+{
+    // A phone photo: 4000 by 3000 pixels, megabytes of detail.
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < big.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = qRgb(int(seed >> 24), int((seed >> 16) & 0xff), x % 256);
+        }
+    }
+    QByteArray file;
+    {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        big.save(&buffer, "JPG", 95);
+    }
+    ASSERT_GT(file.size(), 1'000'000);
+    files->answer(writeFile(u"phone.jpg"_s, file));
+    click(u"btnChoose"_s);
+    const QByteArray stored = panel->jpegData();
+    ASSERT_TRUE(LooksLikeJpeg(stored));
+    const QImage image = QImage::fromData(stored, "JPG");
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_LT(stored.size(), file.size() / 10);
+
+    // A tall picture in another format: the long side is the height.
+    QImage tall(300, 1200, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    files->answer(writeFile(u"tall.png"_s, Encoded(tall, "PNG")));
+    click(u"btnChoose"_s);
+    EXPECT_EQ(QImage::fromData(panel->jpegData(), "JPG").size(), QSize(160, 640));
+
+    // Small pictures are never enlarged.
+    EXPECT_EQ(StoredPhotoImage(Sample(Qt::red)).size(), QSize(64, 48));
+}
+
 TEST_F(PhotoPanelTest, ClearSignalsOnlyWhenAPictureWasShown)
 {
     QSignalSpy cleared(panel.get(), &PhotoPanel::photoCleared);

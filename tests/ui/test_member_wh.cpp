@@ -1,13 +1,14 @@
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "core/admin/password.h"
+#include "core/members/birthdays.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_wh.h"
 #include "ui/members/levelbox.h"
@@ -69,9 +70,18 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     EXPECT_EQ(w->focusWidget(), levelBox(*w));
     EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"0"_s);
     EXPECT_EQ(box(*w, u"cxtxtdt5"_s)->text(), u"0"_s);
-    EXPECT_EQ(w->findChild<QDateEdit *>(u"cxdtdt1"_s)->date(), QDate(2026, 5, 1));
+    // No birthday is assumed: the box starts empty.
+    EXPECT_TRUE(box(*w, u"cxdtdt1"_s)->text().isEmpty());
     EXPECT_FALSE(box(*w, u"cxtxtdt13"_s)->isReadOnly());
     EXPECT_TRUE(box(*w, u"cxtxtdt14"_s)->isReadOnly());
+    // The opening balances look writable (white), unlike the read-only boxes beside them.
+    const auto background = [&](const QString &name) {
+        const QImage shot = box(*w, name)->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    for (const QString &name : {u"cxtxtdt13"_s, u"cxtxtdt15"_s, u"cxtxtdt17"_s})
+        EXPECT_EQ(background(name), QColor(Qt::white)) << name.toStdString();
+    EXPECT_NE(background(u"cxtxtdt14"_s), QColor(Qt::white));
 
     box(*w, u"cxtxtdt2"_s)->setText(u"8001"_s);
     chooseLevel(*w, u"金卡"_s);
@@ -83,6 +93,13 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     box(*w, u"cxtxtdt13"_s)->setText(u"100"_s);
     box(*w, u"cxtxtdt15"_s)->setText(u"250.5"_s);
     box(*w, u"cxtxtdt17"_s)->setText(u"6"_s);
+    box(*w, u"cxdtdt1"_s)->setText(u"1990-13-01"_s);
+    prompt->expect(
+        Kind::Info, u"提示"_s, u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s);
+    button(*w, u"btn1"_s)->click();
+    EXPECT_EQ(w->focusWidget(), box(*w, u"cxdtdt1"_s));
+    EXPECT_FALSE(FindMemberByCard(ctx.db(), u"8001"_s));
+    box(*w, u"cxdtdt1"_s)->setText(u"1990-5-2"_s);
     files->answer(jpegFile());
     w->photoPanel()->choosePicture();
     w->findChild<QTabWidget *>(u"pgcntrl1"_s)->setCurrentIndex(1);
@@ -100,6 +117,7 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     EXPECT_EQ(first->photo.kind, PhotoKind::Jpeg);
     EXPECT_EQ(first->photo.data, test::ReadAll(home.file(u"face.jpg"_s)));
     EXPECT_EQ(first->age, 0);
+    EXPECT_EQ(first->birthDate, QDate(1990, 5, 2));
 
     // The editor stays open: the member's own boxes are emptied, the rest kept for the next.
     EXPECT_TRUE(w->isVisible());
@@ -125,6 +143,14 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     EXPECT_DOUBLE_EQ(second->discount, 100);
     EXPECT_TRUE(second->photo.isEmpty());
     EXPECT_TRUE(second->age == std::nullopt);
+    // A birthday left empty is stored empty and never reminded of.
+    EXPECT_TRUE(box(*w, u"cxdtdt1"_s)->text().isEmpty());
+    EXPECT_TRUE(ctx.db().scalar(u"select csrq from t_member where card='8002'"_s).isNull());
+    QStringList reminded;
+    for (const BirthdayMember &m : UpcomingBirthdays(ctx.db(), QDate(2026, 5, 1)))
+        reminded << m.card;
+    EXPECT_TRUE(reminded.contains(u"8001"_s));
+    EXPECT_FALSE(reminded.contains(u"8002"_s));
     const QString hash =
         ctx.db().scalar(u"select xfmm from t_member where card='8002'"_s).toString();
     EXPECT_TRUE(VerifyPassword(hash, u"1234"_s));

@@ -191,6 +191,29 @@ TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
     EXPECT_TRUE(prompt->done());
 }
 
+TEST_F(ScheduleFixture, SavingAnEntryDeletedMeanwhileFails)
+{
+    auto w = open();
+    ASSERT_GT(w->grid()->rowCount(), 0);
+    const qint64 id = w->currentEntryId();
+    bool editorChecked = false;
+    InNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
+        // Another computer deletes the entry while it is being edited.
+        DeleteScheduleEntry(ctx().db(), id);
+        editor->textEdit()->setPlainText(u"改期"_s);
+        editorChecked = true;
+        editor->save();
+        EXPECT_TRUE(editor->isVisible());
+        editor->reject();
+    });
+    prompt->expect(Kind::Error, u"提示"_s, u"操作失败"_s);
+    w->findChild<QPushButton *>(u"btnEdit"_s)->click();
+    ASSERT_TRUE(editorChecked);
+    EXPECT_EQ(FindScheduleEntry(ctx().db(), id).id, 0);
+    EXPECT_EQ(ctx().db().scalar(u"select count(*) from t_rc where bz='改期'"_s).toInt(), 0);
+    EXPECT_TRUE(prompt->done());
+}
+
 TEST_F(ScheduleFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     auto w = open();

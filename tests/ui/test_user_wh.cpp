@@ -50,6 +50,7 @@ TEST_F(UserEditor, AddingKeepsNumberDepartmentAndRemarkForTheNextUser)
 {
     Tt_user_wh &w = open(1);
     EXPECT_EQ(w.windowTitle(), u"新增"_s);
+    EXPECT_EQ(w.helpBox(), u"用户维护"_s);
     EXPECT_EQ(w.findChild<QLabel *>(u"lblNotice"_s)->text(), u"注意:新增用户默认密码是：“888”"_s);
 
     fill(u"赵六"_s, u"前台"_s, u"60"_s);

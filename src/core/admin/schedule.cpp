@@ -3,6 +3,7 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,11 +80,11 @@ qint64 AddScheduleEntry(Db &db, const QDateTime &when, const QString &text)
 void UpdateScheduleEntry(Db &db, qint64 id, const QDateTime &when, const QString &text)
 {
     Transaction tx(db);
-    Query(db, u"update t_rc set txtime=:a, bz=:b where ID=:c"_s)
-        .bind(u"a"_s, when)
-        .bind(u"b"_s, text)
-        .bind(u"c"_s, id)
-        .exec();
+    Query update(db, u"update t_rc set txtime=:a, bz=:b where ID=:c"_s);
+    update.bind(u"a"_s, when).bind(u"b"_s, text).bind(u"c"_s, id).exec();
+    // Deleted meanwhile (another window or another computer): nothing was saved.
+    if (update.rowsAffected() != 1)
+        throw UserError(u"操作失败"_s);
     tx.commit();
 }
 

@@ -33,6 +33,7 @@ SqlStatement WholeSchedule();
 ScheduleEntry FindScheduleEntry(Db &db, qint64 id);
 // Adds an entry and returns its id.
 qint64 AddScheduleEntry(Db &db, const QDateTime &when, const QString &text);
+// Throws UserError "操作失败" when the entry is gone (deleted meanwhile).
 void UpdateScheduleEntry(Db &db, qint64 id, const QDateTime &when, const QString &text);
 void DeleteScheduleEntry(Db &db, qint64 id);
 

@@ -75,6 +75,15 @@ QDateTime ParseDateTime(const QString &text)
     return {};
 }
 
+QDate ParseTypedDate(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u'/', u'-').replace(u'.', u'-');
+    if (t.size() == 8 && !t.contains(u'-'))
+        return QDate::fromString(t, u"yyyyMMdd"_s);
+    return QDate::fromString(t, u"yyyy-M-d"_s);
+}
+
 QDate ParseDate(const QString &text)
 {
     const QStringView t = QStringView(text).trimmed();

@@ -12,6 +12,9 @@ QString DateTimeText(const QDateTime &dt);
 QString DateText(const QDate &d);
 // Reads the stored forms back; also accepts a bare date and the ISO 'T' form. Invalid on failure.
 QDateTime ParseDateTime(const QString &text);
+// A date as people type it: "1990-5-1", "1990/05/01", "1990.5.1" or "19900501". Invalid when
+// the text is no such date.
+QDate ParseTypedDate(const QString &text);
 // The date part of a stored text ("yyyy-MM-dd" with or without a time, or the ISO 'T' form),
 // read without building a date-time: no time-zone look-up. Invalid on failure.
 QDate ParseDate(const QString &text);

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlRecord>
 
 #include "core/data/db.h"
 
@@ -24,6 +27,170 @@ void AddColumnIfMissing(Db &db, const QString &table, const QString &column, con
     if (!db.hasField(table, column))
         db.exec(u"alter table "_s + table + u" add "_s + column + u' ' + type);
 }
+
+// ---- codes and names compared without letter case ---------------------------------------------
+
+// A table of the shipped schema with columns declared COLLATE NOCASE.
+struct CaseInsensitiveTable
+{
+    QString name;
+    QString createSql;
+    QSet<QString> columns;
+};
+
+// The column names declared COLLATE NOCASE in a CREATE TABLE text (one column per line, as in
+// schema.sql and in the text SQLite keeps of it).
+QSet<QString> NoCaseColumns(const QString &createSql)
+{
+    static const QRegularExpression column(
+        u"^[\\s(]*\"?(\\w+)\"?\\s+[^,\\n]*\\bCOLLATE\\s+NOCASE\\b"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QSet<QString> names;
+    auto it = column.globalMatch(createSql);
+    while (it.hasNext())
+        names.insert(it.next().captured(1).toLower());
+    return names;
+}
+
+const QList<CaseInsensitiveTable> &ShippedCaseInsensitiveTables()
+{
+    static const QList<CaseInsensitiveTable> tables = [] {
+        static const QRegularExpression create(u"\\bCREATE\\s+TABLE\\s+(\\w+)\\s*\\("_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        QList<CaseInsensitiveTable> found;
+        for (const QString &statement : SplitSqlScript(ReadResource(u":/schema.sql"_s))) {
+            const QRegularExpressionMatch m = create.match(statement);
+            if (!m.hasMatch())
+                continue;
+            const QSet<QString> columns = NoCaseColumns(statement);
+            if (!columns.isEmpty())
+                found.append({m.captured(1), statement.mid(m.capturedStart()), columns});
+        }
+        return found;
+    }();
+    return tables;
+}
+
+QString TableSql(Db &db, const QString &table)
+{
+    Query q(db, u"select sql from sqlite_master where type='table' and name=:a"_s);
+    q.bind(u"a"_s, table);
+    return q.first() ? q.text(u"sql"_s) : QString();
+}
+
+// The shipped tables whose code columns in this file still compare letter case.
+QList<const CaseInsensitiveTable *> TablesToRebuild(Db &db)
+{
+    QList<const CaseInsensitiveTable *> out;
+    for (const CaseInsensitiveTable &t : ShippedCaseInsensitiveTables()) {
+        const QString sql = TableSql(db, t.name);
+        if (sql.isEmpty())
+            continue;
+        const QSet<QString> have = NoCaseColumns(sql);
+        if (!have.contains(t.columns))
+            out.append(&t);
+    }
+    return out;
+}
+
+QStringList FieldNames(Db &db, const QString &table)
+{
+    RequireIdentifier(table);
+    Query q(db, u"select * from "_s + table + u" limit 0"_s);
+    q.exec();
+    const QSqlRecord record = q.raw().record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+// SQLite cannot change a column's collation in place: the table is built anew from its shipped
+// definition, the rows copied over, and its indexes made again. Columns the file has beyond the
+// shipped ones are kept, and so is the AUTOINCREMENT counter, so no id is ever given twice.
+void RebuildTable(Db &db, const CaseInsensitiveTable &t)
+{
+    const QString table = t.name;
+    const QString fresh = table + u"__rebuilt"_s;
+    RequireIdentifier(table);
+
+    QStringList indexes;
+    {
+        Query q(db,
+                u"select sql from sqlite_master where type='index' and tbl_name=:a "
+                "and sql is not null order by rowid"_s);
+        q.bind(u"a"_s, table).exec();
+        while (q.next())
+            indexes << q.text(u"sql"_s);
+    }
+    QVariant sequence;
+    {
+        Query q(db, u"select seq from sqlite_sequence where name=:a"_s);
+        q.bind(u"a"_s, table);
+        if (q.first())
+            sequence = q.value(u"seq"_s);
+    }
+
+    static const QRegularExpression name(u"^CREATE\\s+TABLE\\s+\\w+"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString createSql = t.createSql;
+    createSql.replace(name, u"CREATE TABLE "_s + fresh);
+    db.exec(createSql);
+
+    const QStringList oldFields = FieldNames(db, table);
+    const QStringList newFields = FieldNames(db, fresh);
+    QStringList copied;
+    for (const QString &field : oldFields) {
+        RequireIdentifier(field);
+        if (!newFields.contains(field, Qt::CaseInsensitive)) {
+            Query type(db, u"select type from pragma_table_info(:a) where name=:b"_s);
+            type.bind(u"a"_s, table).bind(u"b"_s, field);
+            const QString declared = type.first() ? type.text(u"type"_s) : QString();
+            static const QRegularExpression plainType(u"^[A-Za-z]+( ?\\(\\d+(,\\d+)?\\))?$"_s);
+            db.exec(u"alter table "_s + fresh + u" add "_s + field
+                    + (plainType.match(declared).hasMatch() ? u' ' + declared : QString()));
+        }
+        copied << field;
+    }
+    const QString list = copied.join(u", "_s);
+    db.exec(u"insert into "_s + fresh + u" ("_s + list + u") select "_s + list + u" from "_s
+            + table);
+    db.exec(u"drop table "_s + table);
+    db.exec(u"alter table "_s + fresh + u" rename to "_s + table);
+    for (const QString &index : std::as_const(indexes))
+        db.exec(index);
+    Query(db, u"delete from sqlite_sequence where name=:a"_s).bind(u"a"_s, table).exec();
+    if (sequence.isValid())
+        Query(db, u"insert into sqlite_sequence(name, seq) values(:a, :b)"_s)
+            .bind(u"a"_s, table)
+            .bind(u"b"_s, sequence)
+            .exec();
+}
+
+void MakeCodesCaseInsensitive(Db &db)
+{
+    const QList<const CaseInsensitiveTable *> tables = TablesToRebuild(db);
+    if (tables.isEmpty())
+        return;
+    // Views name the tables being replaced; they are made again, unchanged, afterwards.
+    QList<std::pair<QString, QString>> views;
+    {
+        Query q(db, u"select name, sql from sqlite_master where type='view' order by rowid"_s);
+        q.exec();
+        while (q.next())
+            views.append({q.text(u"name"_s), q.text(u"sql"_s)});
+    }
+    for (const auto &view : std::as_const(views)) {
+        RequireIdentifier(view.first);
+        db.exec(u"drop view "_s + view.first);
+    }
+    for (const CaseInsensitiveTable *t : tables)
+        RebuildTable(db, *t);
+    for (const auto &view : std::as_const(views))
+        db.exec(view.second);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void UpgradeSteps(Db &db)
 {
@@ -92,6 +259,7 @@ struct Revision
 // then runs every step).
 const Revision kRevisions[] = {
     {1, AddBirthdayIndex},
+    {2, MakeCodesCaseInsensitive},
 };
 
 void RevisionSteps(Db &db)

@@ -9,6 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
+bool HiddenFromReports(const QString &field)
+{
+    static const QStringList hidden = {u"pass"_s, u"xfmm"_s, u"cfmm"_s, u"jpg"_s};
+    return hidden.contains(field, Qt::CaseInsensitive);
+}
+
 QString FormatValue(const QVariant &value, ColumnFormat format)
 {
     if (!value.isValid() || value.isNull())

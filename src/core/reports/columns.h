@@ -35,17 +35,28 @@ QString FormatSum(double sum, ColumnFormat format);
 // Whether the format is right-aligned (numbers).
 bool IsNumeric(ColumnFormat format);
 
+// Whether a column of a query must stay out of reports whatever a template asks for: passwords
+// (stored hashed, but a hash is a secret too) and pictures.
+bool HiddenFromReports(const QString &field);
+
 // A result made ready for export and printing: captions and formats as shown, all rows in the
 // order shown; with a group column, rows come grouped and each group is printed with its sums.
 struct TableData
 {
     QString title;
     QList<ColumnSpec> columns;
-    QList<QVariantList> rows; // one value per column, in column order
-    int groupColumn = -1;     // index into columns, or -1
+    // The query's other columns, which a report template may use by name although the grid does
+    // not show them; exports leave them out.
+    QStringList moreFields;
+    // One value per column in column order, then one per field of moreFields.
+    QList<QVariantList> rows;
+    int groupColumn = -1; // index into columns, or -1
 
     // The footer: row count and the sums of summed columns (over all rows).
-    int count() const { return int(rows.size()); }
+    int count() const
+    {
+        return int(rows.size());
+    }
     double sum(int column) const;
 };
 

@@ -66,6 +66,8 @@ QSet<QString> ContextNames(const TableData &data)
         names << prefix;
         for (const ColumnSpec &col : data.columns)
             names << prefix + u'.' + col.field;
+        for (const QString &field : data.moreFields)
+            names << prefix + u'.' + field;
         names << prefix + u".row_number"_s << prefix + u".cells"_s << prefix + u".cells.text"_s
               << prefix + u".cells.align"_s;
     };
@@ -259,6 +261,15 @@ mstch::map RowNode(const TableData &data, int row, int number)
     for (int c = 0; c < data.columns.size(); ++c) {
         texts << FormatValue(data.rows.at(row).value(c), data.columns.at(c).format);
         node.insert_or_assign(S(data.columns.at(c).field), S(texts.last()));
+    }
+    const QVariantList &values = data.rows.at(row);
+    for (int f = 0; f < data.moreFields.size(); ++f) {
+        const QVariant value = values.value(data.columns.size() + f);
+        const bool numeric = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
+                             || value.typeId() == QMetaType::LongLong;
+        node.insert_or_assign(
+            S(data.moreFields.at(f)),
+            S(FormatValue(value, numeric ? ColumnFormat::Number : ColumnFormat::Text)));
     }
     node.insert_or_assign("row_number", std::to_string(number));
     node.insert_or_assign("cells", CellNodes(data, texts));

@@ -83,7 +83,7 @@ void Tt_rc_wh::save()
             UpdateScheduleEntry(ctx.db(), m_id, when, text);
         else
             m_id = AddScheduleEntry(ctx.db(), when, text);
-    } catch (const DbError &) {
+    } catch (const Error &) {
         ctx.prompt().error(this, u"提示"_s, u"操作失败"_s);
         return;
     }

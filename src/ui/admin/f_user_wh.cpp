@@ -60,6 +60,7 @@ Tt_user_wh::Tt_user_wh(AppContext &ctx, int mode, qint64 userId, QWidget *parent
 {
     setMode(mode == 2 ? 2 : 1);
     m_ui->setupUi(this);
+    setHelpBox(u"用户维护"_s);
     setObjectName(u"Tt_user_wh"_s);
     setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
 

@@ -127,7 +127,9 @@ Tt_login::Tt_login(AppContext &ctx, QWidget *parent)
 
     connect(m_ui->userNumber, &QLineEdit::textChanged, this, &Tt_login::userNumberChanged);
     connect(m_ui->btnLogin, &QPushButton::clicked, this, &Tt_login::login);
-    connect(m_ui->btnQuit, &QPushButton::clicked, this, &Tt_login::reject);
+    connect(m_ui->btnQuit, &QPushButton::clicked, this, [this] {
+        done(QuitProgram);
+    });
     connect(m_ui->btnDatabase, &QPushButton::clicked, this, &Tt_login::chooseDataFile);
     connect(m_ui->btnClock, &QPushButton::clicked, this, &Tt_login::setClock);
     connect(m_ui->btnHome, &QPushButton::clicked, this, &Tt_login::openHome);

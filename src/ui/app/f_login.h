@@ -16,11 +16,15 @@ class AppContext;
 
 // The login: chooses the data file, looks the operator up while the number is typed, checks the
 // password and, when it matches, fills the session and leaves the data file open. Accepted means
-// an operator was admitted; anything else leaves the previous session as it was.
+// an operator was admitted, QuitProgram that "退出" was chosen; anything else (the window closed
+// by other means) leaves the previous session as it was.
 class Tt_login : public QDialog
 {
     Q_OBJECT
 public:
+    // The result of exec() when "退出" was chosen: the program ends at once.
+    static constexpr int QuitProgram = 2;
+
     explicit Tt_login(AppContext &ctx, QWidget *parent = nullptr);
     ~Tt_login() override;
 

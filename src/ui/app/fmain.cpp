@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -34,6 +35,7 @@
 #include "ui/app/appcontext.h"
 #include "ui/app/appinfo.h"
 #include "ui/app/commands.h"
+#include "ui/app/f_login.h"
 #include "ui/app/helptexts.h"
 #include "ui/app/remindermodel.h"
 
@@ -273,20 +275,22 @@ void Tt_main::buildToolBar()
     tools->setObjectName(u"toolBar"_s);
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tools->setIconSize(QSize(32, 32));
+    // Our own icons, so each says what its button does whatever the desktop's theme.
     const struct
     {
         QString caption;
-        QStyle::StandardPixmap icon;
+        QString icon;
     } items[] = {
-        {u"登录"_s, QStyle::SP_DialogApplyButton},
-        {u"口令"_s, QStyle::SP_FileDialogInfoView},
-        {u"新增会员"_s, QStyle::SP_FileDialogNewFolder},
-        {u"新增收费项目"_s, QStyle::SP_FileIcon},
-        {u"顾客POS消费"_s, QStyle::SP_DialogSaveButton},
-        {u"退出"_s, QStyle::SP_DialogCloseButton},
+        {u"登录"_s, u"login"_s},
+        {u"口令"_s, u"password"_s},
+        {u"新增会员"_s, u"member-new"_s},
+        {u"新增收费项目"_s, u"item-new"_s},
+        {u"顾客POS消费"_s, u"pos"_s},
+        {u"退出"_s, u"exit"_s},
     };
     for (const auto &item : items) {
-        QAction *a = tools->addAction(style()->standardIcon(item.icon), item.caption);
+        QAction *a = tools->addAction(QIcon(u":/icons/"_s + item.icon + u".svg"_s), item.caption);
         a->setObjectName(u"tool_"_s + item.caption);
         m_actions.insert(u"tool:"_s + item.caption, a);
     }
@@ -674,8 +678,12 @@ bool Tt_main::startSession()
             m_ctx.windows().create(u"Tt_login"_s, m_ctx, Command::kNoMode, this);
         if (!login)
             throw std::runtime_error("the login window is not installed");
-        const bool admitted = login->exec() == QDialog::Accepted;
+        const int result = login->exec();
         login.reset();
+        m_quitChosen = result == Tt_login::QuitProgram;
+        if (m_quitChosen)
+            return false;
+        const bool admitted = result == QDialog::Accepted;
         if (!admitted) {
             // Leaving the login keeps who was working, on the file they were working on.
             session.userId = previous.userId;
@@ -721,8 +729,12 @@ void Tt_main::changeOperator()
     QApplication::setQuitOnLastWindowClosed(false);
     hide();
     startSession();
-    show();
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (m_quitChosen) {
+        emit programEndRequested();
+        return;
+    }
+    show();
 }
 
 void Tt_main::loadReminders()

@@ -40,7 +40,8 @@ public:
     // session. Returns false when no operator is logged in afterwards (at the first start: the
     // program should end).
     bool startSession();
-    // Hides the window, runs the login cycle again and shows the window.
+    // Hides the window, runs the login cycle again and shows the window; when "退出" was chosen
+    // in the login, it stays hidden and programEndRequested() is emitted instead.
     void changeOperator();
     // After a login with the initial password: asks to change it now and opens the password
     // window (the operator may put it off until the next login).
@@ -93,6 +94,11 @@ public:
     QTableView *birthdayGrid() const;
     QLabel *birthdayFooter() const;
 
+signals:
+    // The operator chose "退出" in the login: the program ends at once, without the exit
+    // question and the backup offer.
+    void programEndRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -111,6 +117,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<DesktopLauncher> m_launcher;
+    bool m_quitChosen = false; // the last login ended with "退出"
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     QList<QPushButton *> m_navDependent;

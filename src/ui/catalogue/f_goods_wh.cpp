@@ -67,6 +67,9 @@ Tt_goods_wh::Tt_goods_wh(AppContext &ctx, int mode, qint64 goodsid, QWidget *par
         w->installEventFilter(this);
 
     m_photo = new PhotoPanel(ctx, m_ui->grpPhoto);
+    // Smaller views than the member editor's: the photo sits beside the prices and limits, so
+    // the editor stays low enough to leave the main window's help area in sight.
+    m_photo->setViewSize(QSize(240, 180));
     m_ui->photoLayout->addWidget(m_photo);
     if (auto *clear = m_photo->findChild<QPushButton *>(u"btnClear"_s))
         clear->setText(u"清空图片"_s);
@@ -95,7 +98,13 @@ bool Tt_goods_wh::eventFilter(QObject *watched, QEvent *event)
                 m_ui->edtGoods->setFocus();
             return true;
         }
-        return key->key() != Qt::Key_Backspace && !key->text().isEmpty();
+        // Backspace empties the box: half a name would match no category.
+        if (key->key() == Qt::Key_Backspace) {
+            m_ui->cbbClass->setCurrentIndex(-1);
+            m_ui->cbbClass->setEditText(QString());
+            return true;
+        }
+        return !key->text().isEmpty();
     }
     if (enter) {
         focusNextChild();

@@ -66,6 +66,14 @@ bool Tt_member_dj::eventFilter(QObject *watched, QEvent *event)
     return QueryWindow::eventFilter(watched, event);
 }
 
+void Tt_member_dj::showEvent(QShowEvent *event)
+{
+    QueryWindow::showEvent(event);
+    // The picker stands on the first level, so Enter chooses at once.
+    if (mode() == 2)
+        grid()->view()->setFocus();
+}
+
 void Tt_member_dj::rowActivated(int row)
 {
     grid()->setCurrentRow(row);

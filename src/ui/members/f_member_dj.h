@@ -30,6 +30,7 @@ public:
 
 protected:
     void rowActivated(int row) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -24,6 +24,7 @@ Tt_member_dj_wh::Tt_member_dj_wh(AppContext &ctx, int mode, QWidget *parent)
     setMode(mode);
     setObjectName(u"Tt_member_dj_wh"_s);
     m_ui->setupUi(this);
+    setHelpBox(u"会员等级"_s);
     // Whole percents only: a fraction of a percent cannot be typed.
     m_ui->cxtxtdt3->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), this));

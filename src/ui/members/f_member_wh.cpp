@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 
 #include "ui/app/appcontext.h"
 #include "ui/widgets/entermoves.h"
 #include "ui/members/f_member_dj.h"
+#include "core/data/datetime.h"
 #include "core/members/levels.h"
 #include "core/members/members.h"
 #include "core/text/numbers.h"
@@ -42,8 +44,12 @@ Tt_member_wh::Tt_member_wh(AppContext &ctx, int mode, QWidget *parent)
     m_ui->photoLayout->addWidget(m_photo);
 
     // Opening balances are typed only when a member is added.
-    for (QLineEdit *box : {m_ui->cxtxtdt13, m_ui->cxtxtdt15, m_ui->cxtxtdt17})
+    for (QLineEdit *box : {m_ui->cxtxtdt13, m_ui->cxtxtdt15, m_ui->cxtxtdt17}) {
         box->setReadOnly(!adding());
+        // The grey of read-only boxes follows the property only when the style looks again.
+        box->style()->unpolish(box);
+        box->style()->polish(box);
+    }
 
     auto *enter = new EnterMoves(this);
     enter->chain({m_ui->cbb2,
@@ -87,12 +93,12 @@ void Tt_member_wh::showEvent(QShowEvent *event)
 void Tt_member_wh::prepare()
 {
     fillLevels();
-    const QDate today = context().clock().today();
     if (adding()) {
         m_ui->cbb1->setEditText({});
         m_ui->cxtxtdt3->setText(u"0"_s);
         m_ui->cxtxtdt5->setText(u"0"_s);
-        m_ui->cxdtdt1->setDate(today);
+        // A birthday nobody told us stays empty rather than becoming today.
+        m_ui->cxdtdt1->clear();
     } else {
         if (m_memberId == 0)
             if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
@@ -121,7 +127,8 @@ void Tt_member_wh::loadMember()
     m_ui->cxtxtdt4->setText(m->name);
     m_ui->cbb2->setCurrentIndex(qMax(0, m_ui->cbb2->findText(m->sex)));
     m_ui->cxtxtdt5->setText(m->age ? QString::number(*m->age) : QString());
-    m_ui->cxdtdt1->setDate(m->birthDate.isValid() ? m->birthDate : context().clock().today());
+    m_ui->cxdtdt1->setText(m->birthDate.isValid() ? m->birthDate.toString(u"yyyy-MM-dd"_s)
+                                                  : QString());
     m_ui->cxtxtdt6->setText(m->idCard);
     m_ui->cxtxtdt7->setText(m->mobile);
     m_ui->cxtxtdt8->setText(m->phone);
@@ -253,7 +260,12 @@ void Tt_member_wh::save()
     in.name = m_ui->cxtxtdt4->text();
     in.sex = m_ui->cbb2->currentText();
     in.age = m_ui->cxtxtdt5->text();
-    in.birthDate = m_ui->cxdtdt1->date();
+    const QString birthText = m_ui->cxdtdt1->text().trimmed();
+    in.birthDate = ParseTypedDate(birthText);
+    if (!birthText.isEmpty() && !in.birthDate.isValid()) {
+        showError(u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s, m_ui->cxdtdt1);
+        return;
+    }
     in.idCard = m_ui->cxtxtdt6->text();
     in.mobile = m_ui->cxtxtdt7->text();
     in.phone = m_ui->cxtxtdt8->text();
@@ -309,7 +321,7 @@ void Tt_member_wh::clearAfterAdd()
         box->clear();
     m_ui->cbb2->setCurrentIndex(0);
     m_ui->cxtxtdt3->setText(u"0"_s);
-    m_ui->cxdtdt1->setDate(context().clock().today());
+    m_ui->cxdtdt1->clear();
     // The picture belongs to the member just saved, never to the next one.
     m_photo->clear();
     m_ui->pgcntrl1->setCurrentIndex(0);

@@ -1,11 +1,14 @@
 #include "ui/widgets/datagrid.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -578,6 +581,20 @@ TableData GridModel::tableData(const QString &title) const
     QList<int> indexes;
     for (const ColumnSpec &c : m_columns)
         indexes << record.indexOf(c.field);
+    // A report template may use every other column of the query too, secrets and pictures
+    // excepted.
+    for (int i = 0; i < record.count(); ++i) {
+        const QString field = record.fieldName(i);
+        const bool shown =
+            std::any_of(m_columns.cbegin(), m_columns.cend(), [&](const ColumnSpec &c) {
+                return c.field == field;
+            });
+        if (shown || HiddenFromReports(field)
+            || record.field(i).metaType().id() == QMetaType::QByteArray)
+            continue;
+        t.moreFields << field;
+        indexes << i;
+    }
     while (q.next()) {
         QVariantList row;
         row.reserve(indexes.size());

@@ -1,5 +1,7 @@
 #include "ui/widgets/photopanel.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCamera>
 #include <QCameraDevice>
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageCapture>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -184,6 +187,14 @@ QByteArray EncodeJpeg(const QImage &image)
 
 } // namespace
 
+QImage StoredPhotoImage(const QImage &image)
+{
+    if (image.isNull() || std::max(image.width(), image.height()) <= kStoredPhotoSide)
+        return image;
+    return image.scaled(
+        kStoredPhotoSide, kStoredPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 PhotoPanel::PhotoPanel(AppContext &ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
@@ -242,6 +253,14 @@ PhotoPanel::PhotoPanel(AppContext &ctx, QWidget *parent)
 PhotoPanel::~PhotoPanel()
 {
     stopCamera();
+}
+
+void PhotoPanel::setViewSize(const QSize &size)
+{
+    m_previewStack->setFixedSize(size);
+    m_picture->setFixedSize(size);
+    if (!m_image.isNull())
+        setPicture(m_image, m_jpeg);
 }
 
 void PhotoPanel::showStored(const StoredPhoto &photo)
@@ -366,7 +385,7 @@ void PhotoPanel::captured(int id, const QImage &frame)
         captureFailed();
         return;
     }
-    const QImage bitmap(bmpPath, "BMP");
+    const QImage bitmap = StoredPhotoImage(QImage(bmpPath, "BMP"));
     if (bitmap.isNull() || !bitmap.save(jpgPath, "JPG", kJpegQuality)) {
         captureFailed();
         return;
@@ -405,13 +424,18 @@ void PhotoPanel::choosePicture()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    // A phone photo stands upright as its camera noted it.
+    reader.setAutoTransform(true);
+    const QImage read = reader.read();
+    if (read.isNull()) {
         m_ctx.prompt().info(this, u"提示"_s, u"所选文件不是有效的图片，请重新选择"_s);
         return;
     }
-    // A JPEG file is kept as it is; any other picture is stored as JPEG when saved.
-    setPicture(image, LooksLikeJpeg(bytes) ? bytes : QByteArray());
+    const QImage image = StoredPhotoImage(read);
+    // A small upright JPEG file is kept as it is; any other picture is stored as a small JPEG.
+    const bool keepFile = LooksLikeJpeg(bytes) && image.size() == read.size()
+                          && reader.transformation() == QImageIOHandler::TransformationNone;
+    setPicture(image, keepFile ? bytes : QByteArray());
     emit photoChanged();
 }
 

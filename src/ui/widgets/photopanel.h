@@ -28,6 +28,15 @@ class AppContext;
 //
 // A frame taken by "拍照" is written as Capture.bmp in the home folder, converted to JPEG and
 // written as Capture.jpg there, then read back from that file.
+//
+// Pictures are stored small: every member row and every list that reads it carries the bytes,
+// so a camera frame or a chosen phone photo is scaled to at most kStoredPhotoSide pixels on its
+// long side before it is kept.
+inline constexpr int kStoredPhotoSide = 640;
+
+// The picture as it is stored: at most kStoredPhotoSide pixels on the long side (never enlarged).
+QImage StoredPhotoImage(const QImage &image);
+
 class PhotoPanel : public QWidget
 {
     Q_OBJECT
@@ -35,6 +44,8 @@ public:
     explicit PhotoPanel(AppContext &ctx, QWidget *parent = nullptr);
     ~PhotoPanel() override;
 
+    // The size of the camera view and of the picture view (320 by 240 unless set).
+    void setViewSize(const QSize &size);
     // Shows a stored picture by its flag; nothing for an empty one or bytes that do not decode.
     void showStored(const StoredPhoto &photo);
     // Removes the shown picture without signalling.
@@ -47,8 +58,8 @@ public:
     {
         return m_image;
     }
-    // The shown picture as JPEG bytes: a JPEG file's own bytes, anything else encoded. Empty when
-    // no picture is shown.
+    // The shown picture as JPEG bytes: a small JPEG file's own bytes, anything else encoded.
+    // Empty when no picture is shown.
     QByteArray jpegData() const;
     bool cameraActive() const;
 
