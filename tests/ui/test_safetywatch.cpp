@@ -85,7 +85,7 @@ TEST_F(Watch, ADamagedFileIsReportedWithTheOfferOfTheLastGoodBackup)
     });
     const QString fault = QuickCheckDataFile(home.dataFile());
     ASSERT_FALSE(fault.isEmpty());
-    const QString size = QLocale::system().formattedDataSize(QFileInfo(good.path).size());
+    const QString size = QLocale().formattedDataSize(QFileInfo(good.path).size());
     prompt->expect(
         Kind::Question,
         u"警告"_s,

@@ -41,6 +41,13 @@ void VacuumInto(const QSqlDatabase &db, const QString &target)
         throw DbError(u"无法复制数据文件: "_s + q.lastError().text().trimmed());
 }
 
+// SQLite found the file damaged where it needed to read it.
+class DamagedFile : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // Holds the data file for this program alone, from before a copy until after the swap: it is
 // left in rollback-journal mode under an exclusive lock, which SQLite grants only when no other
 // connection (of this or any other process) has the file open, and which keeps every other
@@ -54,8 +61,11 @@ public:
         : m_name(u"morvique-hold-"_s + QString::number(g_holdCounter.fetchAndAddRelaxed(1)))
         , m_path(path)
     {
-        if (!lock())
+        if (!lock()) {
+            if (m_damaged)
+                throw DamagedFile(u"数据文件已损坏: "_s + path);
             throw UserError(kInUse);
+        }
     }
     ~ExclusiveHold()
     {
@@ -91,6 +101,8 @@ private:
                    && q.value(0).toString().compare(u"delete"_s, Qt::CaseInsensitive) == 0;
             q.finish();
             held = held && q.exec(u"begin exclusive"_s) && q.exec(u"commit"_s);
+            const QString code = q.lastError().nativeErrorCode();
+            m_damaged = !held && (code == u"11"_s || code == u"26"_s);
         }
         db = QSqlDatabase();
         if (!held)
@@ -109,6 +121,7 @@ private:
     }
     QString m_name;
     QString m_path;
+    bool m_damaged = false;
 };
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -364,8 +377,18 @@ void RestoreDataFile(Db &db, const QString &rawSource, const QString &rawDataPat
     db.close();
     try {
         if (QFileInfo(dataPath).isFile()) {
-            ExclusiveHold hold(dataPath);
-            hold.swapIn(slot, PermissionsOf(dataPath));
+            try {
+                ExclusiveHold hold(dataPath);
+                hold.swapIn(slot, PermissionsOf(dataPath));
+            } catch (const DamagedFile &) {
+                // A damaged file cannot be locked through SQLite. SQLite removes the log when
+                // the last connection closes: one still there belongs to another connection.
+                if (QFile::exists(dataPath + u"-wal"_s))
+                    throw UserError(kInUse);
+                slot.renameOver(dataPath, PermissionsOf(dataPath));
+                QFile::remove(dataPath + u"-shm"_s);
+                QFile::remove(dataPath + u"-journal"_s);
+            }
         } else {
             slot.renameOver(dataPath, kOwnerOnly);
         }

@@ -69,7 +69,7 @@ void Db::close()
     if (db.isOpen()) {
         // A quiet moment: let SQLite refresh the planner's statistics where the queries of this
         // run showed they are missing or stale (a rarely sold item otherwise scans a whole year).
-        if (m_depth == 0) {
+        if (m_depth == 0 && !m_readOnly) {
             QSqlQuery optimize(db);
             optimize.exec(u"pragma optimize"_s);
         }

@@ -98,7 +98,7 @@ void Tt_bfhf::listBackups()
                                                       : name.mid(19);
         const QStringList cells{e.at.toString(u"yyyy-MM-dd HH:mm:ss"_s),
                                 kind,
-                                QLocale::system().formattedDataSize(e.size),
+                                QLocale().formattedDataSize(e.size),
                                 e.check.isEmpty() ? u"未检查"_s : e.check};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);

@@ -122,7 +122,7 @@ void SafetyWatch::offerRestore()
         return;
     }
     const QString when = good->at.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    const QString size = QLocale::system().formattedDataSize(good->size);
+    const QString size = QLocale().formattedDataSize(good->size);
     if (m_ctx.prompt().question(
             m_window,
             u"警告"_s,
