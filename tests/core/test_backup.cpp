@@ -16,17 +16,6 @@ using namespace mv;
 
 namespace {
 
-// Adds `count` rows of `width` characters to a table of the test's own.
-void AddRows(Db &db, int count, int width = 20)
-{
-    db.exec(u"create table if not exists t_probe (id integer primary key, note text)"_s);
-    Transaction tx(db);
-    Query q(db, u"insert into t_probe (note) values (:note)"_s);
-    for (int i = 0; i < count; ++i)
-        q.bind(u"note"_s, QString(width, QChar(u'a' + i % 26))).exec();
-    tx.commit();
-}
-
 qint64 CountRows(const QString &path)
 {
     Db db;
@@ -64,7 +53,7 @@ TEST(Backup, CopiesTheLiveFileWithRowsStillInTheLog)
     Db db;
     home.openData(db);
     db.exec(u"pragma wal_autocheckpoint = 0"_s);
-    AddRows(db, 500);
+    test::AddProbeRows(db, 500);
     ASSERT_GT(QFileInfo(home.dataFile() + u"-wal"_s).size(), 0); // not yet in the main file
 
     const QString dest = home.file(u"backup.db"_s);
@@ -78,7 +67,7 @@ TEST(Backup, CopiesTheLiveFileWithRowsStillInTheLog)
                     | QFile::WriteOther)); // the owner's only
 
     // A second backup under the same name replaces the first.
-    AddRows(db, 100);
+    test::AddProbeRows(db, 100);
     BackupDataFile(db, dest);
     EXPECT_EQ(CountRows(dest), 600);
     EXPECT_EQ(Leftovers(home.path(), {u"backup.db"_s}), QStringList());
@@ -90,7 +79,7 @@ TEST(Backup, OntoTheDataFileItselfIsRefusedAndTheFileKeepsWorking)
     Db db;
     home.openData(db);
     db.exec(u"pragma wal_autocheckpoint = 0"_s);
-    AddRows(db, 50);
+    test::AddProbeRows(db, 50);
     const QString data = home.dataFile();
     const QString link = home.file(u"link.db"_s);
     const QString hard = home.file(u"hard.db"_s);
@@ -109,7 +98,7 @@ TEST(Backup, OntoTheDataFileItselfIsRefusedAndTheFileKeepsWorking)
         EXPECT_THROW(CheckBackupDestination(data, dest), UserError) << dest.toStdString();
     }
     // The connection goes on writing into a file that is still whole.
-    AddRows(db, 50);
+    test::AddProbeRows(db, 50);
     db.close();
     db.open(data);
     EXPECT_EQ(db.scalar(u"select count(*) from t_probe"_s).toLongLong(), 100);
@@ -139,10 +128,10 @@ TEST(Restore, RoundTripReplacesTheDataFile)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 300);
+    test::AddProbeRows(db, 300);
     const QString saved = home.file(u"saved.db"_s);
     BackupDataFile(db, saved);
-    AddRows(db, 200); // made after the backup: gone after the restore
+    test::AddProbeRows(db, 200); // made after the backup: gone after the restore
 
     RestoreDataFile(db, saved, home.dataFile());
     EXPECT_FALSE(db.isOpen());
@@ -160,7 +149,7 @@ TEST(Restore, RefusesWhatIsNotOurDataFileAndReplacesNothing)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 50);
+    test::AddProbeRows(db, 50);
 
     const QString good = home.file(u"good.db"_s);
     BackupDataFile(db, good);
@@ -245,10 +234,10 @@ TEST(Restore, LeavesAFileThatAnotherConnectionUsesAlone)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 10);
+    test::AddProbeRows(db, 10);
     const QString saved = home.file(u"saved.db"_s);
     BackupDataFile(db, saved);
-    AddRows(db, 5);
+    test::AddProbeRows(db, 5);
 
     Db other;
     other.open(home.dataFile());
@@ -264,7 +253,7 @@ TEST(Compact, KeepsEveryRowAndShrinksAfterABigDelete)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 2000, 2000);
+    test::AddProbeRows(db, 2000, 2000);
     db.exec(u"delete from t_probe where id > 100"_s);
     db.exec(u"pragma wal_checkpoint(truncate)"_s);
     const qint64 before = QFileInfo(home.dataFile()).size();
@@ -284,7 +273,7 @@ TEST(Compact, FailsWhileAnotherConnectionUsesTheFile)
         test::TestHome home;
         Db db;
         home.openData(db);
-        AddRows(db, 200, 500);
+        test::AddProbeRows(db, 200, 500);
         db.exec(u"delete from t_probe where id > 10"_s);
         db.exec(u"pragma wal_checkpoint(truncate)"_s);
         const QByteArray before = test::ReadAll(home.dataFile());

@@ -11,9 +11,9 @@
 #include <QXmlStreamReader>
 
 #include "core/reports/export.h"
+#include "core/usererror.h"
 #include "sampletable.h"
 #include "testhome.h"
-#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -2,8 +2,8 @@
 
 #include "core/data/db.h"
 #include "core/members/photo.h"
-#include "testhome.h"
 #include "core/usererror.h"
+#include "testhome.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

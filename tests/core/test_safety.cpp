@@ -26,16 +26,6 @@ using namespace mv;
 
 namespace {
 
-void AddRows(Db &db, int count, int width = 20)
-{
-    db.exec(u"create table if not exists t_probe (id integer primary key, note text)"_s);
-    Transaction tx(db);
-    Query q(db, u"insert into t_probe (note) values (:note)"_s);
-    for (int i = 0; i < count; ++i)
-        q.bind(u"note"_s, QString(width, QChar(u'a' + i % 26))).exec();
-    tx.commit();
-}
-
 // Hidden or temporary files in `folder` that nobody asked for.
 QStringList StrayFiles(const QString &folder)
 {
@@ -158,7 +148,7 @@ TEST(Compact, NoRowCommittedByAnotherProcessIsLost)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 3000, 1000); // a few MB: the copy takes a while
+    test::AddProbeRows(db, 3000, 1000); // a few MB: the copy takes a while
     db.exec(u"delete from t_probe where id % 2 = 0"_s);
 
     const QString log = home.file(u"committed.txt"_s);
@@ -208,7 +198,7 @@ TEST(KilledOperations, LeaveTheFileWholeAndNothingBehind)
     {
         Db db;
         home.openData(db);
-        AddRows(db, 4000, 1000);
+        test::AddProbeRows(db, 4000, 1000);
         rows = db.scalar(u"select count(*) from t_probe"_s).toLongLong();
     }
     const QString data = home.dataFile();
@@ -250,7 +240,7 @@ TEST(AutomaticBackup, CopiesChecksKeepsTheNewestAndRecords)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 200);
+    test::AddProbeRows(db, 200);
     const QString folder = home.file(u"备份"_s);
     QDateTime at(QDate(2024, 5, 1), QTime(18, 0));
     for (int i = 0; i < 3; ++i) {
@@ -302,7 +292,7 @@ TEST(Restore, FromADamagedDataFileKeepsItAsItLies)
     test::TestHome home;
     Db db;
     home.openData(db);
-    AddRows(db, 2000, 200);
+    test::AddProbeRows(db, 2000, 200);
     const QString folder = home.file(u"备份"_s);
     const QString good = home.file(u"good.db"_s);
     BackupDataFile(db, good);

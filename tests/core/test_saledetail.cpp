@@ -3,8 +3,8 @@
 #include "builders.h"
 #include "core/data/db.h"
 #include "core/reports/saledetail.h"
-#include "testhome.h"
 #include "core/usererror.h"
+#include "testhome.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;

@@ -72,4 +72,14 @@ QByteArray ReadAll(const QString &path)
     return f.readAll();
 }
 
+void AddProbeRows(Db &db, int count, int width)
+{
+    db.exec(u"create table if not exists t_probe (id integer primary key, note text)"_s);
+    Transaction tx(db);
+    Query q(db, u"insert into t_probe (note) values (:note)"_s);
+    for (int i = 0; i < count; ++i)
+        q.bind(u"note"_s, QString(width, QChar(u'a' + i % 26))).exec();
+    tx.commit();
+}
+
 } // namespace mv::test

@@ -68,4 +68,8 @@ private:
 // Reads the whole of a file, for before/after comparisons.
 QByteArray ReadAll(const QString &path);
 
+// Adds `count` rows of `width` characters to a table of the tests' own (t_probe), in one
+// transaction: committed rows that a backup, restore or compaction must not lose.
+void AddProbeRows(Db &db, int count, int width = 20);
+
 } // namespace mv::test

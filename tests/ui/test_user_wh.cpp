@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/admin/f_user_wh.h"
 #include "test_user_fixture.h"
+#include "ui/admin/f_user_wh.h"
 #include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include "core/reports/columns.h"
 
+#include <cmath>
+
 #include "core/data/datetime.h"
 #include "core/text/numbers.h"
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 

@@ -6,9 +6,17 @@ namespace mv {
 
 const QStringList &PeriodPresetNames()
 {
-    static const QStringList names = {u"指定时间段"_s, u"昨天"_s, u"前天"_s, u"7天"_s,
-                                      u"30天"_s,       u"本月"_s, u"上月"_s, u"前月"_s,
-                                      u"本年"_s,       u"去年"_s, u"前年"_s};
+    static const QStringList names = {u"指定时间段"_s,
+                                      u"昨天"_s,
+                                      u"前天"_s,
+                                      u"7天"_s,
+                                      u"30天"_s,
+                                      u"本月"_s,
+                                      u"上月"_s,
+                                      u"前月"_s,
+                                      u"本年"_s,
+                                      u"去年"_s,
+                                      u"前年"_s};
     return names;
 }
 

@@ -42,9 +42,9 @@ Tt_goods_wh::Tt_goods_wh(AppContext &ctx, int mode, qint64 goodsid, QWidget *par
 {
     setMode(mode);
     m_ui->setupUi(this);
-    setWindowTitle(mode == Change   ? u"修改收费项目"_s
+    setWindowTitle(mode == Change ? u"修改收费项目"_s
                    : mode == Copy ? u"复制收费项目(快捷新增)"_s
-                               : u"新增收费项目"_s);
+                                  : u"新增收费项目"_s);
     setHelpBox(mode == AddFromMainWindow ? u"期初新增"_s : u"商品信息维护"_s);
     m_ui->edtGoodsid->setVisible(mode == Change);
     m_ui->lblGoodsid->setVisible(mode == Change);
@@ -178,9 +178,9 @@ void Tt_goods_wh::chooseClass()
 void Tt_goods_wh::save()
 {
     GoodsSave input;
-    input.kind = IsAdd(mode()) ? GoodsSave::Kind::Add
+    input.kind = IsAdd(mode())      ? GoodsSave::Kind::Add
                  : mode() == Change ? GoodsSave::Kind::Change
-                               : GoodsSave::Kind::Copy;
+                                    : GoodsSave::Kind::Copy;
     GoodsRecord &r = input.record;
     r.id = m_goodsid;
     r.name = m_ui->edtGoods->text();
