@@ -21,6 +21,31 @@ namespace mv {
 
 namespace {
 
+// One of SQLite's own checks run to the end: every line other than "ok" is a fault.
+struct CheckOutcome
+{
+    bool ran = false;
+    QStringList faults;
+    QString readError; // the file could not be read to the end
+};
+
+CheckOutcome RunCheck(const QSqlDatabase &db, const QString &pragma)
+{
+    CheckOutcome out;
+    QSqlQuery q(db);
+    if (!q.exec(pragma))
+        return out;
+    out.ran = true;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != u"ok"_s)
+            out.faults << line;
+    }
+    if (q.lastError().isValid())
+        out.readError = q.lastError().text().trimmed();
+    return out;
+}
+
 const QString kRecordName = u"备份检查记录.ini"_s;
 const QString kPassed = u"通过"_s;
 
@@ -113,18 +138,11 @@ QString VerifyBackupCopy(const QString &copy, const TableCounts &lowest, const T
     if (!db.isOpen())
         return u"备份文件无法打开"_s;
     try {
-        QSqlQuery q(db.db());
-        if (!q.exec(u"pragma integrity_check"_s))
+        const CheckOutcome check = RunCheck(db.db(), u"pragma integrity_check"_s);
+        if (!check.ran)
             return u"备份文件无法检查"_s;
-        QStringList faults;
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line != u"ok"_s)
-                faults << line;
-        }
-        q.finish();
-        if (!faults.isEmpty())
-            return u"备份文件已损坏（"_s + faults.first() + u"）"_s;
+        if (!check.faults.isEmpty())
+            return u"备份文件已损坏（"_s + check.faults.first() + u"）"_s;
         const TableCounts counts = CountTables(db);
         for (auto it = lowest.cbegin(); it != lowest.cend(); ++it) {
             const qint64 low = std::min(it.value(), highest.value(it.key(), it.value()));
@@ -244,19 +262,13 @@ QString QuickCheckDataFile(const QString &dataPath)
     ReadOnlyDb db(dataPath);
     if (!db.isOpen())
         return u"数据文件无法打开（"_s + db.error() + u"）"_s;
-    QSqlQuery q(db.db());
-    if (!q.exec(u"pragma quick_check"_s))
+    const CheckOutcome check = RunCheck(db.db(), u"pragma quick_check"_s);
+    if (!check.ran)
         return u"数据文件无法检查"_s;
-    QStringList faults;
-    while (q.next()) {
-        const QString line = q.value(0).toString();
-        if (line != u"ok"_s)
-            faults << line;
-    }
-    if (q.lastError().isValid() && faults.isEmpty())
-        return u"数据文件无法读取（"_s + q.lastError().text().trimmed() + u"）"_s;
-    if (!faults.isEmpty())
-        return u"数据文件已损坏（"_s + faults.first() + u"）"_s;
+    if (!check.readError.isEmpty() && check.faults.isEmpty())
+        return u"数据文件无法读取（"_s + check.readError + u"）"_s;
+    if (!check.faults.isEmpty())
+        return u"数据文件已损坏（"_s + check.faults.first() + u"）"_s;
     return {};
 }
 
