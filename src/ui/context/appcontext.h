@@ -29,6 +29,8 @@ signals:
     void scheduleChanged();
     // The sale window's colours (config.ini [YANSE], [ZTYANSE]) were changed.
     void posColoursChanged();
+    // A held slip was brought back into the open sale slip, with its member card and guide.
+    void heldSlipRetrieved(const QString &card, const QString &guide);
 };
 
 // Everything a window needs from the rest of the program. Built once by the program's entry and
