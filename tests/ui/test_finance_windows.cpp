@@ -6,11 +6,13 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/catalogue/customers.h"
 #include "core/finance/accounts.h"
 #include "core/finance/movements.h"
 #include "modal.h"
 #include "ui/admin/f_user_info.h"
 #include "ui/catalogue/f_company_info.h"
+#include "ui/catalogue/f_company_wh.h"
 #include "ui/context/windowregistry.h"
 #include "ui/finance/f_moneyeditor.h"
 #include "ui/finance/f_qxjb.h"
@@ -253,6 +255,67 @@ TEST_F(FinanceWindows, AccountListGuardsTheCashAccountAndChoosesWithoutTheRight)
     EXPECT_TRUE(child<QPushButton>(chooser, u"btnPick"_s)->isVisible());
     child<QPushButton>(chooser, u"btnPick"_s)->click();
     EXPECT_EQ(chooser.pickedAccount(), u"现金"_s);
+}
+
+} // namespace
+
+namespace {
+
+struct CustomerWindows : FinanceWindows
+{};
+
+TEST_F(CustomerWindows, EditorAddsCopiesAndRefusesADuplicateName)
+{
+    Tt_company_info list(ctx, Tt_company_info::Manage);
+    list.show();
+    ASSERT_EQ(list.grid()->rowCount(), 1);
+    {
+        Tt_company_wh editor(ctx, Tt_company_wh::New, &list);
+        editor.show();
+        QLineEdit *name = child(editor, u"edName"_s);
+        ASSERT_EQ(editor.focusWidget(), name);
+        name->insert(u"张记"_s);
+        child(editor, u"edClass"_s)->setText(u"全部"_s);
+        child(editor, u"edRemark"_s)->setText(u"老客户"_s);
+        prompt->expect(Kind::Info, u"提示"_s, u"\"张记\"已经存在,请重新输入"_s);
+        child<QPushButton>(editor, u"btnSave"_s)->click();
+        EXPECT_EQ(name->text(), u"张记"_s);
+
+        name->setText(u"李记"_s);
+        child(editor, u"edAddress"_s)->setText(u"文一路"_s);
+        prompt->expect(Kind::Info, u"提示"_s, u"操作成功！"_s);
+        child<QPushButton>(editor, u"btnSave"_s)->click();
+        // Stays open for the next: the category and the remark are kept.
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(name->text().isEmpty());
+        EXPECT_TRUE(child(editor, u"edAddress"_s)->text().isEmpty());
+        EXPECT_EQ(child(editor, u"edClass"_s)->text(), u"全部"_s);
+        EXPECT_EQ(child(editor, u"edRemark"_s)->text(), u"老客户"_s);
+    }
+    list.grid()->refresh();
+    list.grid()->setCurrentRow(0);
+    Tt_company_wh copy(ctx, Tt_company_wh::Copy, &list);
+    copy.show();
+    EXPECT_EQ(child(copy, u"edName"_s)->text(), u"张记"_s);
+    prompt->expect(Kind::Info, u"提示"_s, u"操作成功！"_s);
+    child<QPushButton>(copy, u"btnSave"_s)->click();
+    EXPECT_EQ(copy.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_company_info where companyinfo='张记'"_s),
+              2);
+}
+
+TEST_F(CustomerWindows, DeletingAsksAndTakesTheContacts)
+{
+    Customers::AddContact(ctx.db(), 1, u"张记"_s, {});
+    Tt_company_info list(ctx, Tt_company_info::Manage);
+    list.show();
+    EXPECT_EQ(child<QLabel>(list, u"lblContacts"_s)->text(), u"\"张记\"联系信息:"_s);
+    EXPECT_EQ(list.contactsGrid()->rowCount(), 1);
+    prompt->expect(Kind::Question, u"小提示"_s, u"确定删除\"张记\"信息吗?"_s);
+    child<QPushButton>(list, u"btnDelete"_s)->click();
+    EXPECT_EQ(list.grid()->rowCount(), 0);
+    EXPECT_EQ(list.contactsGrid()->rowCount(), 0);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_company_fz"_s), 0);
 }
 
 } // namespace
