@@ -10,10 +10,16 @@
 #include "ui/admin/f_user_qx.h"
 #include "ui/app/f_gyxt.h"
 #include "ui/app/f_login.h"
+#include "ui/catalogue/f_company_info.h"
 #include "ui/catalogue/f_flwh.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_goods_wh.h"
 #include "ui/context/windowregistry.h"
+#include "ui/finance/f_moneyeditor.h"
+#include "ui/finance/f_qxjb.h"
+#include "ui/finance/f_qxjb_detail.h"
+#include "ui/finance/f_sz_detail.h"
+#include "ui/finance/f_yh_detail.h"
 #include "ui/members/f_member.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_dj_wh.h"
@@ -50,6 +56,16 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_member_wh>(registry, u"Tt_member_wh"_s);
     RegisterWindow<Tt_member_dj>(registry, u"Tt_member_dj"_s);
     RegisterWindow<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
+    RegisterWindow<Tt_company_info>(registry, u"Tt_company_info"_s);
+    RegisterWindow<Tt_yh_detail>(registry, u"Tt_yh_detail"_s);
+    RegisterWindow<Tt_yh_cq>(registry, u"Tt_yh_cq"_s);
+    RegisterWindow<Tt_dwjr>(registry, u"Tt_dwjr"_s);
+    RegisterWindow<Tt_dwjc>(registry, u"Tt_dwjc"_s);
+    RegisterWindow<Tt_qtsr>(registry, u"Tt_qtsr"_s);
+    RegisterWindow<Tt_qtzc>(registry, u"Tt_qtzc"_s);
+    RegisterWindow<Tt_sz_detail>(registry, u"Tt_sz_detail"_s);
+    RegisterWindow<Tt_qxjb>(registry, u"Tt_qxjb"_s);
+    RegisterWindow<Tt_qxjb_detail>(registry, u"Tt_qxjb_detail"_s);
 }
 
 } // namespace mv

@@ -105,4 +105,22 @@ public:
     virtual std::optional<PickedLevel> pickedLevel() const = 0;
 };
 
+// The account list in chooser modes 10 to 14: the account chosen by "账户选择", a double click or
+// Enter in the grid (its yhname).
+class AccountPicker
+{
+public:
+    virtual ~AccountPicker() = default;
+    virtual std::optional<QString> pickedAccount() const = 0;
+};
+
+// The customer list in picker modes 10 to 13: the customer chosen by "客户选择", a double click
+// or Enter in the grid (its companyinfo).
+class CustomerPicker
+{
+public:
+    virtual ~CustomerPicker() = default;
+    virtual std::optional<QString> pickedCustomer() const = 0;
+};
+
 } // namespace mv

@@ -158,6 +158,12 @@ void QueryWindow::setSidePanel(QWidget *panel)
     m_body->addWidget(panel);
 }
 
+void QueryWindow::setBottomPanel(QWidget *panel)
+{
+    auto *root = qobject_cast<QVBoxLayout *>(layout());
+    root->insertWidget(root->indexOf(m_body) + 1, panel);
+}
+
 QString QueryWindow::templateName() const
 {
     return m_spec.templateName.isEmpty() ? m_spec.title : m_spec.templateName;

@@ -167,8 +167,10 @@ protected:
     // a push button of the bottom row, left of "退出" (btn9);
     QPushButton *addListButton(const QString &objectName, const QString &text);
     void setExitText(const QString &text);
-    // a panel right of the grid.
+    // a panel right of the grid;
     void setSidePanel(QWidget *panel);
+    // a panel under the grid (e.g. the records belonging to the current row).
+    void setBottomPanel(QWidget *panel);
     // Double click or Enter on a row: the drill-down of the spec, when it has one.
     virtual void rowActivated(int row);
 

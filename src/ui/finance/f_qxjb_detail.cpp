@@ -1,0 +1,61 @@
+#include "ui/finance/f_qxjb_detail.h"
+
+#include "core/admin/rights.h"
+#include "core/finance/cashbox.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/windowopener.h"
+#include "ui/widgets/datagrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+// The bill catalogue's mode for the bills of one handover (its qxfsrq is the row's fsrq).
+constexpr int kCatalogueHandoverMode = 10;
+} // namespace
+
+QueryWindowSpec Tt_qxjb_detail::Spec()
+{
+    QueryWindowSpec spec;
+    spec.title = u"钱箱款出入历史"_s;
+    spec.columns = CashBoxHistory::Columns();
+    spec.countColumn = u"fsrq"_s;
+    spec.gridSize = QSize(820, 400);
+    spec.buildSql = [](const QuerySearch &search) {
+        return CashBoxHistory::InPeriod(search.period);
+    };
+    return spec;
+}
+
+Tt_qxjb_detail::Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent)
+    : QueryWindow(ctx, Spec(), mode, parent)
+{
+    setObjectName(u"Tt_qxjb_detail"_s);
+}
+
+void Tt_qxjb_detail::openingSearch()
+{
+    const QDate today = context().clock().today();
+    setPeriod(DayPeriod(today, today));
+    const auto *overview = qobject_cast<const QueryWindow *>(parentWidget());
+    if (mode() == 2 && overview) {
+        showStatement(CashBoxHistory::At(overview->currentValue(u"fsrq"_s).toString()));
+        return;
+    }
+    showStatement(CashBoxHistory::InPeriod(period()));
+}
+
+void Tt_qxjb_detail::rowActivated(int row)
+{
+    if (row < 0 || grid()->currentValue(u"amountsy"_s).toDouble() == 0)
+        return;
+    const QString right = u"单据目录"_s;
+    OpenWindow(context(),
+               this,
+               u"Tt_store_info"_s,
+               kCatalogueHandoverMode,
+               {right, RefusalText(RefusalWording::Manager, right)});
+}
+
+} // namespace mv

@@ -1,0 +1,86 @@
+#include "ui/finance/f_yh_wh.h"
+
+#include "core/data/db.h"
+#include "core/fielderror.h"
+#include "core/finance/accounts.h"
+#include "core/text/numbers.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
+#include "ui/widgets/entermoves.h"
+#include "ui/widgets/fielderrors.h"
+#include "ui_f_yh_wh.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+Tt_yh_wh::Tt_yh_wh(AppContext &ctx, int mode, qint64 id, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_yh_wh>())
+    , m_id(id)
+{
+    setMode(mode);
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_yh_wh"_s);
+    setWindowTitle(mode == Change ? u"修改账户"_s : u"新增账户"_s);
+    m_ui->cxtxtdt2->setText(u"0"_s);
+    auto *enter = new EnterMoves(this);
+    enter->link(m_ui->cxtxtdt1, m_ui->btn1);
+    enter->chain({m_ui->cxtxtdt2, m_ui->cxtxtdt3, m_ui->btn1});
+    connect(m_ui->btn1, &QPushButton::clicked, this, &Tt_yh_wh::save);
+    connect(m_ui->btn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Tt_yh_wh::~Tt_yh_wh() = default;
+
+void Tt_yh_wh::showEvent(QShowEvent *event)
+{
+    Tt_base_1::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (mode() == Change) {
+        guarded([&] {
+            Query q(context().db(), u"select yhname, qcje, bz from t_yh_detail where id=:i"_s);
+            q.bind(u"i"_s, m_id);
+            if (!q.first())
+                return;
+            m_ui->cxtxtdt1->setText(q.text(u"yhname"_s));
+            m_ui->cxtxtdt2->setText(PlainNumber(q.real(u"qcje"_s)));
+            m_ui->cxtxtdt3->setText(q.text(u"bz"_s));
+        });
+    }
+    m_ui->cxtxtdt1->setFocus();
+}
+
+void Tt_yh_wh::save()
+{
+    const Accounts::Input input{
+        m_ui->cxtxtdt1->text(), m_ui->cxtxtdt2->text(), m_ui->cxtxtdt3->text()};
+    try {
+        const bool done = guarded([&] {
+            if (mode() == Change)
+                Accounts::Change(context().db(), m_id, input);
+            else
+                Accounts::Add(context().db(), input);
+        });
+        if (!done)
+            return;
+    } catch (const FieldError &e) {
+        ShowFieldError(
+            context(),
+            this,
+            e,
+            {{Accounts::NameField, m_ui->cxtxtdt1}, {Accounts::OpeningField, m_ui->cxtxtdt2}});
+        return;
+    }
+    m_saved = true;
+    if (mode() == Change)
+        return;
+    m_ui->cxtxtdt1->clear();
+    m_ui->cxtxtdt2->setText(u"0"_s);
+    m_ui->cxtxtdt3->clear();
+    m_ui->cxtxtdt1->setFocus();
+}
+
+} // namespace mv

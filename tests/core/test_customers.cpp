@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "core/catalogue/customers.h"
+#include "core/data/db.h"
+#include "core/fielderror.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+struct CustomersCore : ::testing::Test
+{
+    test::TestHome home;
+    Db db;
+
+    void SetUp() override
+    {
+        home.openData(db);
+    }
+    static Customers::Input Named(const QString &name, const QString &province = {})
+    {
+        Customers::Input in;
+        in.name = name;
+        in.category = u"全部"_s;
+        in.province = province;
+        return in;
+    }
+    QStringList names(const SqlStatement &st)
+    {
+        Query q(db, st);
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.text(u"companyinfo"_s);
+        return out;
+    }
+    qint64 count(const QString &sql)
+    {
+        return db.scalar(sql).toLongLong();
+    }
+};
+
+TEST_F(CustomersCore, DuplicateNameIsRefusedButACopyIsAdded)
+{
+    const qint64 a = Customers::Add(db, Named(u" 张记 "_s), true);
+    try {
+        Customers::Add(db, Named(u"张记"_s), true);
+        ADD_FAILURE();
+    } catch (const FieldError &e) {
+        EXPECT_EQ(e.field(), Customers::NameField);
+        EXPECT_EQ(e.message(), u"\"张记\"已经存在,请重新输入"_s);
+    }
+    const qint64 copy = Customers::Add(db, Named(u"张记"_s), false);
+    EXPECT_EQ(copy, a + 1);
+    EXPECT_EQ(count(u"select count(*) from t_company_info where companyinfo='张记'"_s), 2);
+    EXPECT_EQ(db.scalar(u"select pym from t_company_info where companyid=1"_s).toString(), u"zj"_s);
+
+    Customers::Input noClass = Named(u"李记"_s);
+    noClass.category.clear();
+    for (const auto &[input, message] :
+         {std::pair{Named(u" "_s), u"请输入单位名称"_s}, std::pair{noClass, u"请输入客户类别"_s}}) {
+        try {
+            Customers::Add(db, input, true);
+            ADD_FAILURE();
+        } catch (const FieldError &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+}
+
+TEST_F(CustomersCore, RenameRewritesSettlementRowsButNotContacts)
+{
+    const qint64 id = Customers::Add(db, Named(u"张记"_s), true);
+    const qint64 other = Customers::Add(db, Named(u"李记"_s), true);
+    for (const QString &table : {u"t_ysjs_detail"_s, u"t_yfjs_detail"_s})
+        for (const qint64 c : {id, other})
+            Query(db, u"insert into "_s + table + u"(companyid, companyinfo) values(:a, 'old')"_s)
+                .bind(u"a"_s, c)
+                .exec();
+    Customers::AddContact(db, id, u"张记"_s, {});
+    Customers::Change(db, id, Named(u"张记美发"_s, u"浙江"_s));
+    EXPECT_EQ(count(u"select count(*) from t_ysjs_detail where companyinfo='张记美发'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from t_yfjs_detail where companyinfo='张记美发'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from t_yfjs_detail where companyinfo='old'"_s), 1);
+    EXPECT_EQ(db.scalar(u"select company from t_company_fz"_s), u"张记"_s);
+    EXPECT_EQ(db.scalar(u"select pym from t_company_info where companyid=1"_s).toString(),
+              u"zjmf"_s);
+}
+
+TEST_F(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
+{
+    const qint64 id = Customers::Add(db, Named(u"张记"_s), true);
+    const qint64 other = Customers::Add(db, Named(u"李记"_s), true);
+    Customers::AddContact(db, id, u"张记"_s, {});
+    Customers::AddContact(db, id, u"张记"_s, {});
+    const qint64 kept = Customers::AddContact(db, other, u"李记"_s, {});
+    const qint64 gone = Customers::AddContact(db, other, u"李记"_s, {});
+    Customers::RemoveContact(db, gone);
+    EXPECT_EQ(count(u"select count(*) from t_company_info"_s), 2);
+    Customers::Remove(db, id);
+    EXPECT_EQ(count(u"select count(*) from t_company_fz"_s), 1);
+    EXPECT_EQ(count(u"select id from t_company_fz"_s), kept);
+    EXPECT_EQ(names(Customers::All()), QStringList{u"李记"_s});
+
+    // A failure in the middle leaves both customer and contacts.
+    db.exec(u"create trigger keep before delete on t_company_info begin "
+            "select raise(abort, 'locked'); end"_s);
+    EXPECT_THROW(Customers::Remove(db, other), DbError);
+    EXPECT_EQ(count(u"select count(*) from t_company_fz"_s), 1);
+}
+
+TEST_F(CustomersCore, SearchModes)
+{
+    Customers::Add(db, Named(u"张记"_s, u"浙江"_s), true);
+    Customers::Add(db, Named(u"王_店"_s, u"江苏"_s), true);
+    struct Case
+    {
+        int mode;
+        QString text;
+        bool exact;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {0, u"zj"_s, false, {u"张记"_s}},
+        {0, u"Z"_s, true, {}},
+        {1, {}, false, {u"张记"_s, u"王_店"_s}},
+        {1, {}, true, {}},
+        {1, u"2"_s, true, {u"王_店"_s}},
+        {2, u"_"_s, false, {u"王_店"_s}},
+        {2, u"张记"_s, true, {u"张记"_s}},
+        {3, u"江"_s, false, {u"张记"_s, u"王_店"_s}},
+        {3, u"江苏"_s, true, {u"王_店"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(names(Customers::Search(c.mode, c.text, c.exact)), c.expected);
+    }
+    EXPECT_THROW(Customers::Search(Customers::kIdMode, u"x1"_s, false), UserError);
+    EXPECT_EQ(names(Customers::InClasses({u"全部"_s})).size(), 2);
+}
+
+} // namespace
