@@ -535,16 +535,13 @@ TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
 // which streams every line (the footer counts the lines of the whole result).
 TEST_F(QueryFixture, LongResultOffersExportInsteadOfPrint)
 {
-    Query(ctx->db(),
+    Query(ctx.db(),
           u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
           "insert into t_bill_detail (bseqid, ywlx, goodsid, amount, total, fsrq) "
           "select 100 + i, '零售出库', 14, 1.25, 1, '2026-03-09 12:00:00' from n"_s)
         .exec();
-    auto f = std::make_unique<test::ScriptedFileChooser>();
-    test::ScriptedFileChooser *files = f.get();
-    ctx->setFileChooser(std::move(f));
-    ctx->config().setPrintDirect(false);
-    TestWindow w(*ctx, &searches);
+    ctx.config().setPrintDirect(false);
+    TestWindow w(ctx, &searches);
     w.show();
     ASSERT_EQ(w.grid()->rowCount(), 5006); // the six lines of today and the 5,000
     const QString text = u"共有5006行，超过了打印的上限（5000行），无法打印预览。\n"
