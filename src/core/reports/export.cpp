@@ -196,6 +196,48 @@ void Drive(const TableStream &stream, Sink &sink)
     sink.footer(all.cells(), all.count());
 }
 
+// Collects the many small writes of a line or an XML element and hands them to the target in
+// large slices (the safe file writes straight to its descriptor). A short write of the target
+// (a full disk) is remembered; every later write then fails.
+class SliceWriter : public QIODevice
+{
+public:
+    explicit SliceWriter(QIODevice &target)
+        : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    // Hands over what is collected; false when any write of the target fell short.
+    bool flushAll()
+    {
+        if (m_ok && !m_slice.isEmpty() && m_target.write(m_slice) != m_slice.size())
+            m_ok = false;
+        m_slice.clear();
+        return m_ok;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override
+    {
+        return -1;
+    }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_ok)
+            return -1;
+        m_slice.append(data, size);
+        if (m_slice.size() >= kSlice && !flushAll())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kSlice = 1024 * 1024;
+    QIODevice &m_target;
+    QByteArray m_slice;
+    bool m_ok = true;
+};
+
 // A sink writing to a device; a short write (a full disk) is remembered and ends the export.
 class DeviceSink : public Sink
 {
@@ -813,7 +855,8 @@ template <typename SinkType> bool StreamSaved(const TableStream &stream, const Q
     AtomicFile file(path);
     if (!file.open())
         Fail(SaveError(file, path));
-    SinkType sink(stream, file.device());
+    SliceWriter out(file.device());
+    SinkType sink(stream, out);
     try {
         Drive(stream, sink);
     } catch (const Cancelled &) {
@@ -823,7 +866,7 @@ template <typename SinkType> bool StreamSaved(const TableStream &stream, const Q
         file.cancel();
         throw;
     }
-    if (!sink.ok()) {
+    if (!sink.ok() || !out.flushAll()) {
         file.cancel();
         Fail(ShortWriteError(path));
     }
