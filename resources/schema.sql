@@ -271,19 +271,19 @@ CREATE TABLE t_bill_detail (
 );
 -- The lines of one bill: receipts, reprints, the bill catalogue's drill-down, the joins.
 CREATE INDEX ix_bill_detail_bseqid ON t_bill_detail (bseqid);
--- The line lists and statistics of a period.
-CREATE INDEX ix_bill_detail_fsrq ON t_bill_detail (fsrq);
+-- The line lists and statistics of a period, by business type within it.
+CREATE INDEX ix_bill_detail_fsrq_ywlx ON t_bill_detail (fsrq, ywlx);
 -- The retail lines of a period (ywlx = '零售出库' or ywlx = '零售退回') and data initialisation
 -- by business type and period.
 CREATE INDEX ix_bill_detail_ywlx_fsrq ON t_bill_detail (ywlx, fsrq);
--- The lines of an item (search by item number).
-CREATE INDEX ix_bill_detail_goodsid ON t_bill_detail (goodsid);
--- The lines of a cashier (drill-down of the cashier statistics, userid = :c).
-CREATE INDEX ix_bill_detail_userid ON t_bill_detail (userid);
--- The lines of a sales guide (drill-down of the guide statistics, cxyid = :c).
-CREATE INDEX ix_bill_detail_cxyid ON t_bill_detail (cxyid);
--- The lines of a member (member consumption reports, memberid = :c).
-CREATE INDEX ix_bill_detail_memberid ON t_bill_detail (memberid);
+-- The lines of an item in a period (search by item number, the item summary's drill-down).
+CREATE INDEX ix_bill_detail_goodsid_fsrq ON t_bill_detail (goodsid, fsrq);
+-- The lines of a cashier in a period (drill-down of the cashier statistics, userid = :c).
+CREATE INDEX ix_bill_detail_userid_fsrq ON t_bill_detail (userid, fsrq);
+-- The lines of a sales guide in a period (drill-down of the guide statistics, cxyid = :c).
+CREATE INDEX ix_bill_detail_cxyid_fsrq ON t_bill_detail (cxyid, fsrq);
+-- The lines of a member in a period (member consumption reports, memberid = :c).
+CREATE INDEX ix_bill_detail_memberid_fsrq ON t_bill_detail (memberid, fsrq);
 
 -- Per-item count of posted sale lines and the average cost after the last one.
 CREATE TABLE t_packthno (

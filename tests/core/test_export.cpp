@@ -30,11 +30,13 @@ QByteArray Golden(const QString &name)
     return test::ReadAll(QStringLiteral(MORVIQUE_TEST_DATA) + u'/' + name);
 }
 
-QByteArray Unzip(const QString &zip, const QString &member)
+QByteArray Unzip(const QString &zip, const QString &member, bool required = true)
 {
     QProcess p;
     p.start(u"unzip"_s, {u"-p"_s, zip, member});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        if (!required)
+            return {};
         ADD_FAILURE() << "unzip -p " << member.toStdString() << ": "
                       << p.readAllStandardError().toStdString();
         return {};
@@ -67,7 +69,10 @@ Sheet ReadSheet(const QString &xlsx)
 {
     QStringList shared;
     {
-        QXmlStreamReader xml(Unzip(xlsx, u"xl/sharedStrings.xml"_s));
+        // Rows written as they come carry their texts inline; a table of shared strings may
+        // still be there.
+        const QByteArray strings = Unzip(xlsx, u"xl/sharedStrings.xml"_s, false);
+        QXmlStreamReader xml(strings);
         QString current;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -78,7 +83,7 @@ Sheet ReadSheet(const QString &xlsx)
             else if (xml.isEndElement() && xml.name() == u"si"_s)
                 shared << current;
         }
-        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_TRUE(strings.isEmpty() || !xml.hasError()) << xml.errorString().toStdString();
     }
     QHash<int, QString> formatCodes{{0, u"General"_s}, {1, u"0"_s}, {2, u"0.00"_s}};
     QList<int> styleFormats;
@@ -115,6 +120,8 @@ Sheet ReadSheet(const QString &xlsx)
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"v"_s)
                 v = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"t"_s) // an inline text
+                v += xml.readElementText();
         }
         Sheet::Cell cell;
         cell.number = type.isEmpty() || type == u"n"_s;
@@ -384,6 +391,43 @@ TEST(Export, FullDiskKeepsThePreviousFile)
             }
         }
         EXPECT_TRUE(message.startsWith(u"导出失败："_s)) << int(f) << message.toStdString();
+        EXPECT_EQ(test::ReadAll(path), QByteArray("previous export")) << int(f);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{u"报表"_s}) << int(f);
+    }
+}
+
+// Rows made as they are asked for, as a cursor hands them over; "取消" in the progress stops the
+// export and leaves the file that was there.
+TEST(Export, CancelledStreamLeavesThePreviousFile)
+{
+    QTemporaryDir dir;
+    for (ExportFormat f : kAllFormats) {
+        const QString path = dir.filePath(u"报表"_s);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("previous export");
+        }
+        TableStream stream;
+        stream.title = u"流水"_s;
+        stream.columns = Sales(false).columns;
+        stream.count = 100000;
+        qsizetype made = 0;
+        stream.next = [&](QVariantList &row) {
+            if (made == stream.count)
+                return false;
+            ++made;
+            row = {u"2026-05-04 08:00:00"_s, u"商品%1"_s.arg(made), u"洗护"_s, 1, 1.25};
+            return true;
+        };
+        QList<qsizetype> reported;
+        stream.progress = [&](qsizetype written) {
+            reported << written;
+            return reported.size() < 2;
+        };
+        EXPECT_FALSE(ExportStream(stream, path, f)) << int(f);
+        EXPECT_EQ(reported, (QList<qsizetype>{4096, 8192})) << int(f);
+        EXPECT_EQ(made, 8192) << int(f);
         EXPECT_EQ(test::ReadAll(path), QByteArray("previous export")) << int(f);
         EXPECT_EQ(FilesIn(dir.path()), QStringList{u"报表"_s}) << int(f);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSqlRecord>
+
 #include "core/data/db.h"
 #include "core/reports/gridquery.h"
 #include "testhome.h"
@@ -74,6 +76,28 @@ TEST_F(GridQueryFixture, OrderedByGroupThenColumn)
     EXPECT_EQ(column(GridQuery(kColumns, {}).ordered(st, 1, true), u"n"_s),
               (QList<qint64>{1, 2, 3})); // x, y, z
     EXPECT_EQ(GridQuery::quoted(u"odd\"name"_s), u"\"odd\"\"name\""_s);
+}
+
+// The grid reads only the fields it keeps that the statement has, spelled as the result spells
+// them; a field the statement lacks is left out rather than failing the statement.
+TEST_F(GridQueryFixture, SelectsOnlyTheKeptFieldsTheResultHas)
+{
+    const SqlStatement st{u"select * from t_lines where n <= :to"_s, {{u"to"_s, 3}}};
+    const QStringList result = GridQuery::resultFields(db, st);
+    // The driver gives names without their double quotes.
+    EXPECT_EQ(result, (QStringList{u"k"_s, u"oddname"_s, u"amount"_s, u"n"_s}));
+    const QStringList kept =
+        GridQuery::presentFields({u"N"_s, u"missing"_s, u"AMOUNT"_s, u"n"_s}, result);
+    EXPECT_EQ(kept, (QStringList{u"n"_s, u"amount"_s}));
+
+    Query q(db, GridQuery(kColumns, {}).ordered(st, 2, false, kept));
+    q.exec();
+    EXPECT_EQ(q.raw().record().count(), 2);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(u"n"_s), 3);
+    EXPECT_EQ(q.real(u"amount"_s), 10.0);
+    // Without a sort the fields are still narrowed.
+    EXPECT_NE(GridQuery(kColumns, {}).ordered(st, -1, true, kept).sql, st.sql);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "builders.h"
 #include "core/data/db.h"
+#include "core/reports/gridquery.h"
 #include "core/reports/saledetail.h"
 #include "core/usererror.h"
 #include "testhome.h"
@@ -36,6 +37,37 @@ protected:
             ids << q.integer(u"bseqid"_s) * 10 + q.integer(u"goodsid"_s);
         std::sort(ids.begin(), ids.end());
         return ids;
+    }
+
+    // Count and sums of a statement's lines, as the footer shows them.
+    QList<double> Footer(const SqlStatement &st)
+    {
+        Query q(db,
+                u"select count(*), sum(total), sum(amount), sum(jjtc) from ("_s + st.sql
+                    + u") q"_s);
+        for (const auto &[name, value] : st.binds)
+            q.bind(name, value);
+        q.first();
+        return {q.raw().value(0).toDouble(),
+                q.raw().value(1).toDouble(),
+                q.raw().value(2).toDouble(),
+                q.raw().value(3).toDouble()};
+    }
+
+    // The plan's lines that read the bill lines without an index.
+    QStringList Scans(const SqlStatement &st)
+    {
+        Query q(db, u"explain query plan "_s + st.sql);
+        for (const auto &[name, value] : st.binds)
+            q.bind(name, value);
+        q.exec();
+        QStringList scans;
+        while (q.next()) {
+            const QString detail = q.text(u"detail"_s);
+            if (detail.startsWith(u"SCAN"_s) && !detail.contains(u"CONSTANT ROW"_s))
+                scans << detail;
+        }
+        return scans;
     }
 
     SearchRequest Request(int mode, const QString &text, bool fuzzy = true)
@@ -78,7 +110,11 @@ TEST_F(SaleLineDetailTest, SearchModes)
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(Lines(SaleLineDetail::Search(Request(c.mode, text, c.fuzzy))), c.lines)
+        const SearchRequest r = Request(c.mode, text, c.fuzzy);
+        EXPECT_EQ(Lines(SaleLineDetail::Search(r)), c.lines)
+            << c.mode << " '" << text.toStdString() << "' " << c.fuzzy;
+        // The footer's own statement reads the bill lines alone and must count the same lines.
+        EXPECT_EQ(Footer(SaleLineDetail::SearchTotals(r)), Footer(SaleLineDetail::Search(r)))
             << c.mode << " '" << text.toStdString() << "' " << c.fuzzy;
     }
     EXPECT_EQ(db.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 5);
@@ -99,6 +135,7 @@ TEST_F(SaleLineDetailTest, CategoriesAndPeriod)
     SearchRequest r = Request(0, QString());
     r.categories = {u"烫染"_s, u"护理"_s};
     EXPECT_EQ(Lines(SaleLineDetail::Search(r)), (QList<qint64>{12, 33}));
+    EXPECT_EQ(Footer(SaleLineDetail::SearchTotals(r)), (QList<double>{2, 3, 360, 0}));
     r.period = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
     EXPECT_EQ(Lines(SaleLineDetail::Search(r)), (QList<qint64>{12}));
     r.period = DayPeriod(QDate(2026, 3, 10), QDate(2026, 3, 9)); // start after end
@@ -125,9 +162,45 @@ TEST_F(SaleLineDetailTest, OpeningModes)
         {7, march, 1, {11, 12, 21}},
         {5, march, 5, {33}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(Lines(SaleLineDetail::OpeningQuery(c.mode, c.period, c.value)), c.lines)
             << c.mode;
+        EXPECT_EQ(Footer(SaleLineDetail::OpeningTotals(c.mode, c.period, c.value)),
+                  Footer(SaleLineDetail::OpeningQuery(c.mode, c.period, c.value)))
+            << c.mode;
+    }
+}
+
+// Over a day or a month every statement of the window finds its lines through an index: the
+// grid's rows (only the shown columns, sorted or not), the footer, and each drill-down.
+TEST_F(SaleLineDetailTest, PlansSearchIndexesForADayAndAMonth)
+{
+    QStringList fields;
+    for (const ColumnSpec &c : SaleLineDetail::Columns())
+        fields << c.field;
+    const GridQuery grid(SaleLineDetail::Columns(), {});
+    const QDateTime day(QDate(2026, 3, 9), QTime(10, 0));
+    for (const Period &period : {DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9)),
+                                 DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31))}) {
+        QList<SqlStatement> statements;
+        for (int mode : {1, 2, 3, 4, 5}) {
+            const QVariant value = mode == 3 ? QVariant(day) : QVariant(1);
+            statements << SaleLineDetail::OpeningQuery(mode, period, value)
+                       << SaleLineDetail::OpeningTotals(mode, period, value);
+        }
+        for (int mode = 0; mode < SaleLineDetail::kModes; ++mode) {
+            SearchRequest r = Request(mode, mode == SaleLineDetail::kIdMode ? u"2"_s : u"x"_s);
+            r.period = period;
+            statements << SaleLineDetail::Search(r) << SaleLineDetail::SearchTotals(r);
+            r.categories = {u"烫染"_s};
+            statements << SaleLineDetail::Search(r) << SaleLineDetail::SearchTotals(r);
+        }
+        for (const SqlStatement &st : std::as_const(statements)) {
+            EXPECT_EQ(Scans(st), QStringList()) << st.sql.toStdString();
+            EXPECT_EQ(Scans(grid.ordered(st, 8, false, fields)), QStringList())
+                << st.sql.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -433,4 +433,28 @@ TEST(SchemaUpgrade, DropsTheUnreadBillIndexesOfAnOlderFile)
     EXPECT_FALSE(NeedsUpgrade(db));
 }
 
+// A file of revision 3 has the single-column bill-line indexes: the upgrade puts the period into
+// each of them, ending with the same indexes as a new file.
+TEST(SchemaUpgrade, BillLineIndexesOfAnOlderFileGainThePeriod)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    const QStringList fresh = Objects(db, u"index"_s);
+    EXPECT_TRUE(fresh.contains(u"ix_bill_detail_goodsid_fsrq"_s));
+    EXPECT_FALSE(fresh.contains(u"ix_bill_detail_goodsid"_s));
+
+    for (const QString &name :
+         {u"fsrq_ywlx"_s, u"goodsid_fsrq"_s, u"userid_fsrq"_s, u"cxyid_fsrq"_s, u"memberid_fsrq"_s})
+        db.exec(u"drop index ix_bill_detail_"_s + name);
+    for (const QString &column : {u"fsrq"_s, u"goodsid"_s, u"userid"_s, u"cxyid"_s, u"memberid"_s})
+        db.exec(u"create index ix_bill_detail_"_s + column + u" on t_bill_detail ("_s + column
+                + u')');
+    db.exec(u"pragma user_version = 3"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db));
+    EXPECT_EQ(Objects(db, u"index"_s), fresh);
+    EXPECT_EQ(Stamp(db), u"232"_s);
+}
+
 } // namespace

@@ -5,9 +5,11 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/data/db.h"
+#include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
 #include "testhome.h"
 #include "ui/widgets/datagrid.h"
@@ -288,6 +290,45 @@ TEST_F(GridFixture, GroupsShowHeadersAndFootersAcrossFetches)
     ASSERT_EQ(data.rows.size(), 700);
     EXPECT_EQ(data.rows.at(0).at(0).toInt(), 699);
     EXPECT_EQ(data.rows.at(233).at(2).toString(), u"类1"_s);
+
+    // The streamed export writes exactly what the export of the rows held in memory writes.
+    QTemporaryDir dir;
+    for (ExportFormat f : {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Html}) {
+        const QString held = dir.filePath(u"held"_s);
+        const QString streamed = dir.filePath(u"streamed"_s);
+        ExportTable(data, held, f);
+        EXPECT_TRUE(ExportStream(grid.tableStream(u"分组"_s), streamed, f));
+        EXPECT_EQ(test::ReadAll(streamed), test::ReadAll(held)) << int(f);
+    }
+}
+
+// A header click sorts once, by a statement of the kept fields only, and leaves the footer as it
+// was: the count and the sums do not depend on the order.
+TEST_F(GridFixture, SortingRunsOneStatementAndKeepsTheFooter)
+{
+    addFour();
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+    const QString count = grid.footerText(u"goodsid"_s);
+    const QString sum = grid.footerText(u"price"_s);
+
+    // The footer's own statement is not asked again: a different total there would show.
+    db.exec(u"update t_goods_info set price = price + 1000"_s);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    grid.sortBy(u"price"_s, Qt::DescendingOrder);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(grid.value(0, u"goods"_s).toString(), u"烫发"_s);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), count);
+    EXPECT_EQ(grid.footerText(u"price"_s), sum);
+    grid.sortBy(u"price"_s, Qt::DescendingOrder); // the same order again: sorted once more
+    EXPECT_EQ(resets.size(), 2);
+
+    // With a statement of its own, the footer is read from that one.
+    grid.setQuery(
+        db, items(), SqlStatement{u"select price, dpjf from t_goods_info where goodsid = 3"_s, {}});
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:1"_s);
+    EXPECT_EQ(grid.footerText(u"price"_s), u"1030.25"_s);
 }
 
 TEST_F(GridFixture, ModelPassesTheItemModelTester)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -528,6 +529,44 @@ TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
 
     QTest::mouseClick(find<QPushButton>(w, u"btn9"_s), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+// A result too long to lay out is not printed: the operator is told and offered the export,
+// which streams every line (the footer counts the lines of the whole result).
+TEST_F(QueryFixture, LongResultOffersExportInsteadOfPrint)
+{
+    Query(ctx.db(),
+          u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+          "insert into t_bill_detail (bseqid, ywlx, goodsid, amount, total, fsrq) "
+          "select 100 + i, '零售出库', 14, 1.25, 1, '2026-03-09 12:00:00' from n"_s)
+        .exec();
+    ctx.config().setPrintDirect(false);
+    TestWindow w(ctx, &searches);
+    w.show();
+    ASSERT_EQ(w.grid()->rowCount(), 5006); // the six lines of today and the 5,000
+    const QString text = u"共有5006行，超过了打印的上限（5000行），无法打印预览。\n"
+                         "请缩小查询范围后再打印，或者把这些行导出为文件（Excel、文本等）。\n\n"
+                         "现在导出吗？"_s;
+    QAction *print = find<QMenu>(w, u"pm1"_s)->actions().at(2);
+
+    prompt->expect(test::ScriptedPrompt::Kind::Question, u"温馨提示"_s, text, Prompt::Answer::No);
+    print->trigger(); // a preview would wait here for a dialog nobody answers
+    EXPECT_TRUE(prompt->done());
+    EXPECT_TRUE(files->captions.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"明细.txt"_s);
+    files->answer(path);
+    prompt->expect(test::ScriptedPrompt::Kind::Question, u"温馨提示"_s, text, Prompt::Answer::Yes);
+    print->trigger();
+    EXPECT_TRUE(prompt->done());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(out.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5006 + 2); // captions, the lines, the footer
+    EXPECT_EQ(lines.first(), u"代号\t名称\t分类\t金额\t日期"_s);
+    // 30 + 200 + 300 + 80.5 + 20 - 200, and 5,000 times 1.25
+    EXPECT_EQ(lines.last(), u"记录:5006\t\t\t6680.50\t"_s);
 }
 
 // Puts a directory of stand-in programs first on PATH for one test.

@@ -257,6 +257,21 @@ void DropUnreadBillIndexes(Db &db)
     db.exec(u"drop index if exists ix_bill_detail_companyid"_s);
 }
 
+// The bill lines of one item, cashier, guide or member are always asked for within a period, and
+// the period's lines by business type: each single-column index becomes the head of one that
+// also carries the date, so the period narrows the search instead of filtering every line.
+void PeriodBillIndexes(Db &db)
+{
+    db.exec(u"create index if not exists ix_bill_detail_fsrq_ywlx on t_bill_detail (fsrq, ywlx)"_s);
+    for (const char16_t *key : {u"goodsid", u"userid", u"cxyid", u"memberid"}) {
+        const QString column = QString::fromUtf16(key);
+        db.exec(u"create index if not exists ix_bill_detail_"_s + column
+                + u"_fsrq on t_bill_detail ("_s + column + u", fsrq)"_s);
+        db.exec(u"drop index if exists ix_bill_detail_"_s + column);
+    }
+    db.exec(u"drop index if exists ix_bill_detail_fsrq"_s);
+}
+
 struct Revision
 {
     int number;
@@ -270,6 +285,7 @@ const Revision kRevisions[] = {
     {1, AddBirthdayIndex},
     {2, MakeCodesCaseInsensitive},
     {3, DropUnreadBillIndexes},
+    {4, PeriodBillIndexes},
 };
 
 void RevisionSteps(Db &db)

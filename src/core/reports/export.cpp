@@ -1,5 +1,6 @@
 #include "core/reports/export.h"
 
+#include <memory>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -57,11 +58,6 @@ template <typename Write> void WriteSaved(const QString &path, Write &&write)
         Fail(SaveError(file, path));
 }
 
-bool WriteBytes(QIODevice &file, const QByteArray &bytes)
-{
-    return file.write(bytes) == bytes.size();
-}
-
 QString FormatName(ColumnFormat format)
 {
     switch (format) {
@@ -88,15 +84,6 @@ QString Cell(const TableData &data, int row, int column)
     return FormatValue(data.rows.at(row).value(column), data.columns.at(column).format);
 }
 
-QStringList RowCells(const TableData &data, int row)
-{
-    QStringList cells;
-    cells.reserve(data.columns.size());
-    for (int c = 0; c < data.columns.size(); ++c)
-        cells << Cell(data, row, c);
-    return cells;
-}
-
 QList<int> AllRows(const TableData &data)
 {
     QList<int> rows(data.rows.size());
@@ -105,24 +92,176 @@ QList<int> AllRows(const TableData &data)
     return rows;
 }
 
-// Calls the visitors in the order the grid shows its lines: for a grouped table each group's
-// heading, its rows and its sum line; otherwise the rows alone. The header and the footer are
-// the caller's.
-template <typename Heading, typename Row, typename GroupFooter>
-void ForEachLine(const TableData &data, Heading &&heading, Row &&row, GroupFooter &&groupFooter)
+bool Grouped(const TableStream &stream)
 {
-    if (data.groupColumn < 0 || data.groupColumn >= data.columns.size()) {
-        for (int r = 0; r < data.rows.size(); ++r)
-            row(r);
-        return;
-    }
-    for (const RowGroup &group : GroupRows(data)) {
-        heading(group);
-        for (int r : group.rows)
-            row(r);
-        groupFooter(group);
-    }
+    return stream.groupColumn >= 0 && stream.groupColumn < stream.columns.size();
 }
+
+// A footer line in the making: the count and the sums of the summed columns, added up row by row
+// as FooterCells() adds them.
+class Tally
+{
+public:
+    explicit Tally(const QList<ColumnSpec> &columns)
+        : m_columns(columns)
+        , m_sums(columns.size(), 0.0)
+    {}
+    void add(const QVariantList &row)
+    {
+        ++m_count;
+        for (int c = 1; c < m_columns.size(); ++c)
+            if (m_columns.at(c).summed)
+                m_sums[c] += row.value(c).toDouble();
+    }
+    qsizetype count() const
+    {
+        return m_count;
+    }
+    void reset()
+    {
+        m_sums.fill(0.0);
+        m_count = 0;
+    }
+    QStringList cells() const
+    {
+        QStringList out(m_columns.size());
+        for (int c = 1; c < m_columns.size(); ++c)
+            if (m_columns.at(c).summed)
+                out[c] = FormatSum(m_sums.at(c), m_columns.at(c).format);
+        if (!out.isEmpty())
+            out[0] = CountText(m_count);
+        return out;
+    }
+
+private:
+    const QList<ColumnSpec> &m_columns;
+    QList<double> m_sums;
+    qsizetype m_count = 0;
+};
+
+// What each format does with the lines of the grid, in the order the grid shows them.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void begin() = 0;
+    // A group starts: its heading as the grid shows it, the value as shown, and its row count.
+    virtual void heading(const QString &heading, const QString &value, qsizetype rows) = 0;
+    // A data row: the raw values and their texts as shown.
+    virtual void row(const QVariantList &values, const QStringList &cells) = 0;
+    virtual void groupFooter(const QStringList &cells, qsizetype count) = 0;
+    virtual void footer(const QStringList &cells, qsizetype count) = 0;
+};
+
+struct Cancelled
+{};
+
+// Reads the stream once and tells the sink every line; throws Cancelled when progress says so.
+void Drive(const TableStream &stream, Sink &sink)
+{
+    constexpr qsizetype kProgressEvery = 4096;
+    const bool grouped = Grouped(stream);
+    const QString groupCaption =
+        grouped ? stream.columns.at(stream.groupColumn).caption : QString();
+    Tally all(stream.columns);
+    Tally group(stream.columns);
+    bool inGroup = false;
+    QString groupText;
+    QVariantList values;
+    QStringList cells;
+    sink.begin();
+    while (stream.next(values)) {
+        cells.resize(stream.columns.size());
+        for (int c = 0; c < stream.columns.size(); ++c)
+            cells[c] = FormatValue(values.value(c), stream.columns.at(c).format);
+        if (grouped && (!inGroup || cells.at(stream.groupColumn) != groupText)) {
+            if (inGroup)
+                sink.groupFooter(group.cells(), group.count());
+            group.reset();
+            inGroup = true;
+            groupText = cells.at(stream.groupColumn);
+            const qsizetype rows =
+                stream.groupCount ? stream.groupCount(values.value(stream.groupColumn)) : 0;
+            sink.heading(groupCaption + u": "_s + groupText, groupText, rows);
+        }
+        if (grouped)
+            group.add(values);
+        all.add(values);
+        sink.row(values, cells);
+        if (stream.progress && all.count() % kProgressEvery == 0 && !stream.progress(all.count()))
+            throw Cancelled{};
+    }
+    if (inGroup)
+        sink.groupFooter(group.cells(), group.count());
+    sink.footer(all.cells(), all.count());
+}
+
+// Collects the many small writes of a line or an XML element and hands them to the target in
+// large slices (the safe file writes straight to its descriptor). A short write of the target
+// (a full disk) is remembered; every later write then fails.
+class SliceWriter : public QIODevice
+{
+public:
+    explicit SliceWriter(QIODevice &target)
+        : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    // Hands over what is collected; false when any write of the target fell short.
+    bool flushAll()
+    {
+        if (m_ok && !m_slice.isEmpty() && m_target.write(m_slice) != m_slice.size())
+            m_ok = false;
+        m_slice.clear();
+        return m_ok;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override
+    {
+        return -1;
+    }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_ok)
+            return -1;
+        m_slice.append(data, size);
+        if (m_slice.size() >= kSlice && !flushAll())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kSlice = 1024 * 1024;
+    QIODevice &m_target;
+    QByteArray m_slice;
+    bool m_ok = true;
+};
+
+// A sink writing to a device; a short write (a full disk) is remembered and ends the export.
+class DeviceSink : public Sink
+{
+public:
+    explicit DeviceSink(QIODevice &device)
+        : m_device(device)
+    {}
+    bool ok() const
+    {
+        return m_ok;
+    }
+
+protected:
+    void put(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        if (m_ok && m_device.write(bytes) != bytes.size())
+            m_ok = false;
+    }
+
+private:
+    QIODevice &m_device;
+    bool m_ok = true;
+};
 
 // ---- text ------------------------------------------------------------------------------------
 
@@ -137,161 +276,205 @@ QString TextLine(const QStringList &cells)
     return clean.join(u'\t') + u'\n';
 }
 
-QByteArray TextExport(const TableData &data)
+class TextSink : public DeviceSink
 {
-    QString out;
-    QStringList captions;
-    for (const ColumnSpec &col : data.columns)
-        captions << col.caption;
-    out += TextLine(captions);
-    ForEachLine(
-        data,
-        [&](const RowGroup &g) {
-            out += TextLine({GroupHeading(data, g)});
-        },
-        [&](int r) {
-            out += TextLine(RowCells(data, r));
-        },
-        [&](const RowGroup &g) {
-            out += TextLine(FooterCells(data, g.rows));
-        });
-    out += TextLine(FooterCells(data));
-    return out.toUtf8();
-}
+public:
+    TextSink(const TableStream &stream, QIODevice &device)
+        : DeviceSink(device)
+        , m_stream(stream)
+    {}
+    void begin() override
+    {
+        QStringList captions;
+        for (const ColumnSpec &col : m_stream.columns)
+            captions << col.caption;
+        put(TextLine(captions));
+    }
+    void heading(const QString &heading, const QString &, qsizetype) override
+    {
+        put(TextLine({heading}));
+    }
+    void row(const QVariantList &, const QStringList &cells) override
+    {
+        put(TextLine(cells));
+    }
+    void groupFooter(const QStringList &cells, qsizetype) override
+    {
+        put(TextLine(cells));
+    }
+    void footer(const QStringList &cells, qsizetype) override
+    {
+        put(TextLine(cells));
+    }
+
+private:
+    const TableStream &m_stream;
+};
 
 // ---- HTML ------------------------------------------------------------------------------------
 
-QString HtmlCells(const TableData &data, const QStringList &cells, const QString &tag)
+class HtmlSink : public DeviceSink
 {
-    QString out;
-    for (int c = 0; c < cells.size(); ++c) {
-        const bool numeric = c < data.columns.size() && IsNumeric(data.columns.at(c).format);
-        out += u'<' + tag + (numeric ? u" class=\"num\">"_s : u">"_s) + cells.at(c).toHtmlEscaped()
-               + u"</"_s + tag + u'>';
+public:
+    HtmlSink(const TableStream &stream, QIODevice &device)
+        : DeviceSink(device)
+        , m_stream(stream)
+    {}
+    void begin() override
+    {
+        const QString title = m_stream.title.toHtmlEscaped();
+        QString out =
+            u"<!DOCTYPE html>\n"
+            "<html lang=\"zh-CN\">\n"
+            "<head>\n"
+            "<meta charset=\"utf-8\">\n"
+            "<title>"_s
+            + title
+            + u"</title>\n"
+              "<style>\n"
+              "body { font-family: \"Noto Sans CJK SC\", sans-serif; font-size: 14px; "
+              "margin: 16px; }\n"
+              "h1 { font-size: 20px; }\n"
+              "table { border-collapse: collapse; }\n"
+              "th, td { border: 1px solid #999; padding: 3px 8px; white-space: nowrap; }\n"
+              "th { background: #e8e8e8; }\n"
+              "td.num { text-align: right; }\n"
+              "tr.group td { background: #f2f2f2; font-weight: bold; }\n"
+              "tr.subtotal td, tfoot td { font-weight: bold; }\n"
+              "</style>\n"
+              "</head>\n"
+              "<body>\n"
+              "<h1>"_s
+            + title + u"</h1>\n<table>\n<thead>\n<tr>"_s;
+        for (const ColumnSpec &col : m_stream.columns)
+            out += u"<th>"_s + col.caption.toHtmlEscaped() + u"</th>"_s;
+        out += u"</tr>\n</thead>\n<tbody>\n"_s;
+        put(out);
     }
-    return out;
-}
+    void heading(const QString &heading, const QString &, qsizetype) override
+    {
+        const QString span = QString::number(qMax<qsizetype>(1, m_stream.columns.size()));
+        put(u"<tr class=\"group\"><td colspan=\""_s + span + u"\">"_s + heading.toHtmlEscaped()
+            + u"</td></tr>\n"_s);
+    }
+    void row(const QVariantList &, const QStringList &cells) override
+    {
+        put(u"<tr>"_s + cellsHtml(cells) + u"</tr>\n"_s);
+    }
+    void groupFooter(const QStringList &cells, qsizetype) override
+    {
+        put(u"<tr class=\"subtotal\">"_s + cellsHtml(cells) + u"</tr>\n"_s);
+    }
+    void footer(const QStringList &cells, qsizetype) override
+    {
+        put(u"</tbody>\n<tfoot>\n<tr>"_s + cellsHtml(cells)
+            + u"</tr>\n</tfoot>\n</table>\n</body>\n</html>\n"_s);
+    }
 
-QByteArray HtmlExport(const TableData &data)
-{
-    const QString title = data.title.toHtmlEscaped();
-    QString out = u"<!DOCTYPE html>\n"
-                  "<html lang=\"zh-CN\">\n"
-                  "<head>\n"
-                  "<meta charset=\"utf-8\">\n"
-                  "<title>"_s
-                  + title
-                  + u"</title>\n"
-                    "<style>\n"
-                    "body { font-family: \"Noto Sans CJK SC\", sans-serif; font-size: 14px; "
-                    "margin: 16px; }\n"
-                    "h1 { font-size: 20px; }\n"
-                    "table { border-collapse: collapse; }\n"
-                    "th, td { border: 1px solid #999; padding: 3px 8px; white-space: nowrap; }\n"
-                    "th { background: #e8e8e8; }\n"
-                    "td.num { text-align: right; }\n"
-                    "tr.group td { background: #f2f2f2; font-weight: bold; }\n"
-                    "tr.subtotal td, tfoot td { font-weight: bold; }\n"
-                    "</style>\n"
-                    "</head>\n"
-                    "<body>\n"
-                    "<h1>"_s
-                  + title + u"</h1>\n<table>\n<thead>\n<tr>"_s;
-    for (const ColumnSpec &col : data.columns)
-        out += u"<th>"_s + col.caption.toHtmlEscaped() + u"</th>"_s;
-    out += u"</tr>\n</thead>\n<tbody>\n"_s;
-    const QString span = QString::number(qMax<qsizetype>(1, data.columns.size()));
-    ForEachLine(
-        data,
-        [&](const RowGroup &g) {
-            out += u"<tr class=\"group\"><td colspan=\""_s + span + u"\">"_s
-                   + GroupHeading(data, g).toHtmlEscaped() + u"</td></tr>\n"_s;
-        },
-        [&](int r) {
-            out += u"<tr>"_s + HtmlCells(data, RowCells(data, r), u"td"_s) + u"</tr>\n"_s;
-        },
-        [&](const RowGroup &g) {
-            out += u"<tr class=\"subtotal\">"_s
-                   + HtmlCells(data, FooterCells(data, g.rows), u"td"_s) + u"</tr>\n"_s;
-        });
-    out += u"</tbody>\n<tfoot>\n<tr>"_s + HtmlCells(data, FooterCells(data), u"td"_s)
-           + u"</tr>\n</tfoot>\n</table>\n</body>\n</html>\n"_s;
-    return out.toUtf8();
-}
+private:
+    QString cellsHtml(const QStringList &cells) const
+    {
+        QString out;
+        for (int c = 0; c < cells.size(); ++c) {
+            const bool numeric =
+                c < m_stream.columns.size() && IsNumeric(m_stream.columns.at(c).format);
+            out += (numeric ? u"<td class=\"num\">"_s : u"<td>"_s) + cells.at(c).toHtmlEscaped()
+                   + u"</td>"_s;
+        }
+        return out;
+    }
+
+    const TableStream &m_stream;
+};
 
 // ---- XML -------------------------------------------------------------------------------------
 
-void XmlFooter(QXmlStreamWriter &xml, const TableData &data, const QList<int> &rows)
+class XmlSink : public Sink
 {
-    const QStringList cells = FooterCells(data, rows);
-    xml.writeStartElement(u"footer"_s);
-    xml.writeAttribute(u"count"_s, QString::number(rows.size()));
-    for (int c = 0; c < data.columns.size(); ++c) {
-        if (!data.columns.at(c).summed)
-            continue;
-        xml.writeStartElement(u"sum"_s);
-        xml.writeAttribute(u"field"_s, data.columns.at(c).field);
-        xml.writeCharacters(cells.at(c));
-        xml.writeEndElement();
+public:
+    XmlSink(const TableStream &stream, QIODevice &device)
+        : m_stream(stream)
+        , m_xml(&device)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(2);
     }
-    xml.writeEndElement();
-}
-
-bool XmlExport(const TableData &data, QIODevice &device)
-{
-    QXmlStreamWriter xml(&device);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeStartElement(u"table"_s);
-    xml.writeAttribute(u"title"_s, data.title);
-    xml.writeAttribute(u"rows"_s, QString::number(data.rows.size()));
-    xml.writeStartElement(u"columns"_s);
-    for (const ColumnSpec &col : data.columns) {
-        xml.writeEmptyElement(u"column"_s);
-        xml.writeAttribute(u"field"_s, col.field);
-        xml.writeAttribute(u"caption"_s, col.caption);
-        xml.writeAttribute(u"format"_s, FormatName(col.format));
-        if (col.summed)
-            xml.writeAttribute(u"summed"_s, u"true"_s);
+    bool ok() const
+    {
+        return !m_xml.hasError();
     }
-    xml.writeEndElement();
-    const QString groupCaption = data.groupColumn >= 0 && data.groupColumn < data.columns.size()
-                                     ? data.columns.at(data.groupColumn).caption
-                                     : QString();
-    ForEachLine(
-        data,
-        [&](const RowGroup &g) {
-            xml.writeStartElement(u"group"_s);
-            xml.writeAttribute(u"caption"_s, groupCaption);
-            xml.writeAttribute(u"value"_s, g.value);
-            xml.writeAttribute(u"rows"_s, QString::number(g.rows.size()));
-        },
-        [&](int r) {
-            xml.writeStartElement(u"row"_s);
-            for (int c = 0; c < data.columns.size(); ++c) {
-                const QString text = Cell(data, r, c);
-                if (text.isEmpty()) {
-                    xml.writeEmptyElement(u"cell"_s);
-                    xml.writeAttribute(u"field"_s, data.columns.at(c).field);
-                } else {
-                    xml.writeStartElement(u"cell"_s);
-                    xml.writeAttribute(u"field"_s, data.columns.at(c).field);
-                    xml.writeCharacters(text);
-                    xml.writeEndElement();
-                }
+    void begin() override
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(u"table"_s);
+        m_xml.writeAttribute(u"title"_s, m_stream.title);
+        m_xml.writeAttribute(u"rows"_s, QString::number(m_stream.count));
+        m_xml.writeStartElement(u"columns"_s);
+        for (const ColumnSpec &col : m_stream.columns) {
+            m_xml.writeEmptyElement(u"column"_s);
+            m_xml.writeAttribute(u"field"_s, col.field);
+            m_xml.writeAttribute(u"caption"_s, col.caption);
+            m_xml.writeAttribute(u"format"_s, FormatName(col.format));
+            if (col.summed)
+                m_xml.writeAttribute(u"summed"_s, u"true"_s);
+        }
+        m_xml.writeEndElement();
+    }
+    void heading(const QString &, const QString &value, qsizetype rows) override
+    {
+        m_xml.writeStartElement(u"group"_s);
+        m_xml.writeAttribute(u"caption"_s, m_stream.columns.at(m_stream.groupColumn).caption);
+        m_xml.writeAttribute(u"value"_s, value);
+        m_xml.writeAttribute(u"rows"_s, QString::number(rows));
+    }
+    void row(const QVariantList &, const QStringList &cells) override
+    {
+        m_xml.writeStartElement(u"row"_s);
+        for (int c = 0; c < m_stream.columns.size(); ++c) {
+            const QString &text = cells.at(c);
+            if (text.isEmpty()) {
+                m_xml.writeEmptyElement(u"cell"_s);
+                m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
+            } else {
+                m_xml.writeStartElement(u"cell"_s);
+                m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
+                m_xml.writeCharacters(text);
+                m_xml.writeEndElement();
             }
-            xml.writeEndElement();
-        },
-        [&](const RowGroup &g) {
-            XmlFooter(xml, data, g.rows);
-            xml.writeEndElement(); // group
-        });
-    XmlFooter(xml, data, AllRows(data));
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return !xml.hasError();
-}
+        }
+        m_xml.writeEndElement();
+    }
+    void groupFooter(const QStringList &cells, qsizetype count) override
+    {
+        writeFooter(cells, count);
+        m_xml.writeEndElement(); // group
+    }
+    void footer(const QStringList &cells, qsizetype count) override
+    {
+        writeFooter(cells, count);
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+    }
+
+private:
+    void writeFooter(const QStringList &cells, qsizetype count)
+    {
+        m_xml.writeStartElement(u"footer"_s);
+        m_xml.writeAttribute(u"count"_s, QString::number(count));
+        for (int c = 0; c < m_stream.columns.size(); ++c) {
+            if (!m_stream.columns.at(c).summed)
+                continue;
+            m_xml.writeStartElement(u"sum"_s);
+            m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
+            m_xml.writeCharacters(cells.at(c));
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
+    }
+
+    const TableStream &m_stream;
+    QXmlStreamWriter m_xml;
+};
 
 // ---- Excel -----------------------------------------------------------------------------------
 
@@ -317,61 +500,78 @@ QString SheetName(const QString &title)
     return name.isEmpty() ? u"Sheet1"_s : name;
 }
 
-class XlsxWriter
+// Rows go out one by one in the library's constant-memory mode: each row is written to its
+// temporary file as soon as the next begins, so the workbook never lives in memory.
+class XlsxSink : public Sink
 {
 public:
-    XlsxWriter(const TableData &data, const QString &file)
-        : m_data(data)
+    XlsxSink(const TableStream &stream, const QString &file)
+        : m_stream(stream)
+        , m_widths(stream.columns.size(), 0.0)
     {
-        lxw_workbook_options options = {LXW_FALSE, nullptr, LXW_FALSE};
+        lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_FALSE};
         m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!m_book)
             Fail(u"无法创建Excel工作簿"_s);
     }
-    ~XlsxWriter()
+    ~XlsxSink() override
     {
         // Only reached without close() when writing threw: nothing more is written.
         if (m_book)
             lxw_workbook_free(m_book);
     }
-    XlsxWriter(const XlsxWriter &) = delete;
-    XlsxWriter &operator=(const XlsxWriter &) = delete;
+    XlsxSink(const XlsxSink &) = delete;
+    XlsxSink &operator=(const XlsxSink &) = delete;
 
-    void write()
+    void begin() override
     {
-        const QByteArray sheetName = SheetName(m_data.title).toUtf8();
+        const QByteArray sheetName = SheetName(m_stream.title).toUtf8();
         m_sheet = workbook_add_worksheet(m_book, sheetName.constData());
         if (!m_sheet)
             Fail(u"无法创建Excel工作表"_s);
         makeFormats();
-
-        const int columns = int(m_data.columns.size());
-        for (int c = 0; c < columns; ++c)
-            text(0, c, m_data.columns.at(c).caption, m_header);
+        for (int c = 0; c < m_stream.columns.size(); ++c) {
+            text(0, c, m_stream.columns.at(c).caption, m_header);
+            m_widths[c] = DisplayWidth(m_stream.columns.at(c).caption);
+        }
         worksheet_freeze_panes(m_sheet, 1, 0);
-        setWidths();
-
-        lxw_row_t row = 1;
-        ForEachLine(
-            m_data,
-            [&](const RowGroup &g) {
-                const QByteArray heading = Utf8(GroupHeading(m_data, g));
-                if (columns > 1)
-                    worksheet_merge_range(
-                        m_sheet, row, 0, row, lxw_col_t(columns - 1), heading.constData(), m_group);
-                else
-                    worksheet_write_string(m_sheet, row, 0, heading.constData(), m_group);
-                ++row;
-            },
-            [&](int r) {
-                for (int c = 0; c < columns; ++c)
-                    value(row, c, Cell(m_data, r, c), false);
-                ++row;
-            },
-            [&](const RowGroup &g) {
-                footer(row++, FooterCells(m_data, g.rows));
-            });
-        footer(row, FooterCells(m_data));
+    }
+    void heading(const QString &heading, const QString &, qsizetype) override
+    {
+        const QByteArray bytes = Utf8(heading);
+        const int columns = int(m_stream.columns.size());
+        if (columns > 1)
+            worksheet_merge_range(
+                m_sheet, m_row, 0, m_row, lxw_col_t(columns - 1), bytes.constData(), m_group);
+        else
+            worksheet_write_string(m_sheet, m_row, 0, bytes.constData(), m_group);
+        ++m_row;
+    }
+    void row(const QVariantList &, const QStringList &cells) override
+    {
+        // A sample of the rows is enough to size the columns.
+        const bool sample = m_sampled < 2000;
+        for (int c = 0; c < m_stream.columns.size(); ++c) {
+            value(m_row, c, cells.at(c), false);
+            if (sample)
+                m_widths[c] = qMax(m_widths.at(c), DisplayWidth(cells.at(c)));
+        }
+        ++m_sampled;
+        ++m_row;
+    }
+    void groupFooter(const QStringList &cells, qsizetype) override
+    {
+        footerLine(m_row++, cells);
+    }
+    void footer(const QStringList &cells, qsizetype) override
+    {
+        footerLine(m_row, cells);
+        for (int c = 0; c < m_stream.columns.size(); ++c)
+            worksheet_set_column(m_sheet,
+                                 lxw_col_t(c),
+                                 lxw_col_t(c),
+                                 qBound(6.0, m_widths.at(c) + 2, 60.0),
+                                 nullptr);
     }
 
     void close()
@@ -416,19 +616,6 @@ private:
         }
     }
 
-    void setWidths()
-    {
-        // A sample of the rows is enough to size the columns.
-        const int sample = int(qMin<qsizetype>(m_data.rows.size(), 2000));
-        for (int c = 0; c < m_data.columns.size(); ++c) {
-            double width = DisplayWidth(m_data.columns.at(c).caption);
-            for (int r = 0; r < sample; ++r)
-                width = qMax(width, DisplayWidth(Cell(m_data, r, c)));
-            worksheet_set_column(
-                m_sheet, lxw_col_t(c), lxw_col_t(c), qBound(6.0, width + 2, 60.0), nullptr);
-        }
-    }
-
     void text(lxw_row_t row, int column, const QString &s, lxw_format *format)
     {
         if (s.isEmpty() && !format)
@@ -439,7 +626,7 @@ private:
     // Numbers as shown: the display text read back, so the workbook holds what the grid showed.
     void value(lxw_row_t row, int column, const QString &shown, bool bold)
     {
-        const ColumnFormat format = m_data.columns.at(column).format;
+        const ColumnFormat format = m_stream.columns.at(column).format;
         if (IsNumeric(format) && !shown.isEmpty()) {
             bool ok = false;
             const double number = shown.toDouble(&ok);
@@ -454,17 +641,17 @@ private:
         text(row, column, shown, bold ? m_text[1] : nullptr);
     }
 
-    void footer(lxw_row_t row, const QStringList &cells)
+    void footerLine(lxw_row_t row, const QStringList &cells)
     {
         for (int c = 0; c < cells.size(); ++c) {
-            if (m_data.columns.at(c).summed)
+            if (m_stream.columns.at(c).summed)
                 value(row, c, cells.at(c), true);
             else
                 text(row, c, cells.at(c), m_text[1]);
         }
     }
 
-    const TableData &m_data;
+    const TableStream &m_stream;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_header = nullptr;
@@ -473,79 +660,169 @@ private:
     lxw_format *m_money[2] = {};
     lxw_format *m_integer[2] = {};
     lxw_format *m_number[2] = {};
+    QList<double> m_widths;
+    qsizetype m_sampled = 0;
+    lxw_row_t m_row = 1;
 };
 
-quint32 Le(const QByteArray &b, qsizetype at, int bytes)
+quint32 Le(const char *b, int bytes)
 {
     quint32 v = 0;
     for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | quint8(b.at(at + i));
+        v = (v << 8) | quint8(b[i]);
     return v;
+}
+
+// Reads `size` bytes at `at`; false when the file is shorter.
+bool ReadAt(QFile &file, qint64 at, qint64 size, QByteArray &out)
+{
+    out.resize(size);
+    return file.seek(at) && file.read(out.data(), size) == size;
+}
+
+// One part of the package unpacked in slices; an XML part is parsed as it comes and must be
+// complete. Memory stays at a slice whatever the size of the part.
+bool PartComplete(
+    QFile &zip, qint64 start, quint32 method, quint32 packed, quint32 size, bool isXml)
+{
+    constexpr qint64 kSlice = 256 * 1024;
+    QXmlStreamReader xml;
+    auto feed = [&](const char *data, qint64 n) {
+        if (!isXml)
+            return;
+        xml.addData(QByteArray(data, n));
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::Invalid)
+                break;
+    };
+    auto xmlDone = [&] {
+        if (!isXml)
+            return true;
+        // A document still open after the last byte (or no document at all) is a cut-off part.
+        while (!xml.atEnd())
+            xml.readNext();
+        return !xml.hasError();
+    };
+    if (!zip.seek(start))
+        return false;
+    if (method == 0) {
+        if (packed != size)
+            return false;
+        qint64 left = packed;
+        QByteArray slice;
+        while (left > 0) {
+            slice = zip.read(qMin(left, kSlice));
+            if (slice.isEmpty())
+                return false;
+            left -= slice.size();
+            feed(slice.constData(), slice.size());
+        }
+        return xmlDone();
+    }
+    if (method != Z_DEFLATED)
+        return false;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return false;
+    QByteArray in;
+    QByteArray out(kSlice, Qt::Uninitialized);
+    qint64 left = packed;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            if (left == 0)
+                break;
+            in = zip.read(qMin(left, kSlice));
+            if (in.isEmpty())
+                break;
+            left -= in.size();
+            z.next_in = reinterpret_cast<Bytef *>(in.data());
+            z.avail_in = uInt(in.size());
+        }
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        result = inflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        feed(out.constData(), out.size() - z.avail_out);
+    }
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    return result == Z_STREAM_END && produced == size && xmlDone();
 }
 
 // The library does not notice when its own temporary files cannot be written (a full temporary
 // folder) and then packs truncated parts. Every part of the finished package is therefore
-// unpacked and each XML part must be complete.
-bool WorkbookComplete(const QByteArray &zip)
+// unpacked and each XML part must be complete; the file is read in slices, never whole.
+bool WorkbookComplete(const QString &path)
 {
-    const qsizetype eocd = zip.lastIndexOf(QByteArrayView("PK\x05\x06"));
-    if (eocd < 0 || eocd + 22 > zip.size())
+    QFile zip(path);
+    if (!zip.open(QIODevice::ReadOnly))
         return false;
-    const quint32 entries = Le(zip, eocd + 10, 2);
-    qsizetype at = Le(zip, eocd + 16, 4);
-    if (entries == 0)
+    const qint64 length = zip.size();
+    // The end record sits in the last 22 bytes plus a comment of up to 64 KiB.
+    const qint64 tailStart = qMax<qint64>(0, length - (22 + 65535));
+    QByteArray tail;
+    if (!ReadAt(zip, tailStart, length - tailStart, tail))
         return false;
+    const qsizetype eocd = tail.lastIndexOf(QByteArrayView("PK\x05\x06"));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return false;
+    const quint32 entries = Le(tail.constData() + eocd + 10, 2);
+    const quint32 directorySize = Le(tail.constData() + eocd + 12, 4);
+    const qint64 directoryStart = Le(tail.constData() + eocd + 16, 4);
+    if (entries == 0 || directoryStart + directorySize > length)
+        return false;
+    QByteArray dir;
+    if (!ReadAt(zip, directoryStart, directorySize, dir))
+        return false;
+    qsizetype at = 0;
     for (quint32 i = 0; i < entries; ++i) {
-        if (at + 46 > zip.size() || Le(zip, at, 4) != 0x02014b50)
+        if (at + 46 > dir.size() || Le(dir.constData() + at, 4) != 0x02014b50)
             return false;
-        const quint32 method = Le(zip, at + 10, 2);
-        const quint32 packed = Le(zip, at + 20, 4);
-        const quint32 size = Le(zip, at + 24, 4);
-        const quint32 nameLength = Le(zip, at + 28, 2);
-        const quint32 local = Le(zip, at + 42, 4);
-        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
-        at += 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+        const char *e = dir.constData() + at;
+        const quint32 method = Le(e + 10, 2);
+        const quint32 packed = Le(e + 20, 4);
+        const quint32 size = Le(e + 24, 4);
+        const quint32 nameLength = Le(e + 28, 2);
+        const qint64 local = Le(e + 42, 4);
+        if (at + 46 + qsizetype(nameLength) > dir.size())
+            return false;
+        const QString name = QString::fromUtf8(dir.mid(at + 46, nameLength));
+        at += 46 + nameLength + Le(e + 30, 2) + Le(e + 32, 2);
 
-        if (qsizetype(local) + 30 > zip.size() || Le(zip, local, 4) != 0x04034b50)
+        QByteArray header;
+        if (!ReadAt(zip, local, 30, header) || Le(header.constData(), 4) != 0x04034b50)
             return false;
-        const qsizetype start = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
-        if (start + qsizetype(packed) > zip.size())
+        const qint64 start =
+            local + 30 + Le(header.constData() + 26, 2) + Le(header.constData() + 28, 2);
+        if (start + qint64(packed) > length)
             return false;
-        QByteArray content;
-        if (method == 0) {
-            content = zip.mid(start, packed);
-        } else if (method == Z_DEFLATED) {
-            content.resize(size);
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-                return false;
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + start));
-            z.avail_in = packed;
-            z.next_out = reinterpret_cast<Bytef *>(content.data());
-            z.avail_out = size;
-            const int result = inflate(&z, Z_FINISH);
-            const uLong produced = z.total_out;
-            inflateEnd(&z);
-            if (result != Z_STREAM_END || produced != size)
-                return false;
-        } else {
+        const bool isXml = name.endsWith(u".xml"_s) || name.endsWith(u".rels"_s);
+        if (!PartComplete(zip, start, method, packed, size, isXml))
             return false;
-        }
-        if (name.endsWith(u".xml"_s) || name.endsWith(u".rels"_s)) {
-            QXmlStreamReader xml(content);
-            while (!xml.atEnd())
-                xml.readNext();
-            if (xml.hasError())
-                return false;
-        }
     }
     return true;
 }
 
-void XlsxExport(const TableData &data, const QString &path)
+// Copies the finished workbook into the open target in slices.
+bool CopyInto(const QString &from, QIODevice &to)
 {
-    const qsizetype groups = data.groupColumn >= 0 ? GroupRows(data).size() * 2 : 0;
-    if (data.rows.size() + groups + 2 > kMaxSheetRows)
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray slice = in.read(1024 * 1024);
+        if (slice.isEmpty() || to.write(slice) != slice.size())
+            return false;
+    }
+    return true;
+}
+
+bool XlsxExport(const TableStream &stream, const QString &path)
+{
+    const qsizetype groups = Grouped(stream) ? stream.groups * 2 : 0;
+    if (stream.count + groups + 2 > kMaxSheetRows)
         Fail(u"行数超过Excel工作表的上限（%1行），请缩小查询范围或导出为其他格式"_s.arg(
             kMaxSheetRows));
 
@@ -556,19 +833,46 @@ void XlsxExport(const TableData &data, const QString &path)
         Fail(u"无法创建临时文件（%1）"_s.arg(temp.errorString()));
     temp.close();
     {
-        XlsxWriter writer(data, temp.fileName());
-        writer.write();
-        writer.close();
+        XlsxSink sink(stream, temp.fileName());
+        try {
+            Drive(stream, sink);
+        } catch (const Cancelled &) {
+            return false;
+        }
+        sink.close();
     }
-    QFile built(temp.fileName());
-    if (!built.open(QIODevice::ReadOnly))
-        Fail(u"无法读取临时文件（%1）"_s.arg(built.errorString()));
-    const QByteArray bytes = built.readAll();
-    if (!WorkbookComplete(bytes))
+    if (!WorkbookComplete(temp.fileName()))
         Fail(u"生成的Excel文件不完整，临时文件夹所在的磁盘可能已满"_s);
     WriteSaved(path, [&](QIODevice &file) {
-        return WriteBytes(file, bytes);
+        return CopyInto(temp.fileName(), file);
     });
+    return true;
+}
+
+// Text, web page and XML go straight into the safely replaced file.
+template <typename SinkType> bool StreamSaved(const TableStream &stream, const QString &path)
+{
+    AtomicFile file(path);
+    if (!file.open())
+        Fail(SaveError(file, path));
+    SliceWriter out(file.device());
+    SinkType sink(stream, out);
+    try {
+        Drive(stream, sink);
+    } catch (const Cancelled &) {
+        file.cancel();
+        return false;
+    } catch (...) {
+        file.cancel();
+        throw;
+    }
+    if (!sink.ok() || !out.flushAll()) {
+        file.cancel();
+        Fail(ShortWriteError(path));
+    }
+    if (!file.commit())
+        Fail(SaveError(file, path));
+    return true;
 }
 
 } // namespace
@@ -587,32 +891,58 @@ std::optional<ExportFormat> ExportFormatForPath(const QString &path)
     return std::nullopt;
 }
 
-void ExportTable(const TableData &data, const QString &path, ExportFormat format)
+bool ExportStream(const TableStream &stream, const QString &path, ExportFormat format)
 {
     switch (format) {
     case ExportFormat::Xlsx:
-        XlsxExport(data, path);
-        return;
+        return XlsxExport(stream, path);
     case ExportFormat::Xml:
-        WriteSaved(path, [&](QIODevice &file) {
-            return XmlExport(data, file);
-        });
-        return;
-    case ExportFormat::Text: {
-        const QByteArray bytes = TextExport(data);
-        WriteSaved(path, [&](QIODevice &file) {
-            return WriteBytes(file, bytes);
-        });
-        return;
+        return StreamSaved<XmlSink>(stream, path);
+    case ExportFormat::Text:
+        return StreamSaved<TextSink>(stream, path);
+    case ExportFormat::Html:
+        return StreamSaved<HtmlSink>(stream, path);
     }
-    case ExportFormat::Html: {
-        const QByteArray bytes = HtmlExport(data);
-        WriteSaved(path, [&](QIODevice &file) {
-            return WriteBytes(file, bytes);
-        });
-        return;
+    return false;
+}
+
+TableStream StreamOf(const TableData &data)
+{
+    TableStream stream;
+    stream.title = data.title;
+    stream.columns = data.columns;
+    stream.groupColumn = data.groupColumn;
+    stream.count = data.rows.size();
+    // Rows in the grid's order: group by group (each group's rows in their order).
+    auto order = std::make_shared<QList<int>>();
+    if (Grouped(stream)) {
+        const QList<RowGroup> groups = GroupRows(data);
+        stream.groups = groups.size();
+        auto counts = std::make_shared<QHash<QString, qsizetype>>();
+        for (const RowGroup &g : groups) {
+            order->append(g.rows);
+            counts->insert(g.value, g.rows.size());
+        }
+        const ColumnFormat format = data.columns.at(data.groupColumn).format;
+        stream.groupCount = [counts, format](const QVariant &value) {
+            return counts->value(FormatValue(value, format));
+        };
+    } else {
+        *order = AllRows(data);
     }
-    }
+    auto at = std::make_shared<qsizetype>(0);
+    stream.next = [&data, order, at](QVariantList &row) {
+        if (*at >= order->size())
+            return false;
+        row = data.rows.at(order->at((*at)++));
+        return true;
+    };
+    return stream;
+}
+
+void ExportTable(const TableData &data, const QString &path, ExportFormat format)
+{
+    ExportStream(StreamOf(data), path, format);
 }
 
 QList<RowGroup> GroupRows(const TableData &data)

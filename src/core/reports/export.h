@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -31,6 +32,29 @@ std::optional<ExportFormat> ExportFormatForPath(const QString &path);
 //     <footer count="N"><sum field="je">…</sum></footer>
 //   </table>
 void ExportTable(const TableData &data, const QString &path, ExportFormat format);
+
+// A table handed over row by row, for exports of any size in bounded memory: one value per
+// column, in the shown order, grouped rows group after group.
+struct TableStream
+{
+    QString title;
+    QList<ColumnSpec> columns;
+    int groupColumn = -1; // index into columns, or -1
+    qsizetype count = 0;  // every row
+    qsizetype groups = 0; // the number of groups when grouped
+    // The rows of the group of this group-column value (the XML names it before the rows).
+    std::function<qsizetype(const QVariant &groupValue)> groupCount;
+    // The next row into `row`; false after the last. May throw UserError.
+    std::function<bool(QVariantList &row)> next;
+    // Called every few thousand rows with the rows written so far; false cancels.
+    std::function<bool(qsizetype written)> progress = {};
+};
+
+// ExportTable() over a stream; the footer and group sums are added up as the rows pass. Returns
+// false when cancelled through `progress` (the file under `path` is then left as it was).
+bool ExportStream(const TableStream &stream, const QString &path, ExportFormat format);
+// The stream of a table held in memory.
+TableStream StreamOf(const TableData &data);
 
 // The grid's grouping: the rows of each group value, groups in the order their first row
 // appears, rows in their shown order within a group.

@@ -1,5 +1,7 @@
 #include "core/reports/gridquery.h"
 
+#include <QSqlRecord>
+
 #include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
@@ -94,17 +96,53 @@ QHash<QString, GridTotals> GridQuery::groupTotals(Db &db, const SqlStatement &st
     return out;
 }
 
-SqlStatement GridQuery::ordered(const SqlStatement &statement, int sortColumn, bool ascending) const
+QStringList GridQuery::resultFields(Db &db, const SqlStatement &statement)
+{
+    // Prepared and stepped once: a limit of nothing ends before the first row is looked for.
+    Query q(db, u"select * from ("_s + statement.sql + u") q limit 0"_s);
+    BindAll(q, statement);
+    q.exec();
+    const QSqlRecord record = q.raw().record();
+    QStringList out;
+    out.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        out << record.fieldName(i);
+    return out;
+}
+
+QStringList GridQuery::presentFields(const QStringList &wanted, const QStringList &result)
+{
+    QStringList out;
+    for (const QString &w : wanted)
+        for (const QString &r : result)
+            if (r.compare(w, Qt::CaseInsensitive) == 0) {
+                if (!out.contains(r, Qt::CaseInsensitive))
+                    out << r;
+                break;
+            }
+    return out;
+}
+
+SqlStatement GridQuery::ordered(const SqlStatement &statement,
+                                int sortColumn,
+                                bool ascending,
+                                const QStringList &fields) const
 {
     QStringList keys;
     if (!m_groupField.isEmpty())
         keys << quoted(m_groupField) + u" asc"_s;
     if (sortColumn >= 0 && sortColumn < m_columns.size())
         keys << quoted(m_columns.at(sortColumn).field) + (ascending ? u" asc"_s : u" desc"_s);
-    if (keys.isEmpty())
+    if (keys.isEmpty() && fields.isEmpty())
         return statement;
+    QStringList selected;
+    for (const QString &f : fields)
+        selected << quoted(f);
     SqlStatement out = statement;
-    out.sql = u"select * from ("_s + statement.sql + u") q order by "_s + keys.join(u", "_s);
+    out.sql = u"select "_s + (selected.isEmpty() ? u"*"_s : selected.join(u", "_s)) + u" from ("_s
+              + statement.sql + u") q"_s;
+    if (!keys.isEmpty())
+        out.sql += u" order by "_s + keys.join(u", "_s);
     return out;
 }
 

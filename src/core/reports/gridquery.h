@@ -35,8 +35,19 @@ public:
     // DbError.
     QHash<QString, GridTotals> groupTotals(Db &db, const SqlStatement &statement) const;
     // `sortColumn` indexes the columns; -1 (or out of range) keeps the statement's own order
-    // within the groups.
-    SqlStatement ordered(const SqlStatement &statement, int sortColumn, bool ascending) const;
+    // within the groups. With `fields`, only those result columns are selected, so that SQLite
+    // can leave out the joins of a view that no selected column reads.
+    SqlStatement ordered(const SqlStatement &statement,
+                         int sortColumn,
+                         bool ascending,
+                         const QStringList &fields = {}) const;
+
+    // The names of the statement's result columns, as SQLite gives them, read without running
+    // it. Throws DbError.
+    static QStringList resultFields(Db &db, const SqlStatement &statement);
+    // Those of `wanted` that the result has (compared without letter case, spelled as the result
+    // spells them), in the order of `wanted`, each once.
+    static QStringList presentFields(const QStringList &wanted, const QStringList &result);
 
     // The key a group value is known by: its text, with null apart from the empty text.
     static QString groupKey(const QVariant &value);

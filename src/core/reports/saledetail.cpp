@@ -8,8 +8,117 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-const QString kRetail = u"(ywlx='零售出库' or ywlx='零售退回')"_s;
-const QString kPeriod = u"(fsrq between :a and :b)"_s;
+
+// The conditions are written once for both forms: over the view (no table prefix) and over the
+// bill lines themselves (d., with the item table g. only where a condition reads it).
+struct Form
+{
+    bool base = false;
+    QString line(const QString &column) const
+    {
+        return base ? u"d."_s + column : column;
+    }
+    QString item(const QString &column) const
+    {
+        return base ? u"g."_s + column : column;
+    }
+};
+
+QString Retail(const Form &f)
+{
+    return u"("_s + f.line(u"ywlx"_s) + u"='零售出库' or "_s + f.line(u"ywlx"_s)
+           + u"='零售退回')"_s;
+}
+
+QString InPeriod(const Form &f)
+{
+    return u"("_s + f.line(u"fsrq"_s) + u" between :a and :b)"_s;
+}
+
+// The footer's figures of the line detail: the summed columns of the lines alone.
+SqlStatement Finish(const Form &f, const QString &where, bool readsItem, SqlStatement st)
+{
+    if (!f.base)
+        st.sql = u"select * from t_detail where "_s + where;
+    else
+        st.sql = u"select d.total, d.amount, d.jjtc from t_bill_detail d"_s
+                 + (readsItem ? u" join t_goods_info g on g.goodsid = d.goodsid"_s : QString())
+                 + u" where "_s + where;
+    return st;
+}
+
+SqlStatement Opening(const Form &f, int mode, const Period &period, const QVariant &value)
+{
+    SqlStatement st;
+    QString where;
+    switch (mode) {
+    case 2:
+        where = InPeriod(f) + u" and "_s + Retail(f) + u" and "_s + f.line(u"goodsid"_s) + u"=:c"_s;
+        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
+        break;
+    case 3:
+    case 6:
+        where = f.line(u"fsrq"_s) + u"=:c and "_s + Retail(f);
+        st.bind(u"c"_s, value);
+        break;
+    case 4:
+    case 7:
+        where = f.line(u"userid"_s) + u"=:c and "_s + InPeriod(f) + u" and "_s + Retail(f);
+        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
+        break;
+    case 5:
+        where = f.line(u"cxyid"_s) + u"=:c and "_s + InPeriod(f) + u" and "_s + Retail(f);
+        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
+        break;
+    default:
+        where = InPeriod(f) + u" and "_s + Retail(f);
+        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
+        break;
+    }
+    return Finish(f, where, false, st);
+}
+
+SqlStatement Searched(const Form &f, const SearchRequest &request)
+{
+    static const QStringList columns = {u"pym"_s, u"goodsid"_s, u"goods"_s, u"tm"_s, u"zbtm"_s};
+    const int mode =
+        (request.mode >= 0 && request.mode < SaleLineDetail::kModes) ? request.mode : 0;
+    const QString text = request.text.trimmed();
+
+    SqlStatement st;
+    QString where;
+    bool readsItem = false;
+    if (!request.categories.isEmpty()) {
+        where = u'(' + CategoryCondition(f.item(u"class"_s), request.categories, st) + u") and "_s;
+        readsItem = true;
+    }
+    where += InPeriod(f) + u" and "_s + Retail(f);
+    st.bind(u"a"_s, request.period.start).bind(u"b"_s, request.period.end);
+
+    if (mode == SaleLineDetail::kIdMode) {
+        // An empty code lists the whole period; a code matches one item, fuzzy or exact.
+        if (!text.isEmpty()) {
+            bool ok = false;
+            const qlonglong id = text.toLongLong(&ok);
+            if (!ok)
+                throw UserError(u"按[代号]查询时请输入数字代号"_s);
+            where += u" and "_s + f.line(u"goodsid"_s) + u"=:c"_s;
+            st.bind(u"c"_s, id);
+        }
+    } else {
+        // Only an item with the text matches: a line whose item is gone has none.
+        readsItem = true;
+        if (request.fuzzy) {
+            where += u" and "_s + f.item(columns[mode]) + u" like :c escape '\\'"_s;
+            st.bind(u"c"_s, u'%' + LikeEscaped(text) + u'%');
+        } else {
+            where += u" and "_s + f.item(columns[mode]) + u"=:c"_s;
+            st.bind(u"c"_s, text);
+        }
+    }
+    return Finish(f, where, readsItem, st);
+}
+
 } // namespace
 
 namespace SaleLineDetail {
@@ -44,67 +153,22 @@ const QList<ColumnSpec> &Columns()
 
 SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value)
 {
-    SqlStatement st;
-    switch (mode) {
-    case 2:
-        st.sql = u"select * from t_detail where "_s + kPeriod + u" and "_s + kRetail
-                 + u" and goodsid=:c"_s;
-        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
-        break;
-    case 3:
-    case 6:
-        st.sql = u"select * from t_detail where fsrq=:c and "_s + kRetail;
-        st.bind(u"c"_s, value);
-        break;
-    case 4:
-    case 7:
-        st.sql = u"select * from t_detail where userid=:c and "_s + kPeriod + u" and "_s + kRetail;
-        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
-        break;
-    case 5:
-        st.sql = u"select * from t_detail where cxyid=:c and "_s + kPeriod + u" and "_s + kRetail;
-        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
-        break;
-    default:
-        st.sql = u"select * from t_detail where "_s + kPeriod + u" and "_s + kRetail;
-        st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
-        break;
-    }
-    return st;
+    return Opening(Form{}, mode, period, value);
+}
+
+SqlStatement OpeningTotals(int mode, const Period &period, const QVariant &value)
+{
+    return Opening(Form{true}, mode, period, value);
 }
 
 SqlStatement Search(const SearchRequest &request)
 {
-    static const QStringList columns = {u"pym"_s, u"goodsid"_s, u"goods"_s, u"tm"_s, u"zbtm"_s};
-    const int mode = (request.mode >= 0 && request.mode < columns.size()) ? request.mode : 0;
-    const QString text = request.text.trimmed();
+    return Searched(Form{}, request);
+}
 
-    SqlStatement st;
-    QString where;
-    if (!request.categories.isEmpty())
-        where = u'(' + CategoryCondition(u"class"_s, request.categories, st) + u") and "_s;
-    where += kPeriod + u" and "_s + kRetail;
-    st.bind(u"a"_s, request.period.start).bind(u"b"_s, request.period.end);
-
-    if (mode == kIdMode) {
-        // An empty code lists the whole period; a code matches one item, fuzzy or exact.
-        if (!text.isEmpty()) {
-            bool ok = false;
-            const qlonglong id = text.toLongLong(&ok);
-            if (!ok)
-                throw UserError(u"按[代号]查询时请输入数字代号"_s);
-            where += u" and goodsid=:c"_s;
-            st.bind(u"c"_s, id);
-        }
-    } else if (request.fuzzy) {
-        where += u" and "_s + columns[mode] + u" like :c escape '\\'"_s;
-        st.bind(u"c"_s, u'%' + LikeEscaped(text) + u'%');
-    } else {
-        where += u" and "_s + columns[mode] + u"=:c"_s;
-        st.bind(u"c"_s, text);
-    }
-    st.sql = u"select * from t_detail where "_s + where;
-    return st;
+SqlStatement SearchTotals(const SearchRequest &request)
+{
+    return Searched(Form{true}, request);
 }
 
 } // namespace SaleLineDetail

@@ -23,6 +23,7 @@ namespace SaleLineDetail {
 // Search modes, in list order, and the column each matches.
 const QStringList &
 ModeCaptions(); // "按[拼音码]", "按[代号]", "按[商品名称]", "按[条码]", "按[自编码]"
+inline constexpr int kModes = 5;
 inline constexpr int kIdMode = 1; // "按[代号]" takes whole numbers only
 const QList<ColumnSpec> &Columns();
 
@@ -34,6 +35,11 @@ SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value)
 // The search of "查询" and of the category tree. Throws UserError when the id mode gets text
 // that is not a whole number.
 SqlStatement Search(const SearchRequest &request);
+
+// The same lines for the footer, straight from t_bill_detail (with the item table only when the
+// search reads it): the columns total, amount and jjtc. Same errors as the queries.
+SqlStatement OpeningTotals(int mode, const Period &period, const QVariant &value);
+SqlStatement SearchTotals(const SearchRequest &request);
 
 } // namespace SaleLineDetail
 

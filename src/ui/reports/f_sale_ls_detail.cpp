@@ -32,17 +32,33 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(AppContext &ctx, int mode, QWidget *parent)
     setObjectName(u"Tt_sale_ls_detail"_s);
 }
 
-SqlStatement Tt_sale_ls_detail::buildSql(const QuerySearch &search)
+namespace {
+
+SearchRequest Request(const QuerySearch &search)
 {
-    if (search.opening)
-        return SaleLineDetail::OpeningQuery(1, search.period, {});
     SearchRequest request;
     request.period = search.period;
     request.mode = search.mode;
     request.text = search.text;
     request.fuzzy = !search.exact;
     request.categories = search.categories;
-    return SaleLineDetail::Search(request);
+    return request;
+}
+
+} // namespace
+
+SqlStatement Tt_sale_ls_detail::buildSql(const QuerySearch &search)
+{
+    if (search.opening)
+        return SaleLineDetail::OpeningQuery(1, search.period, {});
+    return SaleLineDetail::Search(Request(search));
+}
+
+std::optional<SqlStatement> Tt_sale_ls_detail::buildTotalsSql(const QuerySearch &search)
+{
+    if (search.opening)
+        return SaleLineDetail::OpeningTotals(1, search.period, {});
+    return SaleLineDetail::SearchTotals(Request(search));
 }
 
 void Tt_sale_ls_detail::openingSearch()
@@ -74,7 +90,8 @@ void Tt_sale_ls_detail::openingSearch()
         break;
     }
     setPeriod(period);
-    showStatement(SaleLineDetail::OpeningQuery(m, period, value));
+    showStatement(SaleLineDetail::OpeningQuery(m, period, value),
+                  SaleLineDetail::OpeningTotals(m, period, value));
 }
 
 } // namespace mv

@@ -18,6 +18,7 @@ public:
 
 protected:
     SqlStatement buildSql(const QuerySearch &search) override;
+    std::optional<SqlStatement> buildTotalsSql(const QuerySearch &search) override;
     void openingSearch() override;
 };
 

@@ -206,7 +206,7 @@ void GridModel::setGroupColumn(const QString &field)
     endResetModel();
 }
 
-void GridModel::resetResult()
+void GridModel::resetRows()
 {
     m_cursor.reset();
     m_recordIndex.clear();
@@ -214,6 +214,12 @@ void GridModel::resetResult()
     m_lines.clear();
     m_lineOfRow.clear();
     m_groupValues.clear();
+}
+
+void GridModel::resetResult()
+{
+    resetRows();
+    m_selected.clear();
     m_groupTotals.clear();
     m_total = 0;
     m_totals = {};
@@ -222,13 +228,17 @@ void GridModel::resetResult()
 
 SqlStatement GridModel::orderedStatement() const
 {
-    return m_query.ordered(m_statement, m_sortColumn, m_sortOrder == Qt::AscendingOrder);
+    return m_query.ordered(
+        m_statement, m_sortColumn, m_sortOrder == Qt::AscendingOrder, m_selected);
 }
 
-void GridModel::setQuery(Db &db, const SqlStatement &statement)
+void GridModel::setQuery(Db &db,
+                         const SqlStatement &statement,
+                         const std::optional<SqlStatement> &totals)
 {
     m_db = &db;
     m_statement = statement;
+    m_totalsStatement = totals;
     m_hasStatement = true;
     run();
 }
@@ -253,18 +263,22 @@ void GridModel::run()
     beginResetModel();
     resetResult();
     try {
-        m_totals = m_query.totals(*m_db, m_statement);
+        // Only the kept fields are read, so the joins nobody shows are left out.
+        m_selected = GridQuery::presentFields(m_kept, GridQuery::resultFields(*m_db, m_statement));
+        const SqlStatement &totals = m_totalsStatement ? *m_totalsStatement : m_statement;
+        if (m_groupField.isEmpty()) {
+            m_totals = m_query.totals(*m_db, totals);
+        } else {
+            // One pass gives the groups' figures; the footer is their sum.
+            m_groupTotals = m_query.groupTotals(*m_db, totals);
+            for (const Totals &g : std::as_const(m_groupTotals)) {
+                m_totals.count += g.count;
+                for (int i = 0; i < m_totals.sums.size() && i < g.sums.size(); ++i)
+                    m_totals.sums[i] += g.sums.at(i);
+            }
+        }
         m_total = int(m_totals.count);
-        m_groupTotals = m_query.groupTotals(*m_db, m_statement);
-        const SqlStatement ordered = orderedStatement();
-        m_cursor = std::make_unique<Query>(*m_db, ordered.sql);
-        // A forward-only cursor keeps only the current row; the model holds what it fetched.
-        m_cursor->raw().setForwardOnly(true);
-        BindAll(*m_cursor, ordered);
-        m_cursor->exec();
-        const QSqlRecord record = m_cursor->raw().record();
-        for (const QString &field : std::as_const(m_kept))
-            m_recordIndex << record.indexOf(field);
+        openCursor();
     } catch (...) {
         resetResult();
         endResetModel();
@@ -275,19 +289,37 @@ void GridModel::run()
     emit totalsChanged();
 }
 
+void GridModel::openCursor()
+{
+    const SqlStatement ordered = orderedStatement();
+    m_cursor = std::make_unique<Query>(*m_db, ordered.sql);
+    // A forward-only cursor keeps only the current row; the model holds what it fetched.
+    m_cursor->raw().setForwardOnly(true);
+    BindAll(*m_cursor, ordered);
+    m_cursor->exec();
+    const QSqlRecord record = m_cursor->raw().record();
+    for (const QString &field : std::as_const(m_kept))
+        m_recordIndex << record.indexOf(field);
+}
+
 void GridModel::sort(int column, Qt::SortOrder order)
 {
     m_sortColumn = column >= 0 && column < m_columns.size() ? column : -1;
     m_sortOrder = order;
     if (!m_hasStatement)
         return;
+    beginResetModel();
+    resetRows();
     try {
-        run();
+        openCursor();
     } catch (const DbError &e) {
         // The statement ran a moment ago; only its ordered form failed, so the grid stays
         // empty rather than showing rows in an order it does not claim.
+        resetResult();
         qWarning("grid sort failed: %s", qUtf8Printable(e.message()));
     }
+    endResetModel();
+    emit totalsChanged();
 }
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
@@ -526,7 +558,9 @@ TableData GridModel::tableData(const QString &title) const
     if (!m_hasStatement || !m_db)
         return t;
     // A cursor of its own: exporting 100,000 rows must not load them into the view as well.
-    const SqlStatement ordered = orderedStatement();
+    // Every column of the statement: a report template may read any of them.
+    const SqlStatement ordered =
+        m_query.ordered(m_statement, m_sortColumn, m_sortOrder == Qt::AscendingOrder);
     Query q(*m_db, ordered.sql);
     q.raw().setForwardOnly(true);
     BindAll(q, ordered);
@@ -556,6 +590,57 @@ TableData GridModel::tableData(const QString &title) const
             row << (idx >= 0 ? q.raw().value(idx) : QVariant());
         t.rows << row;
     }
+    return t;
+}
+
+TableStream GridModel::tableStream(const QString &title) const
+{
+    TableStream t;
+    t.title = title;
+    t.columns = m_columns;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (!m_groupField.isEmpty() && m_columns.at(i).field == m_groupField)
+            t.groupColumn = i;
+    t.count = m_total;
+    t.groups = m_groupTotals.size();
+    t.groupCount = [groups = m_groupTotals](const QVariant &value) {
+        return qsizetype(groups.value(GridQuery::groupKey(value)).count);
+    };
+    if (!m_hasStatement || !m_db) {
+        t.next = [](QVariantList &) {
+            return false;
+        };
+        return t;
+    }
+    // The cursor starts with the first row asked for: handing out the stream costs nothing.
+    struct Cursor
+    {
+        std::unique_ptr<Query> query;
+        QList<int> indexes;
+    };
+    auto cursor = std::make_shared<Cursor>();
+    t.next =
+        [cursor, db = m_db, ordered = orderedStatement(), columns = m_columns](QVariantList &row) {
+            if (!cursor->query) {
+                cursor->query = std::make_unique<Query>(*db, ordered.sql);
+                cursor->query->raw().setForwardOnly(true);
+                BindAll(*cursor->query, ordered);
+                cursor->query->exec();
+                const QSqlRecord record = cursor->query->raw().record();
+                for (const ColumnSpec &c : columns)
+                    cursor->indexes << record.indexOf(c.field);
+            }
+            QSqlQuery &q = cursor->query->raw();
+            if (!q.next()) {
+                if (q.lastError().isValid())
+                    throw DbError(q.lastError().text());
+                return false;
+            }
+            row.resize(cursor->indexes.size());
+            for (int i = 0; i < cursor->indexes.size(); ++i)
+                row[i] = cursor->indexes.at(i) >= 0 ? q.value(cursor->indexes.at(i)) : QVariant();
+            return true;
+        };
     return t;
 }
 
@@ -713,9 +798,11 @@ void DataGrid::setGroupColumn(const QString &field)
     m_model->setGroupColumn(field);
 }
 
-void DataGrid::setQuery(Db &db, const SqlStatement &statement)
+void DataGrid::setQuery(Db &db,
+                        const SqlStatement &statement,
+                        const std::optional<SqlStatement> &totals)
 {
-    m_model->setQuery(db, statement);
+    m_model->setQuery(db, statement, totals);
 }
 
 void DataGrid::refresh()
@@ -734,7 +821,13 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
     for (int i = 0; i < m_model->columns().size(); ++i)
         if (m_model->columns().at(i).field == field)
             column = i;
-    m_view->sortByColumn(column, order);
+    // The header's indicator sorts the model when it changes; QTableView::sortByColumn would
+    // sort a second time after it.
+    QHeaderView *header = m_view->horizontalHeader();
+    if (header->sortIndicatorSection() == column && header->sortIndicatorOrder() == order)
+        m_model->sort(column, order);
+    else
+        header->setSortIndicator(column, order);
 }
 
 int DataGrid::rowCount() const
@@ -769,6 +862,11 @@ QVariant DataGrid::currentValue(const QString &field) const
 TableData DataGrid::tableData(const QString &title) const
 {
     return m_model->tableData(title);
+}
+
+TableStream DataGrid::tableStream(const QString &title) const
+{
+    return m_model->tableStream(title);
 }
 
 QString DataGrid::footerText(const QString &field) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "core/reports/columns.h"
+#include "core/reports/export.h"
 #include "core/reports/gridquery.h"
 
 class QTableView;
@@ -45,10 +47,16 @@ public:
     }
 
     // Runs the statement (with the current sort); throws DbError and leaves the model empty.
-    void setQuery(Db &db, const SqlStatement &statement);
+    // `totals`, when given, yields the same lines as the statement with at least the summed
+    // fields (and the group field): a statement on the base table that skips the joins only the
+    // shown rows need.
+    void setQuery(Db &db,
+                  const SqlStatement &statement,
+                  const std::optional<SqlStatement> &totals = std::nullopt);
     void refresh();
     void clear();
-    // Sorts through SQL by one of the columns; -1 restores the statement's own order.
+    // Sorts through SQL by one of the columns; -1 restores the statement's own order. The count
+    // and the sums stay: they do not depend on the order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const
     {
@@ -75,6 +83,9 @@ public:
     QString footerText(int column) const;
     // Every row in the shown order, read afresh from the data file.
     TableData tableData(const QString &title) const;
+    // The same rows handed over one by one from a cursor of their own (export in bounded
+    // memory); the count and the group figures are those already shown.
+    TableStream tableStream(const QString &title) const;
 
     // Display lines and data rows differ when grouped.
     int dataRow(int line) const;
@@ -108,7 +119,9 @@ private:
     using Totals = GridTotals;
 
     void run();
+    void openCursor();
     void resetResult();
+    void resetRows();
     SqlStatement orderedStatement() const;
     int keptIndex(const QString &field) const;
     QString totalsText(int column, const Totals &totals) const;
@@ -125,6 +138,8 @@ private:
 
     Db *m_db = nullptr;
     SqlStatement m_statement;
+    std::optional<SqlStatement> m_totalsStatement;
+    QStringList m_selected; // the kept fields the statement has, as it spells them
     bool m_hasStatement = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
@@ -162,8 +177,10 @@ public:
     void setGroupColumn(const QString &field);
 
     // Runs the statement; the sort chosen on the headers is kept. Throws DbError (the grid is
-    // then empty).
-    void setQuery(Db &db, const SqlStatement &statement);
+    // then empty). See GridModel::setQuery for `totals`.
+    void setQuery(Db &db,
+                  const SqlStatement &statement,
+                  const std::optional<SqlStatement> &totals = std::nullopt);
     void refresh();
     void clear();
     // The same as clicking the header of `field`; an empty field restores the query's order.
@@ -178,6 +195,7 @@ public:
     QVariant currentValue(const QString &field) const;
     // Every row in the shown order with captions and formats as shown (export and print).
     TableData tableData(const QString &title) const;
+    TableStream tableStream(const QString &title) const;
     QString footerText(const QString &field) const;
 
     QTableView *view() const

@@ -6,8 +6,11 @@
 #include <QMenu>
 
 #include "core/reports/columns.h"
+#include "core/reports/export.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/context/launcher.h"
+#include "ui/context/prompt.h"
 #include "ui/widgets/reportactions.h"
 
 using namespace Qt::StringLiterals;
@@ -87,8 +90,13 @@ Period ListTools::period() const
 
 void ListTools::exportRows()
 {
-    if (!m_reports.isEmpty())
-        ExportGrid(m_ctx, m_window, m_reports.first().rows());
+    if (m_reports.isEmpty())
+        return;
+    const ListReport &r = m_reports.first();
+    if (r.stream)
+        ExportGrid(m_ctx, m_window, r.stream());
+    else
+        ExportGrid(m_ctx, m_window, r.rows());
 }
 
 void ListTools::design(int report)
@@ -100,6 +108,19 @@ void ListTools::design(int report)
 void ListTools::print(int report)
 {
     const ListReport &r = m_reports.at(report);
+    const int lines = r.count ? r.count() : 0;
+    if (lines > kMaxPrintLines) {
+        const auto answer = m_ctx.prompt().question(
+            m_window,
+            kHintCaption,
+            u"共有%1行，超过了打印的上限（%2行），无法打印预览。\n"
+            "请缩小查询范围后再打印，或者把这些行导出为文件（Excel、文本等）。\n\n"
+            "现在导出吗？"_s.arg(lines)
+                .arg(kMaxPrintLines));
+        if (answer == Prompt::Answer::Yes)
+            exportRows();
+        return;
+    }
     PrintReport(m_ctx, m_window, r.name, r.rows(), period());
 }
 

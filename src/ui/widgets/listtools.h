@@ -17,6 +17,7 @@ namespace mv {
 
 class AppContext;
 struct TableData;
+struct TableStream;
 
 // One report of a list window: the template it prints with and the rows it prints.
 struct ListReport
@@ -25,12 +26,20 @@ struct ListReport
     std::function<TableData()> rows;
     // The print menu shows "<caption>设计" and "<caption>打印"; the name when empty.
     QString caption = {};
+    // How many lines rows() would give, asked before reading them (none: not asked).
+    std::function<int()> count = {};
+    // The rows one by one for "导出" (none: rows() is exported).
+    std::function<TableStream()> stream = {};
 
     QString menuName() const
     {
         return caption.isEmpty() ? name : caption;
     }
 };
+
+// The most lines a report is laid out for printing: beyond that, preview and layout take minutes
+// and gigabytes, and exporting to a file serves better.
+inline constexpr int kMaxPrintLines = 5000;
 
 // The tool commands every list window has, wired in one place: "导出" saves the first report's
 // rows, "打印" pops up the print menu (pm1: each report's "设计", a separator, each report's

@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {} // namespace
-
 QueryWindow::QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_spec(std::move(spec))
@@ -58,6 +56,13 @@ void QueryWindow::buildLayout()
                       {{templateName(),
                         [this] {
                             return tableData();
+                        },
+                        {},
+                        [this] {
+                            return m_grid->rowCount();
+                        },
+                        [this] {
+                            return m_grid->tableStream(m_spec.title);
                         }}},
                       {m_spec.title});
     m_tools->setPeriod([this] {
@@ -274,25 +279,35 @@ void QueryWindow::runSearch(QuerySearch search)
         }
     }
     SqlStatement statement;
+    std::optional<SqlStatement> totals;
     try {
         statement = buildSql(search);
+        totals = buildTotalsSql(search);
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         return;
     }
     if (m_spec.waitText.isEmpty()) {
-        showStatement(statement);
+        showStatement(statement, totals);
         return;
     }
     const WaitScope wait(this, m_spec.waitText.arg(search.exact ? u"精确"_s : u"模糊"_s));
-    showStatement(statement);
+    showStatement(statement, totals);
 }
 
-bool QueryWindow::showStatement(const SqlStatement &statement)
+bool QueryWindow::showStatement(const SqlStatement &statement,
+                                const std::optional<SqlStatement> &totals)
 {
     return guarded([&] {
-        m_grid->setQuery(context().db(), statement);
+        m_grid->setQuery(context().db(), statement, totals);
     });
+}
+
+std::optional<SqlStatement> QueryWindow::buildTotalsSql(const QuerySearch &search)
+{
+    if (!m_spec.buildTotalsSql)
+        return std::nullopt;
+    return m_spec.buildTotalsSql(search);
 }
 
 SqlStatement QueryWindow::buildSql(const QuerySearch &search)

@@ -81,6 +81,9 @@ struct QueryWindowSpec
     QSize gridSize{900, 440};
     // Builds the statement of a search; a subclass may override buildSql() instead.
     std::function<SqlStatement(const QuerySearch &)> buildSql;
+    // Optional: the same lines for the footer's count and sums, straight from the base table
+    // (see GridModel::setQuery); a subclass may override buildTotalsSql() instead.
+    std::function<SqlStatement(const QuerySearch &)> buildTotalsSql;
 };
 
 // The frame of the query windows: title and tool buttons ("导出" btn14, "打印" btn13 with the
@@ -147,15 +150,18 @@ public:
     void search();
     // A category click: the search restricted to these categories (empty: unrestricted).
     void searchCategories(const QStringList &categories);
-    // Shows a statement in the grid; a database error is reported and leaves the grid empty.
-    // Returns whether it ran.
-    bool showStatement(const SqlStatement &statement);
+    // Shows a statement in the grid, its footer from `totals` when given; a database error is
+    // reported and leaves the grid empty. Returns whether it ran.
+    bool showStatement(const SqlStatement &statement,
+                       const std::optional<SqlStatement> &totals = std::nullopt);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
     // The statement of a search; the default calls spec().buildSql.
     virtual SqlStatement buildSql(const QuerySearch &search);
+    // The footer's statement of a search; the default calls spec().buildTotalsSql when set.
+    virtual std::optional<SqlStatement> buildTotalsSql(const QuerySearch &search);
     // The first query at opening. The default sets the period to the last openingDays days and
     // runs the builder with `opening` set. Members opened by drill-down override it to read
     // their opener.

@@ -1,5 +1,6 @@
 #include "ui/widgets/reportactions.h"
 
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -14,11 +15,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "core/data/db.h"
 #include "core/data/safefile.h"
 #include "core/reports/columns.h"
 #include "core/reports/export.h"
@@ -140,9 +143,14 @@ void ExportPdf(AppContext &ctx, QWidget *parent, const QString &title, const QSt
 
 void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data)
 {
+    ExportGrid(ctx, parent, StreamOf(data));
+}
+
+void ExportGrid(AppContext &ctx, QWidget *parent, TableStream rows)
+{
     std::optional<ExportFormat> format;
     const QString path =
-        ChooseTarget(ctx, parent, u"导出为"_s, data.title, kExportFilters, [&](const QString &p) {
+        ChooseTarget(ctx, parent, u"导出为"_s, rows.title, kExportFilters, [&](const QString &p) {
             format = ExportFormatForPath(p);
             if (!format)
                 ctx.prompt().info(parent, kHintCaption, u"不支持的导出格式"_s);
@@ -150,13 +158,27 @@ void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data)
         });
     if (path.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ExportTable(data, path, *format);
-        QApplication::restoreOverrideCursor();
+        QProgressDialog progress(u"正在导出%1行，请稍候..."_s.arg(rows.count),
+                                 u"取消"_s,
+                                 0,
+                                 int(qMin<qsizetype>(rows.count, INT_MAX)),
+                                 parent);
+        progress.setObjectName(u"exportProgress"_s);
+        progress.setWindowTitle(u"导出"_s);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        rows.progress = [&progress](qsizetype written) {
+            progress.setValue(int(qMin<qsizetype>(written, progress.maximum())));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        };
+        ExportStream(rows, path, *format);
     } catch (const UserError &e) {
-        QApplication::restoreOverrideCursor();
         ctx.prompt().error(parent, kHintCaption, e.message());
+    } catch (const DbError &e) {
+        qWarning("export read failed: %s", qUtf8Printable(e.message()));
+        ctx.prompt().error(parent, kHintCaption, u"导出失败：读取数据时出错，请重新查询后再试"_s);
     }
 }
 

@@ -1,0 +1,297 @@
+// The query windows on a busy shop's five years: the program beside its floor in one run. The
+// floor is the plainest hand-written SQL for the same rows through SQLite's C API, every column
+// turned into a QString as any program must.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "bigdata.h"
+#include "core/data/datetime.h"
+#include "core/data/db.h"
+#include "core/reports/export.h"
+#include "core/reports/gridquery.h"
+#include "core/reports/saledetail.h"
+#include "ui/widgets/datagrid.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+enum Span { OneYear = 1, FiveYears = 5 };
+
+Period PeriodOf(qint64 span)
+{
+    return span == OneYear ? DayPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31))
+                           : DayPeriod(QDate(2021, 1, 1), QDate(2025, 12, 31));
+}
+
+SearchRequest WholePeriod(qint64 span)
+{
+    SearchRequest r;
+    r.period = PeriodOf(span);
+    r.mode = SaleLineDetail::kIdMode; // no text: every retail line of the period
+    return r;
+}
+
+// Peak resident memory of the process so far, in MB (run one benchmark per process to read it
+// as that benchmark's own).
+double PeakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Raw
+{
+    sqlite3 *db = nullptr;
+    Raw()
+    {
+        sqlite3_open_v2(
+            bench::SharedBigDataFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Raw()
+    {
+        sqlite3_close(db);
+    }
+    Raw(const Raw &) = delete;
+    Raw &operator=(const Raw &) = delete;
+    sqlite3_stmt *prepare(const char *sql) const
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(db));
+        return st;
+    }
+    void bindPeriod(sqlite3_stmt *st, qint64 span) const
+    {
+        const Period p = PeriodOf(span);
+        const QByteArray a = DateTimeText(p.start).toUtf8();
+        const QByteArray b = DateTimeText(p.end).toUtf8();
+        sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+};
+
+// The shown columns of 零售出库明细, joined by hand.
+constexpr const char *kFloorRows =
+    "select d.goodsid, g.goods, g.spec, g.unit, g.color, g.company, d.total, d.price, d.amount, "
+    "d.jjtc, d.bseqid, d.fsrq, d.bz from t_bill_detail d "
+    "left join t_goods_info g on g.goodsid = d.goodsid "
+    "where d.fsrq between ?1 and ?2 and (d.ywlx = '零售出库' or d.ywlx = '零售退回')";
+constexpr const char *kFloorSums =
+    "select count(*), sum(total), sum(amount), sum(jjtc) from t_bill_detail "
+    "where fsrq between ?1 and ?2 and (ywlx = '零售出库' or ywlx = '零售退回')";
+
+qint64 ReadAll(sqlite3_stmt *st)
+{
+    qint64 chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            chars += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
+        }
+    sqlite3_reset(st);
+    return chars;
+}
+
+double FloorSums(const Raw &raw, sqlite3_stmt *st, qint64 span)
+{
+    raw.bindPeriod(st, span);
+    double total = 0;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 4; ++c)
+            total += sqlite3_column_double(st, c);
+    sqlite3_reset(st);
+    return total;
+}
+
+GridModel *NewModel()
+{
+    auto *model = new GridModel;
+    model->setColumns(SaleLineDetail::Columns());
+    model->setCountColumn(u"goods"_s);
+    return model;
+}
+
+// Opening the window over the period and scrolling to its last line: the footer and every row.
+void BM_SaleDetailGrid(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    const SearchRequest r = WholePeriod(state.range(0));
+    for (auto _ : state) {
+        model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+        model->fetchUpTo(model->totalRows() - 1);
+        benchmark::DoNotOptimize(model->fetchedRows());
+    }
+    state.counters["rows"] = model->totalRows();
+    state.counters["peak_MB"] = PeakMb();
+}
+BENCHMARK(BM_SaleDetailGrid)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
+
+void BM_SaleDetailGrid_Floor(benchmark::State &state)
+{
+    Raw raw;
+    sqlite3_stmt *rows = raw.prepare(kFloorRows);
+    sqlite3_stmt *sums = raw.prepare(kFloorSums);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FloorSums(raw, sums, state.range(0)));
+        raw.bindPeriod(rows, state.range(0));
+        benchmark::DoNotOptimize(ReadAll(rows));
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(sums);
+}
+BENCHMARK(BM_SaleDetailGrid_Floor)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
+
+// The footer alone over five years.
+void BM_FooterSums(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    const GridQuery query(SaleLineDetail::Columns(), {});
+    const SqlStatement totals = SaleLineDetail::SearchTotals(WholePeriod(FiveYears));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(query.totals(db, totals));
+}
+BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
+
+// What the footer cost through the joined view, for the record.
+void BM_FooterSums_ThroughView(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    const GridQuery query(SaleLineDetail::Columns(), {});
+    const SqlStatement rows = SaleLineDetail::Search(WholePeriod(FiveYears));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(query.totals(db, rows));
+}
+BENCHMARK(BM_FooterSums_ThroughView)->Unit(benchmark::kMillisecond);
+
+void BM_FooterSums_Floor(benchmark::State &state)
+{
+    Raw raw;
+    sqlite3_stmt *sums = raw.prepare(kFloorSums);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FloorSums(raw, sums, FiveYears));
+    sqlite3_finalize(sums);
+}
+BENCHMARK(BM_FooterSums_Floor)->Unit(benchmark::kMillisecond);
+
+// A click on the 金额 header of the five-year grid, then scrolling to the last line.
+void BM_SortByAmount(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    const SearchRequest r = WholePeriod(FiveYears);
+    model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        model->sort(8, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        model->fetchUpTo(model->totalRows() - 1);
+        benchmark::DoNotOptimize(model->fetchedRows());
+    }
+    state.counters["peak_MB"] = PeakMb();
+}
+BENCHMARK(BM_SortByAmount)->Unit(benchmark::kMillisecond);
+
+void BM_SortByAmount_Floor(benchmark::State &state)
+{
+    Raw raw;
+    const QByteArray asc = QByteArray(kFloorRows) + " order by d.amount";
+    const QByteArray desc = asc + " desc";
+    sqlite3_stmt *up = raw.prepare(asc.constData());
+    sqlite3_stmt *down = raw.prepare(desc.constData());
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        sqlite3_stmt *st = descending ? down : up;
+        raw.bindPeriod(st, FiveYears);
+        benchmark::DoNotOptimize(ReadAll(st));
+    }
+    sqlite3_finalize(up);
+    sqlite3_finalize(down);
+}
+BENCHMARK(BM_SortByAmount_Floor)->Unit(benchmark::kMillisecond);
+
+// "导出" of the five-year grid (1M lines) as the window does it: streamed from a cursor of its
+// own, with the progress called as in the window. Argument: the format.
+void BM_Export(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    const SearchRequest r = WholePeriod(FiveYears);
+    model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+    const auto format = static_cast<ExportFormat>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export"_s);
+    qsizetype reported = 0;
+    for (auto _ : state) {
+        TableStream stream = model->tableStream(u"零售出库明细"_s);
+        stream.progress = [&reported](qsizetype written) {
+            reported = written;
+            return true;
+        };
+        ExportStream(stream, path, format);
+    }
+    state.counters["peak_MB"] = PeakMb();
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    benchmark::DoNotOptimize(reported);
+}
+BENCHMARK(BM_Export)
+    ->Arg(int(ExportFormat::Text))
+    ->Arg(int(ExportFormat::Xlsx))
+    ->Arg(int(ExportFormat::Xml))
+    ->Arg(int(ExportFormat::Html))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ExportText_Floor(benchmark::State &state)
+{
+    Raw raw;
+    sqlite3_stmt *rows = raw.prepare(kFloorRows);
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(u"export.txt"_s).toUtf8();
+    for (auto _ : state) {
+        std::FILE *out = std::fopen(path.constData(), "wb");
+        raw.bindPeriod(rows, FiveYears);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            QString line;
+            for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(rows, c));
+                if (c)
+                    line += u'\t';
+                line += QString::fromUtf8(text, sqlite3_column_bytes(rows, c));
+            }
+            line += u'\n';
+            const QByteArray bytes = line.toUtf8();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        }
+        sqlite3_reset(rows);
+        std::fclose(out);
+    }
+    sqlite3_finalize(rows);
+    state.counters["peak_MB"] = PeakMb();
+}
+BENCHMARK(BM_ExportText_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
