@@ -10,6 +10,7 @@
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/devices/devices.h"
+#include "devices/camera.h"
 #include "ui/context/filechooser.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
@@ -90,6 +91,10 @@ public:
     {
         return *m_announcer;
     }
+    Camera &camera()
+    {
+        return *m_camera;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -125,6 +130,10 @@ public:
     {
         m_announcer = std::move(announcer);
     }
+    void setCamera(std::unique_ptr<Camera> camera)
+    {
+        m_camera = std::move(camera);
+    }
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -142,6 +151,7 @@ private:
     std::unique_ptr<CustomerDisplay> m_display;
     std::unique_ptr<ReceiptOutput> m_receipts;
     std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<Camera> m_camera;
     WindowRegistry m_windows;
     AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;
