@@ -38,8 +38,17 @@ bool SubmitJob(cups_dest_t *dest,
                const QByteArray &data,
                const char *format)
 {
-    std::unique_ptr<http_t, HttpClose> http(cupsConnectDest(
-        dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, nullptr, 0, nullptr, nullptr));
+    // Every queue we print to belongs to the local scheduler, so talk to it where it listens
+    // (its socket or host:port, as configured) rather than at the host name of the queue's URI,
+    // which need not be reachable (a scheduler on a domain socket only).
+    std::unique_ptr<http_t, HttpClose> http(httpConnect2(cupsServer(),
+                                                         ippPort(),
+                                                         nullptr,
+                                                         AF_UNSPEC,
+                                                         cupsEncryption(),
+                                                         1,
+                                                         kConnectTimeoutMs,
+                                                         nullptr));
     if (!http)
         return false;
     std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(http.get(), dest));
@@ -85,10 +94,23 @@ bool WriteRawToPrinter(const QString &printerName,
 
 bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName)
 {
+    return PrintTextOnDefaultPrinter(text, documentName).isEmpty();
+}
+
+QString PrintTextOnDefaultPrinter(const QString &text, const QString &documentName)
+{
     DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-    if (!dest)
-        return false;
-    return SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT);
+    if (!dest) {
+        // No scheduler at all, or one without a default queue.
+        const QString reason = QString::fromUtf8(cupsLastErrorString());
+        return cupsLastError() == IPP_STATUS_OK || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                   ? QStringLiteral("没有默认打印机")
+                   : reason;
+    }
+    if (SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT))
+        return {};
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    return reason.isEmpty() ? QStringLiteral("打印任务未能提交") : reason;
 }
 
 } // namespace mv

@@ -10,6 +10,7 @@
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/devices/devices.h"
+#include "devices/camera.h"
 #include "ui/context/filechooser.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
@@ -82,6 +83,22 @@ public:
     {
         return *m_drawer;
     }
+    CustomerDisplay &display()
+    {
+        return *m_display;
+    }
+    ReceiptOutput &receipts()
+    {
+        return *m_receipts;
+    }
+    Announcer &announcer()
+    {
+        return *m_announcer;
+    }
+    Camera &camera()
+    {
+        return *m_camera;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -105,6 +122,22 @@ public:
     {
         m_drawer = std::move(drawer);
     }
+    void setDisplay(std::unique_ptr<CustomerDisplay> display)
+    {
+        m_display = std::move(display);
+    }
+    void setReceipts(std::unique_ptr<ReceiptOutput> receipts)
+    {
+        m_receipts = std::move(receipts);
+    }
+    void setAnnouncer(std::unique_ptr<Announcer> announcer)
+    {
+        m_announcer = std::move(announcer);
+    }
+    void setCamera(std::unique_ptr<Camera> camera)
+    {
+        m_camera = std::move(camera);
+    }
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -119,6 +152,10 @@ private:
     std::unique_ptr<FileChooser> m_files;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<CashDrawer> m_drawer;
+    std::unique_ptr<CustomerDisplay> m_display;
+    std::unique_ptr<ReceiptOutput> m_receipts;
+    std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<Camera> m_camera;
     WindowRegistry m_windows;
     AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;
