@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "clicks.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/ini.h"
@@ -120,6 +122,23 @@ TEST_F(SettingsWindow, MaleVoiceIsWrittenToBothPlaces)
     EXPECT_TRUE(ctx.config().ini().readBool(u"SALE"_s, u"YUNYINNAN"_s, false));
     EXPECT_FALSE(ctx.config().ini().readBool(u"SALE"_s, u"YUNYINNV"_s, true));
     EXPECT_EQ(ctx.config().voice(), Config::Voice::Male);
+}
+
+// Saved on the cashier tab with the display on: the port's device file goes to config.ini and
+// the display is opened again on the chosen port and rate.
+TEST_F(SettingsWindow, DisplayIsOpenedAgainOnItsNewPort)
+{
+    open();
+    click(u"chkDisplay"_s);
+    test::ChooseByKey(find<QComboBox>(u"cbbDisplayPort"_s), 2); // COM3
+    test::ChooseByKey(find<QComboBox>(u"cbbDisplayBaud"_s), 1); // 9600
+    EXPECT_EQ(find<QLineEdit>(u"edtDisplayDevice"_s)->text(), u"/dev/ttyS2"_s);
+    typeInto(u"edtDisplayDevice"_s, u"/dev/ttyUSB0"_s);
+    prompt->expect(Kind::Info, u"提示"_s, u"收银设置保存成功！"_s);
+    click(u"btnSave"_s);
+    EXPECT_EQ(display->calls, QStringList{u"init 3 9600"_s});
+    EXPECT_EQ(ctx.config().serialDevice(3), u"/dev/ttyUSB0"_s);
+    EXPECT_EQ(LoadCashierSettings(ctx.db()).displayPort, u"COM3"_s);
 }
 
 // A whole-bill points step of 0 is refused on its box; the row keeps its values.

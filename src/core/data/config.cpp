@@ -123,6 +123,12 @@ QString Config::serialDevice(int port) const
     return v.isEmpty() ? u"/dev/ttyS"_s + QString::number(port - 1) : v;
 }
 
+void Config::setSerialDevice(int port, const QString &device)
+{
+    if (port >= 1 && port <= 6)
+        m_ini.writeString(u"PORTS"_s, u"COM"_s + QString::number(port), device.trimmed());
+}
+
 bool Config::printDirect() const
 {
     return readBool(kPrints, u"PRINTS"_s, true);

@@ -80,6 +80,7 @@ public:
     // /dev/ttyS0../dev/ttyS5 when unset, "" for a port outside 1..6. A USB adapter is set here,
     // e.g. COM1=/dev/ttyUSB0.
     QString serialDevice(int port) const;
+    void setSerialDevice(int port, const QString &device);
 
     // [PRINTS] PRINTS: report commands print at once (true) or preview (false).
     bool printDirect() const;

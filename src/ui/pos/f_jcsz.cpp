@@ -19,6 +19,7 @@
 
 #include "core/data/config.h"
 #include "core/fielderror.h"
+#include "core/pos/displaysettings.h"
 #include "devices/printers.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
@@ -154,6 +155,14 @@ QWidget *Tt_jcsz::buildCashierTab()
     grid->addWidget(m_displayPort, 2, 2);
     grid->addWidget(new QLabel(u"波特率:"_s, devices), 2, 3);
     grid->addWidget(m_displayBaud, 2, 4);
+    m_displayDevice = Box(devices, u"edtDisplayDevice"_s);
+    m_displayDevice->setToolTip(
+        u"该COM口对应的串口设备，如 /dev/ttyS0；USB转串口为 /dev/ttyUSB0"_s);
+    grid->addWidget(new QLabel(u"设备:"_s, devices), 2, 5);
+    grid->addWidget(m_displayDevice, 2, 6);
+    connect(m_displayPort, &QComboBox::currentTextChanged, this, [this](const QString &port) {
+        m_displayDevice->setText(context().config().serialDevice(DisplayPortNumber(port)));
+    });
     m_drawerPort = Box(devices, u"edtDrawerPort"_s);
     m_drawerPort->setPlaceholderText(u"/dev/usb/lp0"_s);
     m_drawerViaPrinter = Check(devices, u"连接到打印机"_s, u"chkDrawerPrinter"_s);
@@ -379,6 +388,8 @@ void Tt_jcsz::load()
     m_display->setChecked(s.displayOn);
     Select(m_displayPort, s.displayPort);
     Select(m_displayBaud, s.displayBaud);
+    m_displayDevice->setText(
+        context().config().serialDevice(DisplayPortNumber(m_displayPort->currentText())));
     m_drawerPort->setText(s.drawerPort);
     m_drawerViaPrinter->setChecked(s.drawerViaPrinter);
     m_drawerViaPort->setChecked(s.drawerViaPort);
@@ -465,15 +476,18 @@ void Tt_jcsz::save()
     config.setDisplayEnabled(s.displayOn);
     config.setDisplayPort(s.displayPort);
     config.setDisplayBaud(s.displayBaud);
+    config.setSerialDevice(DisplayPortNumber(s.displayPort), m_displayDevice->text());
     config.setStartupReminders(m_reminder->isChecked());
     config.setVoice(s.maleVoice ? Config::Voice::Male : Config::Voice::Female);
     config.setVoiceDigits(s.voiceDigits);
 
+    bool existed = false;
     try {
         const bool ok = RunGuarded(
             context(),
             this,
             [&] {
+                existed = HasCashierSettings(context().db());
                 SaveCashierSettings(context().db(), s, tab);
             },
             kSaveFailed);
@@ -489,6 +503,14 @@ void Tt_jcsz::save()
         return;
     }
     m_loaded = s;
+    // Saved on the cashier tab over an existing row with the display on: open it again with
+    // the new port and rate.
+    if (existed && tab == SettingsTab::Cashier && s.displayOn) {
+        const int port = DisplayPortNumber(s.displayPort);
+        const int baud = DisplayBaud(s.displayBaud);
+        if (port != 0 && baud != 0)
+            context().display().init(port, baud);
+    }
     context().prompt().info(this, kTip, kSaved);
 }
 

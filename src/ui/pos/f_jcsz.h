@@ -56,6 +56,7 @@ private:
     QCheckBox *m_display = nullptr;
     QComboBox *m_displayPort = nullptr;
     QComboBox *m_displayBaud = nullptr;
+    QLineEdit *m_displayDevice = nullptr; // the device file of the chosen COM port
     QLineEdit *m_drawerPort = nullptr;
     QCheckBox *m_drawerViaPrinter = nullptr;
     QCheckBox *m_drawerViaPort = nullptr;
