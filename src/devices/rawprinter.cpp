@@ -85,10 +85,23 @@ bool WriteRawToPrinter(const QString &printerName,
 
 bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName)
 {
+    return PrintTextOnDefaultPrinter(text, documentName).isEmpty();
+}
+
+QString PrintTextOnDefaultPrinter(const QString &text, const QString &documentName)
+{
     DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-    if (!dest)
-        return false;
-    return SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT);
+    if (!dest) {
+        // No scheduler at all, or one without a default queue.
+        const QString reason = QString::fromUtf8(cupsLastErrorString());
+        return cupsLastError() == IPP_STATUS_OK || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                   ? QStringLiteral("没有默认打印机")
+                   : reason;
+    }
+    if (SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT))
+        return {};
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    return reason.isEmpty() ? QStringLiteral("打印任务未能提交") : reason;
 }
 
 } // namespace mv

@@ -15,5 +15,8 @@ bool WriteRawToPrinter(const QString &printerName,
 // Prints `text` as a plain-text job (UTF-8) on the default print queue. Returns false when there
 // is no default queue or the job could not be handed over.
 bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName);
+// The same, telling why: empty when the job was handed over, else the reason (no default queue,
+// the scheduler's own error text).
+QString PrintTextOnDefaultPrinter(const QString &text, const QString &documentName);
 
 } // namespace mv

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "core/devices/devices.h"
 
@@ -22,14 +24,14 @@ public:
 class RecordingDisplay : public CustomerDisplay
 {
 public:
-    QStringList calls; // "init", "send <type> <amount>", "reset"
-    void init() override
+    QStringList calls; // "init <port> <baud>", "send <mode digit> <amount>", "reset"
+    void init(int port, int baud) override
     {
-        calls << QStringLiteral("init");
+        calls << QStringLiteral("init %1 %2").arg(port).arg(baud);
     }
-    void send(int type, const QString &amount) override
+    void send(DisplayMode mode, const QString &amount) override
     {
-        calls << QStringLiteral("send %1 %2").arg(type).arg(amount);
+        calls << QStringLiteral("send %1 %2").arg(static_cast<int>(mode)).arg(amount);
     }
     void reset() override
     {
@@ -40,18 +42,24 @@ public:
 class RecordingReceipts : public ReceiptOutput
 {
 public:
-    QList<QByteArray> printed;
-    void print(const QByteArray &bytes) override
+    struct Job
     {
-        printed << bytes;
+        ReceiptRoute route;
+        QString device;
+        QByteArray bytes;
+    };
+    QList<Job> printed;
+    void print(ReceiptRoute route, const QString &device, const QByteArray &bytes) override
+    {
+        printed.append({route, device, bytes});
     }
 };
 
 class RecordingAnnouncer : public Announcer
 {
 public:
-    QList<QPair<double, double>> announced; // tendered, change
-    void announce(double tendered, double change) override
+    QList<QPair<QString, QString>> announced; // tendered, change
+    void announce(const QString &tendered, const QString &change) override
     {
         announced.append({tendered, change});
     }

@@ -115,6 +115,14 @@ void Config::setDisplayBaud(const QString &baud)
     m_ini.writeString(kZolt, u"BOTELV"_s, baud);
 }
 
+QString Config::serialDevice(int port) const
+{
+    if (port < 1 || port > 6)
+        return {};
+    const QString v = m_ini.readString(u"PORTS"_s, u"COM"_s + QString::number(port)).trimmed();
+    return v.isEmpty() ? u"/dev/ttyS"_s + QString::number(port - 1) : v;
+}
+
 bool Config::printDirect() const
 {
     return readBool(kPrints, u"PRINTS"_s, true);

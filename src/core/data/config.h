@@ -76,6 +76,10 @@ public:
     void setDisplayEnabled(bool on);
     void setDisplayPort(const QString &port);
     void setDisplayBaud(const QString &baud);
+    // [PORTS] COM1..COM6: the device file of serial port 1..6 (the customer display);
+    // /dev/ttyS0../dev/ttyS5 when unset, "" for a port outside 1..6. A USB adapter is set here,
+    // e.g. COM1=/dev/ttyUSB0.
+    QString serialDevice(int port) const;
 
     // [PRINTS] PRINTS: report commands print at once (true) or preview (false).
     bool printDirect() const;

@@ -2,8 +2,20 @@
 
 #include "core/pos/drawersettings.h"
 #include "devices/cashdrawer.h"
+#include "devices/receiptprinter.h"
+#include "devices/serialdisplay.h"
 
 namespace mv {
+namespace {
+
+// Stands in until the spoken announcement is in place.
+class QuietAnnouncer : public Announcer
+{
+public:
+    void announce(const QString &, const QString &) override {}
+};
+
+} // namespace
 
 AppContext::AppContext(const QString &configPath, std::unique_ptr<Clock> clock)
     : m_config(configPath)
@@ -15,6 +27,12 @@ AppContext::AppContext(const QString &configPath, std::unique_ptr<Clock> clock)
     , m_drawer(std::make_unique<DeviceCashDrawer>([this] {
         return ReadDrawerSettings(m_db);
     }))
+    // config.ini is read afresh whenever the display is initialised.
+    , m_display(std::make_unique<SerialCustomerDisplay>([this](int port) {
+        return m_config.serialDevice(port);
+    }))
+    , m_receipts(std::make_unique<DeviceReceiptOutput>())
+    , m_announcer(std::make_unique<QuietAnnouncer>())
 {}
 
 } // namespace mv

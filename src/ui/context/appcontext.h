@@ -78,6 +78,18 @@ public:
     {
         return *m_drawer;
     }
+    CustomerDisplay &display()
+    {
+        return *m_display;
+    }
+    ReceiptOutput &receipts()
+    {
+        return *m_receipts;
+    }
+    Announcer &announcer()
+    {
+        return *m_announcer;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -101,6 +113,18 @@ public:
     {
         m_drawer = std::move(drawer);
     }
+    void setDisplay(std::unique_ptr<CustomerDisplay> display)
+    {
+        m_display = std::move(display);
+    }
+    void setReceipts(std::unique_ptr<ReceiptOutput> receipts)
+    {
+        m_receipts = std::move(receipts);
+    }
+    void setAnnouncer(std::unique_ptr<Announcer> announcer)
+    {
+        m_announcer = std::move(announcer);
+    }
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -115,6 +139,9 @@ private:
     std::unique_ptr<FileChooser> m_files;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<CashDrawer> m_drawer;
+    std::unique_ptr<CustomerDisplay> m_display;
+    std::unique_ptr<ReceiptOutput> m_receipts;
+    std::unique_ptr<Announcer> m_announcer;
     WindowRegistry m_windows;
     AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;

@@ -23,6 +23,9 @@ struct WindowFixture : ::testing::Test
     ScriptedPrompt *prompt = nullptr;
     ScriptedFileChooser *files = nullptr;
     RecordingDrawer *drawer = nullptr;
+    RecordingDisplay *display = nullptr;
+    RecordingReceipts *receipts = nullptr;
+    RecordingAnnouncer *announcer = nullptr;
 
     explicit WindowFixture(const QDateTime &now = QDateTime(QDate(2026, 5, 1), QTime(8, 0)))
         : ctx(home.file(QStringLiteral("config.ini")), MakeClock(now, clock))
@@ -36,10 +39,19 @@ struct WindowFixture : ::testing::Test
         auto d = std::make_unique<RecordingDrawer>();
         drawer = d.get();
         ctx.setDrawer(std::move(d));
+        ctx.setDisplay(Install<RecordingDisplay>(display));
+        ctx.setReceipts(Install<RecordingReceipts>(receipts));
+        ctx.setAnnouncer(Install<RecordingAnnouncer>(announcer));
         home.openData(ctx.db());
     }
 
 private:
+    template <typename T> static std::unique_ptr<T> Install(T *&out)
+    {
+        auto device = std::make_unique<T>();
+        out = device.get();
+        return device;
+    }
     static std::unique_ptr<Clock> MakeClock(const QDateTime &now, FakeClock *&out)
     {
         auto c = std::make_unique<FakeClock>(now);
