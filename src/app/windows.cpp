@@ -18,6 +18,7 @@
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_dj_wh.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/pos/f_sale.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_member_wh>(registry, u"Tt_member_wh"_s);
     RegisterWindow<Tt_member_dj>(registry, u"Tt_member_dj"_s);
     RegisterWindow<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
+    RegisterWindow<Tt_sale>(registry, u"Tt_sale"_s);
 }
 
 } // namespace mv

@@ -16,10 +16,10 @@ TEST(CheckoutArithmetic, ReceivableIsRoundedHalfUpToCents)
         QString receivable;
     };
     const Case cases[] = {
-        {10.37, 85, u"8.81"_s},  // R(881.45) = 881
-        {10.00, 100, u"10"_s},   // shortest text
-        {9.99, 95, u"9.49"_s},   // R(949.05) = 949
-        {10.10, 95, u"9.6"_s},   // R(959.5) = 960: half up
+        {10.37, 85, u"8.81"_s},   // R(881.45) = 881
+        {10.00, 100, u"10"_s},    // shortest text
+        {9.99, 95, u"9.49"_s},    // R(949.05) = 949
+        {10.10, 95, u"9.6"_s},    // R(959.5) = 960: half up
         {-10.10, 95, u"-9.59"_s}, // a negative slip truncates toward zero
         {0, 50, u"0"_s},
     };
@@ -41,7 +41,10 @@ TEST(CheckoutArithmetic, ChangeCountsEveryPayment)
     const Case cases[] = {
         {"cash over", 8.81, {u"85"_s, u"0"_s, u"0"_s, u"10"_s, u"0"_s}, u"1.19"_s},
         {"all on bank card", 25, {u"100"_s, u"0"_s, u"25"_s, u"0"_s, u"0"_s}, u"0.00"_s},
-        {"round-off closes the gap", 10.30, {u"100"_s, u"0"_s, u"0"_s, u"10"_s, u"0.30"_s}, u"0.00"_s},
+        {"round-off closes the gap",
+         10.30,
+         {u"100"_s, u"0"_s, u"0"_s, u"10"_s, u"0.30"_s},
+         u"0.00"_s},
         {"short", 10, {u"100"_s, u"2"_s, u"0"_s, u"5"_s, u"0"_s}, u"-3.00"_s},
         {"empty boxes count as 0", 3, {{}, {}, {}, {}, {}}, u"-3.00"_s},
     };
@@ -63,8 +66,11 @@ TEST(CheckoutArithmetic, DiscountAndNumberBoxes)
     {
         QString typed, left;
     };
-    const Settle settles[] = {
-        {u""_s, u"100"_s}, {u"0"_s, u"100"_s}, {u"101"_s, u"100"_s}, {u"85"_s, u"85"_s}, {u"1"_s, u"1"_s}};
+    const Settle settles[] = {{u""_s, u"100"_s},
+                              {u"0"_s, u"100"_s},
+                              {u"101"_s, u"100"_s},
+                              {u"85"_s, u"85"_s},
+                              {u"1"_s, u"1"_s}};
     for (const Settle &s : settles)
         EXPECT_EQ(SettledDiscountText(s.typed), s.left) << s.typed.toStdString();
 

@@ -23,8 +23,10 @@ protected:
         test::AddItem(db, {12, u"洗发水"_s, u"xfs"_s, u"全部"_s, u"6902"_s, {}, 3.3333333});
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('普卡', 90, 0)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj) values(1, 'A1', '张三', '金卡')"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj) values(2, 'B2', '李四', '普卡')"_s);
+        db.exec(
+            u"insert into t_member(memberid, card, member, hydj) values(1, 'A1', '张三', '金卡')"_s);
+        db.exec(
+            u"insert into t_member(memberid, card, member, hydj) values(2, 'B2', '李四', '普卡')"_s);
     }
 
     test::TestHome home;
@@ -63,7 +65,8 @@ TEST_F(SaleSlip, EntryLineReadsItsNumbers)
     for (const Bad &b : bad) {
         try {
             ReadSaleEntry({b.quantity, b.price});
-            ADD_FAILURE() << "accepted " << b.quantity.toStdString() << "/" << b.price.toStdString();
+            ADD_FAILURE() << "accepted " << b.quantity.toStdString() << "/"
+                          << b.price.toStdString();
         } catch (const FieldError &e) {
             EXPECT_EQ(e.field(), b.field);
             EXPECT_EQ(e.message(), b.message);
@@ -213,11 +216,19 @@ TEST_F(SaleSlip, SettlementPrechecksNameTheirRefusal)
     const Case cases[] = {
         {"points: no card", true, u" "_s, 50, u"您选择的是积分结算,请选择一个有效会员！"_s},
         {"points: unknown card", true, u"ZZ"_s, 50, u"您选择的会员无效,请重新选择一个有效会员！"_s},
-        {"points: 10 needed, 5 held", true, u"A1"_s, 100, u"您选择的会员积分结算不足,请重新选择一个有效会员！"_s},
+        {"points: 10 needed, 5 held",
+         true,
+         u"A1"_s,
+         100,
+         u"您选择的会员积分结算不足,请重新选择一个有效会员！"_s},
         {"points: 5 needed, 5 held", true, u"A1"_s, 59, {}},
         {"uses: no card", false, {}, 0, u"您选择的是销售次数结算,请选择一个有效会员！"_s},
         {"uses: unknown card", false, u"ZZ"_s, 0, u"您选择的会员无效,请重新选择一个有效会员！"_s},
-        {"uses: none left", false, u"A1"_s, 0, u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s},
+        {"uses: none left",
+         false,
+         u"A1"_s,
+         0,
+         u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s},
         {"uses: two left", false, u"B2"_s, 0, {}},
     };
     for (const Case &c : cases) {

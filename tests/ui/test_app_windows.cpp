@@ -31,7 +31,8 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_member"_s,
                                 u"Tt_member_wh"_s,
                                 u"Tt_member_dj"_s,
-                                u"Tt_member_dj_wh"_s})
+                                u"Tt_member_dj_wh"_s,
+                                u"Tt_sale"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
     EXPECT_FALSE(registry.has(u"Tt_jcsz"_s));
 }

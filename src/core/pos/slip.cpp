@@ -142,7 +142,7 @@ std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QStri
     const QString code = barcode.trimmed();
     if (code.isEmpty())
         return std::nullopt;
-    Query &q = db.prepared(u"select * from t_goods_info where tm=:a order by goodsid limit 1"_s);
+    Query &q = db.prepared(u"select * from t_goods_info where tm=:a limit 1"_s);
     q.bind(u"a"_s, code);
     if (!q.first()) {
         q.finish();
