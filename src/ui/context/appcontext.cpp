@@ -2,6 +2,7 @@
 
 #include "core/pos/drawersettings.h"
 #include "devices/cashdrawer.h"
+#include "devices/mediasoundplayer.h"
 #include "devices/receiptprinter.h"
 #include "devices/serialdisplay.h"
 
@@ -33,6 +34,16 @@ AppContext::AppContext(const QString &configPath, std::unique_ptr<Clock> clock)
     }))
     , m_receipts(std::make_unique<DeviceReceiptOutput>())
     , m_announcer(std::make_unique<QuietAnnouncer>())
-{}
+{
+    setSoundPlayer(std::make_unique<MediaSoundPlayer>());
+}
+
+void AppContext::setSoundPlayer(std::unique_ptr<SoundPlayer> player)
+{
+    // The queue keeps a reference to its player: the old queue goes first.
+    m_sounds.reset();
+    m_player = std::move(player);
+    m_sounds = std::make_unique<SoundQueue>(*m_player, DefaultSoundFolder());
+}
 
 } // namespace mv

@@ -10,6 +10,7 @@
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/devices/devices.h"
+#include "devices/soundqueue.h"
 #include "ui/context/filechooser.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
@@ -90,6 +91,12 @@ public:
     {
         return *m_announcer;
     }
+    // The program's one queue of sound files (spoken time, reminder chime), stepped by the sale
+    // window's timer.
+    SoundQueue &sounds()
+    {
+        return *m_sounds;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -125,6 +132,8 @@ public:
     {
         m_announcer = std::move(announcer);
     }
+    // Tests put a recording player under the sound queue.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -142,6 +151,8 @@ private:
     std::unique_ptr<CustomerDisplay> m_display;
     std::unique_ptr<ReceiptOutput> m_receipts;
     std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<SoundPlayer> m_player;
+    std::unique_ptr<SoundQueue> m_sounds;
     WindowRegistry m_windows;
     AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;

@@ -71,7 +71,8 @@ void Tt_lsjs::buildLayout()
     m_roundOff = Figure(u"edtRoundOff"_s, this, true);
     m_change = Figure(u"edtChange"_s, this, false);
     m_change->setStyleSheet(u"color: #c00000;"_s);
-    m_discount->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), this));
+    m_discount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), this));
     const QList<std::pair<QString, QLineEdit *>> rows = {
         {u"合计"_s, m_totalBox},
         {u"应收"_s, m_receivable},
@@ -150,14 +151,12 @@ void Tt_lsjs::showEvent(QShowEvent *event)
     m_opened = true;
     m_tendered->selectAll();
     m_tendered->setFocus();
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Total, m_slip.total);
+    context().display().send(DisplayMode::Total, m_slip.total);
 }
 
 void Tt_lsjs::done(int result)
 {
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Idle, u"0.00"_s);
+    context().display().send(DisplayMode::Idle, u"0.00"_s);
     Tt_base_1::done(result);
 }
 
@@ -210,8 +209,7 @@ void Tt_lsjs::tenderedLeft()
 {
     if (m_tendered->text().isEmpty())
         m_tendered->setText(u"0"_s);
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Tendered, m_tendered->text());
+    context().display().send(DisplayMode::Tendered, m_tendered->text());
 }
 
 void Tt_lsjs::post()
@@ -251,7 +249,8 @@ void Tt_lsjs::post()
     PostingResult result;
     try {
         if (!guarded([&] {
-                result = PostCheckout(context().db(), context().session(), context().clock(), input);
+                result =
+                    PostCheckout(context().db(), context().session(), context().clock(), input);
             }))
             return;
     } catch (const PostingFailed &e) {
@@ -275,37 +274,31 @@ void Tt_lsjs::afterCommit(qint64 bseqid)
 {
     const QString tendered = m_tendered->text();
     const QString change = m_change->text();
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Change, change);
-    if (m_slip.announce) {
-        if (Announcer *voice = context().announcer())
-            voice->announce(tendered, change);
-    }
+    context().display().send(DisplayMode::Change, change);
+    if (m_slip.announce)
+        context().announcer().announce(tendered, change);
     m_outcome = CheckoutOutcome{bseqid, m_receivable->text(), change};
 
     // The sale is committed: a printer that fails is reported, and the sale stands.
     if (m_slip.printReceipt) {
-        if (ReceiptOutput *out = context().receiptOutput()) {
-            ReceiptInput receipt;
-            receipt.billNo = QString::number(bseqid);
-            receipt.total = m_totalBox->text();
-            receipt.receivable = m_receivable->text();
-            receipt.discount = m_discount->text();
-            receipt.tendered = tendered;
-            receipt.change = change;
-            receipt.memberName = m_slip.memberName;
-            receipt.memberCard = m_slip.card;
-            receipt.memberPoints = m_slip.memberPoints;
-            receipt.operatorName = context().session().userName;
-            receipt.unitName = context().config().unitName();
-            receipt.when = context().clock().now();
-            try {
-                PrintReceipt(context().db(), *out, receipt, AppPaths::home());
-            } catch (const Error &e) {
-                context().prompt().info(this,
-                                        kTip,
-                                        u"本单已结算成功，但小票没有打印出来：\n"_s + e.message());
-            }
+        ReceiptInput receipt;
+        receipt.billNo = QString::number(bseqid);
+        receipt.total = m_totalBox->text();
+        receipt.receivable = m_receivable->text();
+        receipt.discount = m_discount->text();
+        receipt.tendered = tendered;
+        receipt.change = change;
+        receipt.memberName = m_slip.memberName;
+        receipt.memberCard = m_slip.card;
+        receipt.memberPoints = m_slip.memberPoints;
+        receipt.operatorName = context().session().userName;
+        receipt.unitName = context().config().unitName();
+        receipt.when = context().clock().now();
+        try {
+            PrintReceipt(context().db(), context().receipts(), receipt, AppPaths::home());
+        } catch (const Error &e) {
+            context().prompt().info(
+                this, kTip, u"本单已结算成功，小票没有打印出来。\n"_s + e.message());
         }
     }
     accept();

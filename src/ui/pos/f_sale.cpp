@@ -78,8 +78,18 @@ const Named kNamed[] = {
      u"F6"},
     {u"无码销售", u"Tt_sale_wm", 0, u"", u"", u""},
     {u"满额促销", u"Tt_mecx", 0, u"", u"", u""},
-    {u"票据查询", u"Tt_store_info", 2, u"单据目录", u"您没有[票据查询]权限，请联系系统管理员赋予权限", u""},
-    {u"会员跟踪", u"Tt_member_gz", 2, u"会员跟踪", u"您没有[会员跟踪]权限，请联系系统管理员赋予权限", u""},
+    {u"票据查询",
+     u"Tt_store_info",
+     2,
+     u"单据目录",
+     u"您没有[票据查询]权限，请联系系统管理员赋予权限",
+     u""},
+    {u"会员跟踪",
+     u"Tt_member_gz",
+     2,
+     u"会员跟踪",
+     u"您没有[会员跟踪]权限，请联系系统管理员赋予权限",
+     u""},
     {u"会员消费",
      u"Tt_member_xs_detail",
      4,
@@ -125,13 +135,11 @@ Tt_sale::Tt_sale(AppContext &ctx, int mode, QWidget *parent)
     showMember(std::nullopt);
 
     // The display is set up once per opening of the window, when the settings switch it on.
-    if (CustomerDisplay *display = ctx.customerDisplay()) {
-        guarded([&] {
-            const DisplaySettings s = ReadDisplaySettings(ctx.db());
-            if (s.usable())
-                display->init(s.port, s.baud);
-        });
-    }
+    guarded([&] {
+        const DisplaySettings s = ReadDisplaySettings(ctx.db());
+        if (s.usable())
+            ctx.display().init(s.port, s.baud);
+    });
 
     m_reminders = std::make_unique<ReminderService>(ctx, ctx.sounds());
     m_timer = new QTimer(this);
@@ -147,13 +155,13 @@ void Tt_sale::buildLayout()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 6, 8, 6);
-    root->setSpacing(6);
+    root->setSpacing(4);
 
     m_title = new QLabel(this);
     m_title->setObjectName(u"lblTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
     QFont big = m_title->font();
-    big.setPixelSize(24);
+    big.setPixelSize(22);
     big.setBold(true);
     m_title->setFont(big);
     root->addWidget(m_title);
@@ -183,10 +191,8 @@ void Tt_sale::buildLayout()
     m_date->setCalendarPopup(true);
     m_member->setPlaceholderText(u"回车选择会员"_s);
     m_guide->setPlaceholderText(u"回车选择导购员"_s);
-    const QList<std::pair<QString, QWidget *>> row1 = {{u"会员"_s, m_member},
-                                                       {u"等级"_s, m_level},
-                                                       {u"卡号"_s, m_card},
-                                                       {u"积分"_s, m_points}};
+    const QList<std::pair<QString, QWidget *>> row1 = {
+        {u"会员"_s, m_member}, {u"等级"_s, m_level}, {u"卡号"_s, m_card}, {u"积分"_s, m_points}};
     const QList<std::pair<QString, QWidget *>> row2 = {{u"折扣"_s, m_discount},
                                                        {u"充值卡"_s, m_wallet},
                                                        {u"可消费次数"_s, m_uses},
@@ -265,13 +271,14 @@ void Tt_sale::buildLayout()
     m_grid->setExtraFields({u"id"_s});
     m_grid->setCountColumn(u"goods"_s);
     // The window takes the size of its layout: the slip gets the room of a 1366x768 till.
-    m_grid->setMinimumSize(1020, 400);
+    m_grid->setMinimumSize(1020, 330);
     middle->addWidget(m_grid, 1);
 
     auto *commands = new QWidget(this);
     commands->setObjectName(u"panelCommands"_s);
     auto *cg = new QGridLayout(commands);
     cg->setContentsMargins(0, 0, 0, 0);
+    cg->setVerticalSpacing(4);
     commands->setFixedWidth(300);
     middle->addWidget(commands);
     root->addLayout(middle, 1);
@@ -355,7 +362,7 @@ void Tt_sale::buildCommands()
     auto *grid = qobject_cast<QGridLayout *>(commands->layout());
     int index = 0;
     auto place = [&](QPushButton *b) {
-        b->setMinimumHeight(34);
+        b->setMinimumHeight(30);
         b->setAutoDefault(true);
         grid->addWidget(b, index / 2, index % 2);
         ++index;
@@ -455,7 +462,9 @@ void Tt_sale::applyColours()
     for (const QString &name : {u"panelHead"_s, u"panelEntry"_s, u"panelFoot"_s})
         findChild<QWidget *>(name)->setStyleSheet(u"QGroupBox, QLabel, QCheckBox {"_s + sheet
                                                   + u"}"_s);
-    findChild<QWidget *>(u"panelCommands"_s)->setStyleSheet(u"QPushButton {"_s + sheet + u"}"_s);
+    // A command whose window is not installed must still look unavailable.
+    findChild<QWidget *>(u"panelCommands"_s)
+        ->setStyleSheet(u"QPushButton {"_s + sheet + u"} QPushButton:disabled { color: gray; }"_s);
     m_title->setStyleSheet(sheet);
 }
 
@@ -487,8 +496,7 @@ void Tt_sale::showEvent(QShowEvent *event)
     });
     // Lines left from an earlier run come back.
     reloadSlip();
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Idle, u"0.00"_s);
+    context().display().send(DisplayMode::Idle, u"0.00"_s);
     m_timer->start();
     m_code->setFocus();
 }
@@ -496,8 +504,7 @@ void Tt_sale::showEvent(QShowEvent *event)
 void Tt_sale::done(int result)
 {
     m_timer->stop();
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->reset();
+    context().display().reset();
     Tt_base_1::done(result);
 }
 
@@ -522,8 +529,8 @@ bool Tt_sale::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Moving around still works; anything that would type is dropped.
-        return !key->text().isEmpty() && key->key() != Qt::Key_Tab
-               && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape;
+        return !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
+               && key->key() != Qt::Key_Escape;
     }
     if (!enter)
         return Tt_base_1::eventFilter(watched, event);
@@ -594,7 +601,8 @@ void Tt_sale::lookup()
 
     if (scanner) {
         guarded([&] {
-            const std::optional<SlipLine> line = ScanIntoSale(context().db(), m_code->text(), card());
+            const std::optional<SlipLine> line =
+                ScanIntoSale(context().db(), m_code->text(), card());
             if (!line)
                 return; // an unknown barcode adds nothing and says nothing
             showPrice(Fixed(line->price, 2));
@@ -643,10 +651,12 @@ void Tt_sale::addLine()
         ShowFieldError(context(), this, e, {{u"quantity"_s, m_quantity}, {u"price"_s, m_price}});
         return;
     }
-    const QString priceText = m_price->text().trimmed().isEmpty() ? kZero : m_price->text().trimmed();
+    const QString priceText =
+        m_price->text().trimmed().isEmpty() ? kZero : m_price->text().trimmed();
     try {
         guarded([&] {
-            AddSaleLine(context().db(), {m_pickedId, entry.quantity, entry.price, guide(), {}, true});
+            AddSaleLine(context().db(),
+                        {m_pickedId, entry.quantity, entry.price, guide(), {}, true});
             showPrice(priceText);
             clearEntry();
             reloadSlip();
@@ -670,8 +680,7 @@ void Tt_sale::clearEntry()
 
 void Tt_sale::showPrice(const QString &price)
 {
-    if (CustomerDisplay *display = context().customerDisplay())
-        display->send(DisplayMode::Price, price);
+    context().display().send(DisplayMode::Price, price);
 }
 
 void Tt_sale::memberNameChanged(const QString &text)
@@ -711,7 +720,8 @@ void Tt_sale::showMember(const std::optional<SlipMember> &member)
 
 void Tt_sale::pickMember()
 {
-    std::unique_ptr<QDialog> window = context().windows().create(u"Tt_member"_s, context(), 2, this);
+    std::unique_ptr<QDialog> window =
+        context().windows().create(u"Tt_member"_s, context(), 2, this);
     auto *picker = dynamic_cast<MemberPicker *>(window.get());
     if (!picker) {
         context().prompt().info(this, kTip, u"该功能暂不可用"_s);
@@ -720,7 +730,7 @@ void Tt_sale::pickMember()
     picker->setSearchText(m_member->text());
     if (window->exec() != QDialog::Accepted || !picker->pickedMember())
         return;
-    const PickedMember &p = *picker->pickedMember();
+    const PickedMember p = *picker->pickedMember();
     showMember(SlipMember{p.name, p.level, p.card, p.points, p.discount, p.wallet, p.uses});
     m_code->setFocus();
 }
