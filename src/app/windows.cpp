@@ -18,6 +18,7 @@
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_dj_wh.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/pos/f_jcsz.h"
 #include "ui/pos/f_sale.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
@@ -32,6 +33,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     RegisterWindow<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     RegisterWindow<Tt_csh>(registry, u"Tt_csh"_s);
+    RegisterWindow<Tt_jcsz>(registry, u"Tt_jcsz"_s);
     RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);

@@ -32,9 +32,10 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_member_wh"_s,
                                 u"Tt_member_dj"_s,
                                 u"Tt_member_dj_wh"_s,
-                                u"Tt_sale"_s})
+                                u"Tt_sale"_s,
+                                u"Tt_jcsz"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
-    EXPECT_FALSE(registry.has(u"Tt_jcsz"_s));
+    EXPECT_FALSE(registry.has(u"Tt_sale_gdqd"_s));
 }
 
 } // namespace
