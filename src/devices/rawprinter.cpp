@@ -38,8 +38,17 @@ bool SubmitJob(cups_dest_t *dest,
                const QByteArray &data,
                const char *format)
 {
-    std::unique_ptr<http_t, HttpClose> http(cupsConnectDest(
-        dest, CUPS_DEST_FLAGS_NONE, kConnectTimeoutMs, nullptr, nullptr, 0, nullptr, nullptr));
+    // Every queue we print to belongs to the local scheduler, so talk to it where it listens
+    // (its socket or host:port, as configured) rather than at the host name of the queue's URI,
+    // which need not be reachable (a scheduler on a domain socket only).
+    std::unique_ptr<http_t, HttpClose> http(httpConnect2(cupsServer(),
+                                                         ippPort(),
+                                                         nullptr,
+                                                         AF_UNSPEC,
+                                                         cupsEncryption(),
+                                                         1,
+                                                         kConnectTimeoutMs,
+                                                         nullptr));
     if (!http)
         return false;
     std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(http.get(), dest));

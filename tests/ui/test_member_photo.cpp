@@ -2,10 +2,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "core/members/photo.h"
+#include "fakecamera.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "ui/context/appcontext.h"
@@ -39,6 +42,7 @@ struct PhotoPanelTest : ::testing::Test
     AppContext ctx{home.file(u"config.ini"_s), std::make_unique<test::FakeClock>()};
     test::ScriptedPrompt *prompt = nullptr;
     test::ScriptedFileChooser *files = nullptr;
+    test::FakeCamera *camera = nullptr;
     std::unique_ptr<PhotoPanel> panel;
 
     void SetUp() override
@@ -49,6 +53,9 @@ struct PhotoPanelTest : ::testing::Test
         auto f = std::make_unique<test::ScriptedFileChooser>();
         files = f.get();
         ctx.setFileChooser(std::move(f));
+        auto c = std::make_unique<test::FakeCamera>();
+        camera = c.get();
+        ctx.setCamera(std::move(c));
         panel = std::make_unique<PhotoPanel>(ctx);
         panel->show();
     }
@@ -69,6 +76,11 @@ struct PhotoPanelTest : ::testing::Test
 
 TEST_F(PhotoPanelTest, CaptureWithoutCameraFailsAndChangesNothing)
 {
+    camera->present = false;
+    click(u"btnPrepare"_s);
+    EXPECT_EQ(camera->starts, 0);
+    EXPECT_EQ(panel->findChild<QLabel *>(u"previewNote"_s)->text(), u"未找到摄像头"_s);
+
     // Before any picture, and with one shown: neither is touched.
     prompt->expect(Kind::Info, u"提示"_s, u"拍摄照片失败"_s);
     click(u"btnCapture"_s);
@@ -81,6 +93,45 @@ TEST_F(PhotoPanelTest, CaptureWithoutCameraFailsAndChangesNothing)
     EXPECT_EQ(panel->jpegData(), jpeg);
     EXPECT_FALSE(QFile::exists(home.file(u"Capture.bmp"_s)));
     EXPECT_FALSE(QFile::exists(home.file(u"Capture.jpg"_s)));
+    EXPECT_TRUE(prompt->done());
+}
+
+TEST_F(PhotoPanelTest, CapturesAFrameThroughTheCaptureFiles)
+{
+    QSignalSpy changed(panel.get(), &PhotoPanel::photoChanged);
+    click(u"btnPrepare"_s);
+    EXPECT_TRUE(panel->cameraActive());
+    EXPECT_NE(camera->output, nullptr); // the preview shows the camera
+    click(u"btnCapture"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return changed.count() == 1;
+        },
+        5000));
+
+    // The 800 x 600 frame went through Capture.bmp and, stored small, Capture.jpg; the panel
+    // keeps exactly the bytes of Capture.jpg.
+    EXPECT_EQ(QImage(home.file(u"Capture.bmp"_s)).size(), QSize(800, 600));
+    const QByteArray jpg = test::ReadAll(home.file(u"Capture.jpg"_s));
+    EXPECT_EQ(panel->jpegData(), jpg);
+    EXPECT_EQ(panel->image().size(), QSize(640, 480));
+    const QColor pixel = panel->image().pixelColor(10, 10);
+    EXPECT_NEAR(pixel.blue(), 200, 8);
+
+    // Closing the panel gives the camera back.
+    panel.reset();
+    EXPECT_FALSE(camera->isActive());
+    EXPECT_EQ(camera->output, nullptr);
+}
+
+TEST_F(PhotoPanelTest, ACameraThatWillNotOpenSaysSo)
+{
+    camera->opens = false;
+    click(u"btnPrepare"_s);
+    EXPECT_EQ(panel->findChild<QLabel *>(u"previewNote"_s)->text(), u"摄像头无法打开"_s);
+    prompt->expect(Kind::Info, u"提示"_s, u"拍摄照片失败"_s);
+    click(u"btnCapture"_s);
+    EXPECT_FALSE(panel->hasPhoto());
     EXPECT_TRUE(prompt->done());
 }
 

@@ -1,6 +1,8 @@
 #include "ui/context/appcontext.h"
 
 #include "core/pos/drawersettings.h"
+#include "core/text/speech.h"
+#include "devices/announcer.h"
 #include "devices/cashdrawer.h"
 #include "devices/mediasoundplayer.h"
 #include "devices/receiptprinter.h"
@@ -33,7 +35,18 @@ AppContext::AppContext(const QString &configPath, std::unique_ptr<Clock> clock)
         return m_config.serialDevice(port);
     }))
     , m_receipts(std::make_unique<DeviceReceiptOutput>())
-    , m_announcer(std::make_unique<QuietAnnouncer>())
+    // The voice settings too are read at every announcement; without config.ini nothing is
+    // spoken.
+    , m_announcer(std::make_unique<VoiceAnnouncer>(
+          [this] {
+              VoiceAnnouncer::Settings s;
+              s.enabled = m_config.exists() && m_config.saleVoice();
+              s.male = m_config.voice() == Config::Voice::Male;
+              s.decimals = SpokenDecimals(m_config.voiceDigits());
+              return s;
+          },
+          std::make_unique<AudioPcmQueue>()))
+    , m_camera(std::make_unique<MultimediaCamera>())
 {
     setSoundPlayer(std::make_unique<MediaSoundPlayer>());
 }

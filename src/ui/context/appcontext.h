@@ -10,6 +10,7 @@
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/devices/devices.h"
+#include "devices/camera.h"
 #include "devices/soundqueue.h"
 #include "ui/context/filechooser.h"
 #include "ui/context/launcher.h"
@@ -93,6 +94,10 @@ public:
     {
         return *m_announcer;
     }
+    Camera &camera()
+    {
+        return *m_camera;
+    }
     // The program's one queue of sound files (spoken time, reminder chime), stepped by the sale
     // window's timer.
     SoundQueue &sounds()
@@ -134,6 +139,10 @@ public:
     {
         m_announcer = std::move(announcer);
     }
+    void setCamera(std::unique_ptr<Camera> camera)
+    {
+        m_camera = std::move(camera);
+    }
     // Tests put a recording player under the sound queue.
     void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
     void setHelpBoard(HelpBoard *board)
@@ -153,6 +162,7 @@ private:
     std::unique_ptr<CustomerDisplay> m_display;
     std::unique_ptr<ReceiptOutput> m_receipts;
     std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<Camera> m_camera;
     std::unique_ptr<SoundPlayer> m_player;
     std::unique_ptr<SoundQueue> m_sounds;
     WindowRegistry m_windows;

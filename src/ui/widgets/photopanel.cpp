@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCamera>
 #include <QCameraDevice>
+#include <QCameraFormat>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,12 +14,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageCapture>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QSlider>
@@ -28,6 +27,7 @@
 #include <QVideoWidget>
 
 #include "core/data/apppaths.h"
+#include "devices/camera.h"
 #include "ui/context/appcontext.h"
 
 using namespace Qt::StringLiterals;
@@ -247,6 +247,26 @@ PhotoPanel::PhotoPanel(AppContext &ctx, QWidget *parent)
     connect(m_choose, &QPushButton::clicked, this, &PhotoPanel::choosePicture);
     connect(m_source, &QPushButton::clicked, this, &PhotoPanel::showSourceDialog);
     connect(m_clear, &QPushButton::clicked, this, &PhotoPanel::clearPicture);
+
+    Camera &camera = m_ctx.camera();
+    connect(&camera, &Camera::activeChanged, this, [this](bool) {
+        if (m_cameraStarted)
+            updateButtons();
+    });
+    connect(&camera, &Camera::failed, this, [this] {
+        if (!m_cameraStarted)
+            return;
+        m_previewNote->setText(u"摄像头无法打开"_s);
+        m_previewStack->setCurrentWidget(m_previewNote);
+        updateButtons();
+    });
+    connect(&camera, &Camera::captured, this, &PhotoPanel::captured);
+    connect(&camera, &Camera::captureFailed, this, [this](int id) {
+        if (m_pendingCapture >= 0 && id == m_pendingCapture) {
+            m_pendingCapture = -1;
+            captureFailed();
+        }
+    });
     updateButtons();
 }
 
@@ -295,86 +315,56 @@ QByteArray PhotoPanel::jpegData() const
 
 bool PhotoPanel::cameraActive() const
 {
-    return m_camera && m_camera->isActive();
+    return m_cameraStarted && m_ctx.camera().isActive();
 }
 
 void PhotoPanel::prepareCamera()
 {
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty()) {
+    Camera &camera = m_ctx.camera();
+    if (!camera.available()) {
         m_previewNote->setText(u"未找到摄像头"_s);
         m_previewStack->setCurrentWidget(m_previewNote);
         return;
-    }
-    // The first camera, unless "视频调整" chose another one already.
-    startCamera(m_camera ? m_camera->cameraDevice() : inputs.first());
-}
-
-void PhotoPanel::startCamera(const QCameraDevice &device)
-{
-    stopCamera();
-    if (!m_session) {
-        m_session = std::make_unique<QMediaCaptureSession>();
-        m_imageCapture = new QImageCapture(this);
-        m_session->setImageCapture(m_imageCapture);
-        connect(m_imageCapture, &QImageCapture::imageCaptured, this, &PhotoPanel::captured);
-        connect(m_imageCapture,
-                &QImageCapture::errorOccurred,
-                this,
-                [this](int id, QImageCapture::Error, const QString &) {
-                    if (id == m_pendingCapture || m_pendingCapture < 0) {
-                        m_pendingCapture = -1;
-                        captureFailed();
-                    }
-                });
     }
     if (!m_video) {
         m_video = new QVideoWidget(m_previewStack);
         m_video->setObjectName(u"videoPreview"_s);
         m_video->setAspectRatioMode(Qt::KeepAspectRatio);
         m_previewStack->addWidget(m_video);
-        m_session->setVideoOutput(m_video);
     }
-    m_camera = std::make_unique<QCamera>(device);
-    connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool) {
-        updateButtons();
-    });
-    connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &) {
-        m_previewNote->setText(u"摄像头无法打开"_s);
-        m_previewStack->setCurrentWidget(m_previewNote);
-        updateButtons();
-    });
-    m_session->setCamera(m_camera.get());
+    m_cameraStarted = true;
+    camera.setVideoOutput(m_video);
     m_previewStack->setCurrentWidget(m_video);
-    m_camera->start();
+    // The first camera, unless "视频调整" chose another one already.
+    camera.start();
     updateButtons();
 }
 
 void PhotoPanel::stopCamera()
 {
-    if (!m_camera)
+    if (!m_cameraStarted)
         return;
-    m_camera->stop();
-    if (m_session)
-        m_session->setCamera(nullptr);
-    m_camera.reset();
+    m_cameraStarted = false;
+    m_pendingCapture = -1;
+    Camera &camera = m_ctx.camera();
+    camera.stop();
+    camera.setVideoOutput(nullptr);
 }
 
 void PhotoPanel::capture()
 {
-    if (!cameraActive() || !m_imageCapture || !m_imageCapture->isReadyForCapture()
-        || m_pendingCapture >= 0) {
+    if (!cameraActive() || m_pendingCapture >= 0) {
         captureFailed();
         return;
     }
-    m_pendingCapture = m_imageCapture->capture();
+    m_pendingCapture = m_ctx.camera().capture();
     if (m_pendingCapture < 0)
         captureFailed();
 }
 
 void PhotoPanel::captured(int id, const QImage &frame)
 {
-    if (id != m_pendingCapture)
+    if (m_pendingCapture < 0 || id != m_pendingCapture)
         return;
     m_pendingCapture = -1;
     // The frame passes through the two capture files in the home folder; the shown picture is
@@ -449,16 +439,17 @@ void PhotoPanel::clearPicture()
 
 void PhotoPanel::showFormatDialog()
 {
-    if (m_camera)
-        FormatDialog(*m_camera, this);
+    if (QCamera *camera = m_cameraStarted ? m_ctx.camera().device() : nullptr)
+        FormatDialog(*camera, this);
 }
 
 void PhotoPanel::showSourceDialog()
 {
-    if (!m_camera)
+    QCamera *camera = m_cameraStarted ? m_ctx.camera().device() : nullptr;
+    if (!camera)
         return;
-    if (const std::optional<QCameraDevice> other = SourceDialog(*m_camera, this))
-        startCamera(*other);
+    if (const std::optional<QCameraDevice> other = SourceDialog(*camera, this))
+        m_ctx.camera().choose(*other);
 }
 
 void PhotoPanel::setPicture(const QImage &image, const QByteArray &jpeg)
@@ -473,8 +464,9 @@ void PhotoPanel::updateButtons()
 {
     // The camera's own dialogs need an open camera; "拍照" stays available and says so when
     // there is none.
-    m_format->setEnabled(m_camera != nullptr);
-    m_source->setEnabled(m_camera != nullptr);
+    const bool open = m_cameraStarted && m_ctx.camera().device() != nullptr;
+    m_format->setEnabled(open);
+    m_source->setEnabled(open);
 }
 
 } // namespace mv

@@ -8,11 +8,7 @@
 
 #include "core/members/photo.h"
 
-class QCamera;
-class QCameraDevice;
-class QImageCapture;
 class QLabel;
-class QMediaCaptureSession;
 class QPushButton;
 class QStackedWidget;
 class QVideoWidget;
@@ -78,7 +74,6 @@ signals:
     void photoChanged();
 
 private:
-    void startCamera(const QCameraDevice &device);
     void stopCamera();
     void captured(int id, const QImage &frame);
     void captureFailed();
@@ -97,9 +92,8 @@ private:
     QPushButton *m_source = nullptr;
     QPushButton *m_clear = nullptr;
 
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QCamera> m_camera;
-    QImageCapture *m_imageCapture = nullptr;
+    // The program's camera, borrowed from "准备拍照" until the panel goes.
+    bool m_cameraStarted = false;
     int m_pendingCapture = -1;
 
     QImage m_image;

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include "builders.h"
+#include "core/admin/session.h"
+#include "core/data/db.h"
+#include "core/error.h"
+#include "core/pos/posting.h"
+#include "core/pos/receipt.h"
+#include "core/usererror.h"
+#include "fakedevices.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+QByteArray Gbk(const QString &s)
+{
+    QStringEncoder e("GBK");
+    return e.encode(s);
+}
+
+// Compares with tests/data/receipts/<name>; MORVIQUE_UPDATE_GOLDEN=1 writes the file instead.
+// On a difference both texts are shown decoded, with the line ends visible.
+void ExpectGolden(const QByteArray &actual, const QString &name)
+{
+    const QString path = QStringLiteral(MORVIQUE_TEST_DATA "/receipts/") + name;
+    if (qEnvironmentVariableIsSet("MORVIQUE_UPDATE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(actual);
+        return;
+    }
+    const QByteArray expected = test::ReadAll(path);
+    ASSERT_FALSE(expected.isEmpty()) << "missing golden file " << path.toStdString();
+    if (actual != expected) {
+        QStringDecoder d1("GBK"), d2("GBK");
+        const QString a = QString(d1.decode(actual)).replace(u"\r\n"_s, u"¶\n"_s);
+        const QString e = QString(d2.decode(expected)).replace(u"\r\n"_s, u"¶\n"_s);
+        ADD_FAILURE() << name.toStdString() << " differs\n--- expected\n"
+                      << e.toStdString() << "--- actual\n"
+                      << a.toStdString();
+    }
+}
+
+// A shop with two items whose names sit at the 14-byte edge, a member, and the receipt settings
+// of the settings row; bills are posted by the posting engine.
+class ReceiptTest : public ::testing::Test
+{
+protected:
+    ReceiptTest()
+    {
+        home.openData(db);
+        session.userId = 1;
+        session.userName = u"系统管理员"_s;
+        addItem(1, u"洗剪吹造型护理"_s);  // 7 characters: 14 bytes
+        addItem(2, u"A烫发染发护理套"_s); // 15 bytes, the ASCII letter first
+        Query(db,
+              u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
+              "values(1, 'V001', '张小花', 120, 0, 0, 0)"_s)
+            .exec();
+        Query(db,
+              u"update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='', YEWEIONE='谢谢惠顾',"
+              " YEWEITWO='', YEWEITHREE='电话:12345678', YEWEIFOUR='', BSEQID=1, ZHERANG=0,"
+              " ZOUZHI='', BINGKOU=1, BINGKOUJIEKOU='/dev/usb/lp0', USBKOU=0,"
+              " USBKOUJIEKOU='/dev/usb/lp1'"_s)
+            .exec();
+    }
+
+    void addItem(qint64 id, const QString &name)
+    {
+        test::ItemRow row;
+        row.goodsid = id;
+        row.goods = name;
+        test::AddItem(db, row);
+    }
+    void addLine(const QString &table, qint64 id, double total, double price)
+    {
+        Query(db,
+              u"insert into "_s + table
+                  + u"(goodsid, goods, price, total, amount) values(:g, 'x', :p, :t, :a)"_s)
+            .bind(u"g"_s, id)
+            .bind(u"p"_s, price)
+            .bind(u"t"_s, total)
+            .bind(u"a"_s, price * total)
+            .exec();
+    }
+    void set(const QString &assignment)
+    {
+        db.exec(u"update t_jbsz set "_s + assignment);
+    }
+
+    // Quantity 12 of the 14-byte name at 2.50 and 1.5 of the 15-byte one at 10.00: 45.00,
+    // discount 90 %, paid 50 by the member V001.
+    ReceiptInput postSale()
+    {
+        addLine(u"t_sale"_s, 1, 12, 2.5);
+        addLine(u"t_sale"_s, 2, 1.5, 10);
+        CheckoutInput in;
+        in.slip.card = u"V001"_s;
+        in.discount = 90;
+        in.tendered = 50;
+        const PostingResult r = PostCheckout(db, session, clock, in);
+        ReceiptInput rin;
+        rin.billNo = QString::number(r.bseqid);
+        rin.total = u"45"_s;
+        rin.receivable = u"40.5"_s;
+        rin.discount = u"90"_s;
+        rin.tendered = u"50"_s;
+        rin.change = u"9.50"_s;
+        rin.memberName = u"张小花"_s;
+        rin.memberCard = u"V001"_s;
+        rin.memberPoints = u"0"_s;
+        rin.operatorName = session.userName;
+        rin.unitName = u"美好时光美发店"_s;
+        rin.when = QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15));
+        return rin;
+    }
+
+    ReceiptInput postReturn(const QString &card)
+    {
+        addLine(u"t_sale_ls_th"_s, 1, 2, 2.5);
+        addLine(u"t_sale_ls_th"_s, 2, 1, 10);
+        SlipOptions slip;
+        slip.card = card;
+        const PostingResult r = PostRetailReturn(db, session, clock, slip);
+        ReceiptInput rin;
+        rin.isReturn = true;
+        rin.billNo = QString::number(r.bseqid);
+        rin.memberName = u"张小花"_s;
+        rin.memberCard = card;
+        rin.memberPoints = u"88"_s;
+        rin.operatorName = u"收银员"_s;
+        rin.unitName = u"美好时光美发店"_s;
+        rin.when = QDateTime(QDate(2026, 5, 2), QTime(18, 5, 0));
+        return rin;
+    }
+
+    test::TestHome home;
+    Db db;
+    Session session;
+    test::FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15))};
+};
+
+TEST(ReceiptItemName, FitsFourteenBytesWithoutCuttingACharacter)
+{
+    const struct
+    {
+        QString name;
+        QString printed;
+    } cases[] = {
+        {u"洗剪吹造型护理"_s, u"洗剪吹造型护理"_s},    // exactly 14 bytes: whole
+        {u"A烫发染发护理套"_s, u"A烫发染发护理 "_s},   // 15 bytes: 13 and a space
+        {u"烫发染发护理套A"_s, u"烫发染发护理  "_s},   // 15: byte 13 is half a character
+        {u"烫发染发护理套餐"_s, u"烫发染发护理套"_s},  // 16 bytes: the first 14
+        {u"烫发染发护理套A餐"_s, u"烫发染发护理  "_s}, // 17: 13 would cut 套
+        {u"洗发"_s, u"洗发          "_s},              // short: padded
+        {u"abcdefghijklmnop"_s, u"abcdefghijklmn"_s},  // plain letters: 14
+        {QString(), QString(14, u' ')},
+    };
+    for (const auto &c : cases) {
+        const QByteArray got = ReceiptItemName(c.name);
+        EXPECT_EQ(got.size(), 14) << c.name.toStdString();
+        EXPECT_EQ(got, Gbk(c.printed)) << c.name.toStdString();
+    }
+}
+
+TEST_F(ReceiptTest, SaleOnTheParallelRoute)
+{
+    // Member line with the points after this bill, bill number, feed of two blank lines.
+    ExpectGolden(BuildReceipt(db, postSale(), ReceiptRoute::Parallel), u"sale_parallel.txt"_s);
+}
+
+TEST_F(ReceiptTest, SaleOnTheUsbRouteWithAllowanceNoBillNumberAndFiveFeedLines)
+{
+    set(u"ZHERANG=1, BSEQID=0, ZOUZHI='5', TAITOUTWO='美发 美容 养生'"_s);
+    ExpectGolden(BuildReceipt(db, postSale(), ReceiptRoute::Usb), u"sale_usb.txt"_s);
+}
+
+TEST_F(ReceiptTest, WalkInSaleHasNoMemberLine)
+{
+    ReceiptInput in = postSale();
+    in.memberCard = u"NOSUCH"_s; // the window still shows a name, but the card finds nobody
+    const QByteArray bytes = BuildReceipt(db, in, ReceiptRoute::Parallel);
+    EXPECT_FALSE(bytes.contains(Gbk(u"会员:"_s)));
+    EXPECT_TRUE(bytes.contains(Gbk(u"实收:      50:找零:   9.50\r\n"_s)));
+}
+
+TEST_F(ReceiptTest, ReturnReceiptOnBothRoutes)
+{
+    const ReceiptInput in = postReturn(u"V001"_s);
+    ExpectGolden(BuildReceipt(db, in, ReceiptRoute::Parallel), u"return_parallel.txt"_s);
+    ExpectGolden(BuildReceipt(db, in, ReceiptRoute::Usb), u"return_usb.txt"_s);
+}
+
+TEST_F(ReceiptTest, ReturnWithAnUnknownCardPrintsTheWindowsPointsOnTheUsbRouteOnly)
+{
+    ReceiptInput in = postReturn(QString());
+    in.memberCard = u"GONE"_s;
+    const QByteArray line = Gbk(u"会员:  张小花:积分:     88\r\n"_s);
+    EXPECT_TRUE(BuildReceipt(db, in, ReceiptRoute::Usb).contains(line));
+    EXPECT_FALSE(BuildReceipt(db, in, ReceiptRoute::Parallel).contains(Gbk(u"会员:"_s)));
+}
+
+class ThrowingReceipts : public ReceiptOutput
+{
+public:
+    test::RecordingReceipts inner;
+    void print(ReceiptRoute route, const QString &device, const QByteArray &bytes) override
+    {
+        if (route == ReceiptRoute::Parallel)
+            throw Error(u"小票打印机["_s + device + u"]无法打印：No such device"_s);
+        inner.print(route, device, bytes);
+    }
+};
+
+TEST_F(ReceiptTest, PrintRunsEachRouteAndKeepsOutputTxt)
+{
+    const ReceiptInput in = postSale();
+    const QString output = home.file(u"output.txt"_s);
+
+    // Neither route: nothing printed, output.txt untouched.
+    set(u"BINGKOU=0, USBKOU=0"_s);
+    {
+        QFile f(output);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier receipt");
+    }
+    test::RecordingReceipts none;
+    PrintReceipt(db, none, in, home.path());
+    EXPECT_TRUE(none.printed.isEmpty());
+    EXPECT_EQ(test::ReadAll(output), "earlier receipt"_ba);
+
+    // Parallel only: its bytes to BINGKOUJIEKOU and in output.txt.
+    set(u"BINGKOU=1"_s);
+    test::RecordingReceipts one;
+    PrintReceipt(db, one, in, home.path());
+    ASSERT_EQ(one.printed.size(), 1);
+    EXPECT_EQ(one.printed[0].device, u"/dev/usb/lp0"_s);
+    EXPECT_EQ(one.printed[0].bytes, BuildReceipt(db, in, ReceiptRoute::Parallel));
+    EXPECT_EQ(test::ReadAll(output), one.printed[0].bytes);
+
+    // Both: parallel first, to the USB route's device; then the Usb text; output.txt keeps the
+    // last one written.
+    set(u"USBKOU=1"_s);
+    test::RecordingReceipts both;
+    PrintReceipt(db, both, in, home.path());
+    ASSERT_EQ(both.printed.size(), 2);
+    EXPECT_EQ(both.printed[0].route, ReceiptRoute::Parallel);
+    EXPECT_EQ(both.printed[0].device, u"/dev/usb/lp1"_s);
+    EXPECT_EQ(both.printed[1].route, ReceiptRoute::Usb);
+    EXPECT_EQ(both.printed[1].bytes, BuildReceipt(db, in, ReceiptRoute::Usb));
+    EXPECT_EQ(test::ReadAll(output), both.printed[1].bytes);
+}
+
+TEST_F(ReceiptTest, AFailingRouteIsReportedAfterTheOtherHasPrinted)
+{
+    const ReceiptInput in = postSale();
+    set(u"USBKOU=1"_s);
+    ThrowingReceipts out;
+    try {
+        PrintReceipt(db, out, in, home.path());
+        FAIL() << "no error";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().contains(u"/dev/usb/lp1"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"No such device"_s));
+    }
+    ASSERT_EQ(out.inner.printed.size(), 1);
+    EXPECT_EQ(out.inner.printed[0].route, ReceiptRoute::Usb);
+    // The bill stays posted.
+    EXPECT_EQ(db.scalar(u"select count(*) from t_bill_header"_s).toInt(), 1);
+}
+
+TEST_F(ReceiptTest, UnwritableHomeFolderIsReported)
+{
+    const ReceiptInput in = postSale();
+    test::RecordingReceipts out;
+    EXPECT_THROW(PrintReceipt(db, out, in, home.file(u"no/such/folder"_s)), UserError);
+    EXPECT_TRUE(out.printed.isEmpty());
+}
+
+} // namespace
