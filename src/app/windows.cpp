@@ -26,6 +26,7 @@
 #include "ui/members/f_member_wh.h"
 #include "ui/pos/f_jcsz.h"
 #include "ui/pos/f_mecx.h"
+#include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
@@ -66,6 +67,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_sz_detail>(registry, u"Tt_sz_detail"_s);
     RegisterWindow<Tt_qxjb>(registry, u"Tt_qxjb"_s);
     RegisterWindow<Tt_qxjb_detail>(registry, u"Tt_qxjb_detail"_s);
+    RegisterWindow<Tt_sale>(registry, u"Tt_sale"_s);
 }
 
 } // namespace mv

@@ -20,7 +20,7 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
           u"Tt_user_info"_s,  u"Tt_user_qx"_s,      u"Tt_mm"_s,     u"Tt_flwh"_s,
           u"Tt_goods_info"_s, u"Tt_goods_wh"_s,     u"Tt_member"_s, u"Tt_member_wh"_s,
           u"Tt_member_dj"_s,  u"Tt_member_dj_wh"_s, u"Tt_jcsz"_s,   u"Tt_sale_gdqd"_s,
-          u"Tt_mecx"_s})
+          u"Tt_mecx"_s,       u"Tt_sale"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
     EXPECT_FALSE(registry.has(u"Tt_sale_wm"_s));
 }

@@ -82,7 +82,7 @@ const QList<Expected> &ExpectedCommands()
         {{u"M:顾客消费"_s, u"T:顾客POS消费"_s, u"B:顾客消费"_s},
          u"顾客消费"_s,
          u"您没有[顾客消费"_s + kP1,
-         u"TFrmLogin"_s,
+         u"Tt_sale"_s,
          0},
         {{u"M:销售退回"_s, u"B:销售退回"_s},
          u"销售退回"_s,

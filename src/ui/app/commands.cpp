@@ -84,7 +84,7 @@ const QList<Command> &Commands()
                  1,
                  {M(u"会员消费明细"_s), B(u"会员明细"_s)},
                  P2(u"会员消费明细"_s)),
-            Open(u"TFrmLogin"_s,
+            Open(u"Tt_sale"_s,
                  none,
                  {M(u"顾客消费"_s), T(u"顾客POS消费"_s), B(u"顾客消费"_s)},
                  P1(u"顾客消费"_s)),

@@ -4,6 +4,7 @@
 #include "core/text/speech.h"
 #include "devices/announcer.h"
 #include "devices/cashdrawer.h"
+#include "devices/mediasoundplayer.h"
 #include "devices/receiptprinter.h"
 #include "devices/serialdisplay.h"
 
@@ -46,6 +47,16 @@ AppContext::AppContext(const QString &configPath, std::unique_ptr<Clock> clock)
           },
           std::make_unique<AudioPcmQueue>()))
     , m_camera(std::make_unique<MultimediaCamera>())
-{}
+{
+    setSoundPlayer(std::make_unique<MediaSoundPlayer>());
+}
+
+void AppContext::setSoundPlayer(std::unique_ptr<SoundPlayer> player)
+{
+    // The queue keeps a reference to its player: the old queue goes first.
+    m_sounds.reset();
+    m_player = std::move(player);
+    m_sounds = std::make_unique<SoundQueue>(*m_player, DefaultSoundFolder());
+}
 
 } // namespace mv

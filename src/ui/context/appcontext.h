@@ -11,6 +11,7 @@
 #include "core/data/db.h"
 #include "core/devices/devices.h"
 #include "devices/camera.h"
+#include "devices/soundqueue.h"
 #include "ui/context/filechooser.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
@@ -99,6 +100,12 @@ public:
     {
         return *m_camera;
     }
+    // The program's one queue of sound files (spoken time, reminder chime), stepped by the sale
+    // window's timer.
+    SoundQueue &sounds()
+    {
+        return *m_sounds;
+    }
     // The main window's help area; null until the main window exists.
     HelpBoard *helpBoard() const
     {
@@ -138,6 +145,8 @@ public:
     {
         m_camera = std::move(camera);
     }
+    // Tests put a recording player under the sound queue.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
     void setHelpBoard(HelpBoard *board)
     {
         m_helpBoard = board;
@@ -156,6 +165,8 @@ private:
     std::unique_ptr<ReceiptOutput> m_receipts;
     std::unique_ptr<Announcer> m_announcer;
     std::unique_ptr<Camera> m_camera;
+    std::unique_ptr<SoundPlayer> m_player;
+    std::unique_ptr<SoundQueue> m_sounds;
     WindowRegistry m_windows;
     AppEvents m_events;
     HelpBoard *m_helpBoard = nullptr;

@@ -1,0 +1,267 @@
+#include "core/pos/slip.h"
+
+#include "core/data/db.h"
+#include "core/fielderror.h"
+#include "core/members/pricerule.h"
+#include "core/pos/posting.h"
+#include "core/text/numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QString TableOf(SlipKind kind)
+{
+    return kind == SlipKind::Sale ? u"t_sale"_s : u"t_sale_ls_th"_s;
+}
+
+struct ItemTexts
+{
+    qint64 goodsid = 0;
+    QString goods, spec, unit, company, color, bz;
+    double price = 0;
+};
+
+ItemTexts ReadItem(const Query &q)
+{
+    ItemTexts it;
+    it.goodsid = q.integer(u"goodsid"_s);
+    it.goods = q.text(u"goods"_s);
+    it.spec = q.text(u"spec"_s);
+    it.unit = q.text(u"unit"_s);
+    it.company = q.text(u"company"_s);
+    it.color = q.text(u"color"_s);
+    it.bz = q.text(u"bz"_s);
+    it.price = q.real(u"price"_s);
+    return it;
+}
+
+SlipLine Insert(Db &db,
+                const ItemTexts &item,
+                double quantity,
+                double price,
+                const QString &guide,
+                const QString &remark)
+{
+    SlipLine line;
+    line.goodsid = item.goodsid;
+    line.goods = item.goods;
+    line.spec = item.spec;
+    line.unit = item.unit;
+    line.company = item.company;
+    line.color = item.color;
+    line.cxyname = guide;
+    line.bz = remark;
+    line.price = Round6(price);
+    line.total = Round6(quantity);
+    line.amount = Round6(line.price * line.total);
+    line.dpzk = 100;
+
+    Query &q = db.prepared(
+        u"insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, total, "
+        "amount, bqj, dpzk, cxyname, bz) values (:goodsid, :goods, :spec, :unit, :company, "
+        ":color, '', :price, :total, :amount, :bqj, 100, :cxyname, :bz)"_s);
+    q.bind(u"goodsid"_s, line.goodsid)
+        .bind(u"goods"_s, line.goods)
+        .bind(u"spec"_s, line.spec)
+        .bind(u"unit"_s, line.unit)
+        .bind(u"company"_s, line.company)
+        .bind(u"color"_s, line.color)
+        .bind(u"price"_s, line.price)
+        .bind(u"total"_s, line.total)
+        .bind(u"amount"_s, line.amount)
+        .bind(u"bqj"_s, item.price)
+        .bind(u"cxyname"_s, line.cxyname)
+        .bind(u"bz"_s, line.bz)
+        .exec();
+    line.id = q.lastInsertId();
+    q.finish();
+    return line;
+}
+
+} // namespace
+
+const QStringList &SaleLookupCaptions()
+{
+    static const QStringList captions = {
+        u"按[条码]精确查询"_s,
+        u"按[拼音码]模糊查询"_s,
+        u"按[商品名称]模糊查询"_s,
+        u"按[自编码]精确查询"_s,
+        u"按[商品代号]精确查询"_s,
+    };
+    return captions;
+}
+
+SaleLookup SaleLookupFromCaption(const QString &caption)
+{
+    const qsizetype i = SaleLookupCaptions().indexOf(caption);
+    return i < 0 ? SaleLookup::Barcode : static_cast<SaleLookup>(i);
+}
+
+bool ScannerModeOn(Db &db)
+{
+    Query &q = db.prepared(u"select 1 from t_jbsz where TIAOMAQIANG = TRUE limit 1"_s);
+    const bool on = q.first();
+    q.finish();
+    return on;
+}
+
+SaleEntry ReadSaleEntry(const SaleEntryTexts &texts)
+{
+    SaleEntry e;
+    e.quantity = ReadNumberBox(texts.quantity, u"quantity"_s, u"数量"_s, 1.0);
+    if (e.quantity == 0)
+        e.quantity = 1;
+    e.price = ReadNumberBox(texts.price, u"price"_s, u"单价"_s, 0.0);
+    return e;
+}
+
+SlipLine AddSaleLine(Db &db, const NewSaleLine &line)
+{
+    Query &q = db.prepared(u"select * from t_goods_info where goodsid=:a"_s);
+    q.bind(u"a"_s, line.goodsid);
+    if (!q.first()) {
+        q.finish();
+        throw UserError(u"请检查商品信息后重新录入！"_s);
+    }
+    const ItemTexts item = ReadItem(q);
+    q.finish();
+    return Insert(db,
+                  item,
+                  line.quantity,
+                  line.price,
+                  line.guide,
+                  line.useItemRemark ? item.bz : line.remark);
+}
+
+std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QString &card)
+{
+    const QString code = barcode.trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    Query &q = db.prepared(u"select * from t_goods_info where tm=:a limit 1"_s);
+    q.bind(u"a"_s, code);
+    if (!q.first()) {
+        q.finish();
+        return std::nullopt;
+    }
+    const ItemTexts item = ReadItem(q);
+    q.finish();
+    const MemberPriceResult priced = MemberPrice(db, card, item.price);
+    return Insert(db, item, 1, priced.price, QString(), priced.remark);
+}
+
+bool DeleteSlipLine(Db &db, SlipKind kind, qint64 lineId)
+{
+    Query q(db, u"delete from "_s + TableOf(kind) + u" where id=:a"_s);
+    q.bind(u"a"_s, lineId).exec();
+    return q.rowsAffected() > 0;
+}
+
+void VoidSlip(Db &db, SlipKind kind)
+{
+    db.exec(u"delete from "_s + TableOf(kind));
+}
+
+bool MakeGift(Db &db, qint64 lineId)
+{
+    Query q(db, u"update t_sale set price=0, amount=0, dpzk=0, bz=:bz where id=:a"_s);
+    q.bind(u"bz"_s, u"赠品"_s).bind(u"a"_s, lineId).exec();
+    return q.rowsAffected() > 0;
+}
+
+SlipTotals SlipSums(Db &db, SlipKind kind)
+{
+    Query &q = db.prepared(u"select count(*) as n, coalesce(sum(amount), 0) as a, "
+                           "coalesce(sum(total), 0) as t from "_s
+                           + TableOf(kind));
+    SlipTotals t;
+    if (q.first()) {
+        t.lines = static_cast<int>(q.integer(u"n"_s));
+        t.amount = Round6(q.real(u"a"_s));
+        t.quantity = Round6(q.real(u"t"_s));
+    }
+    q.finish();
+    return t;
+}
+
+SqlStatement SaleSlipLines()
+{
+    return {u"select id, goodsid, goods, unit, bqj, price, total, amount, dpzk, cxyname, bz "
+            "from t_sale order by id"_s,
+            {}};
+}
+
+std::optional<SlipMember> MemberByName(Db &db, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    Query q(db,
+            u"select member, hydj, card, jf, djzk, dzqb, kycs from t_member where member=:a "
+            "order by memberid limit 1"_s);
+    q.bind(u"a"_s, name);
+    if (!q.first())
+        return std::nullopt;
+    return SlipMember{q.text(u"member"_s),
+                      q.text(u"hydj"_s),
+                      q.text(u"card"_s),
+                      q.real(u"jf"_s),
+                      q.real(u"djzk"_s),
+                      q.real(u"dzqb"_s),
+                      q.integer(u"kycs"_s)};
+}
+
+namespace {
+
+const QString kInvalidMember = u"您选择的会员无效,请重新选择一个有效会员！"_s;
+
+// The member holding `card`: points and use counts.
+std::optional<std::pair<double, qint64>> Balances(Db &db, const QString &card)
+{
+    Query q(db, u"select jf, kycs from t_member where card=:a order by memberid limit 1"_s);
+    q.bind(u"a"_s, card.trimmed());
+    if (!q.first())
+        return std::nullopt;
+    return std::pair{q.real(u"jf"_s), q.integer(u"kycs"_s)};
+}
+
+} // namespace
+
+void CheckPointsSettlement(Db &db, const QString &card, double total)
+{
+    if (card.trimmed().isEmpty())
+        throw UserError(u"您选择的是积分结算,请选择一个有效会员！"_s);
+    const auto balances = Balances(db, card);
+    if (!balances)
+        throw UserError(kInvalidMember);
+    if (balances->first < static_cast<double>(PointsForSettlement(db, total)))
+        throw UserError(u"您选择的会员积分结算不足,请重新选择一个有效会员！"_s);
+}
+
+void CheckUseCountSettlement(Db &db, const QString &card)
+{
+    if (card.trimmed().isEmpty())
+        throw UserError(u"您选择的是销售次数结算,请选择一个有效会员！"_s);
+    const auto balances = Balances(db, card);
+    if (!balances)
+        throw UserError(kInvalidMember);
+    if (balances->second < 1)
+        throw UserError(u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s);
+}
+
+int HeldLineCount(Db &db)
+{
+    return db.scalar(u"select count(*) from t_sale_gdqd"_s).toInt();
+}
+
+QString HeldSlipNotice(int heldLines)
+{
+    if (heldLines <= 0)
+        return {};
+    return u"您有"_s + QString::number(heldLines) + u"条挂单商品,请即时销单！"_s;
+}
+
+} // namespace mv
