@@ -425,7 +425,7 @@ TEST_F(SaleWindow, RightsRefusalsAndWindowsNotInstalled)
                            u"Tt_member_xs_detail 4"_s}));
 
     // Windows this build does not have are shown as such.
-    for (const QString &caption : {u"挂单(F2)"_s, u"无码销售"_s, u"会员赠品"_s, u"收银设置"_s}) {
+    for (const QString &caption : {u"取单(F3)"_s, u"无码销售"_s, u"会员赠品"_s, u"收银设置"_s}) {
         QPushButton *b = find<QPushButton>(*w, u"btn_"_s + caption);
         EXPECT_FALSE(b->isEnabled()) << caption.toStdString();
         EXPECT_EQ(b->toolTip(), kUnavailableTip);

@@ -195,14 +195,17 @@ SqlStatement SaleSlipLines()
             {}};
 }
 
-std::optional<SlipMember> MemberByName(Db &db, const QString &name)
+namespace {
+
+std::optional<SlipMember> FirstMember(Db &db, const QString &column, const QString &value)
 {
-    if (name.isEmpty())
+    if (value.isEmpty())
         return std::nullopt;
+    // The column is one of the two names below, never input.
     Query q(db,
-            u"select member, hydj, card, jf, djzk, dzqb, kycs from t_member where member=:a "
-            "order by memberid limit 1"_s);
-    q.bind(u"a"_s, name);
+            u"select member, hydj, card, jf, djzk, dzqb, kycs from t_member where %1=:a "
+            "order by memberid limit 1"_s.arg(column));
+    q.bind(u"a"_s, value);
     if (!q.first())
         return std::nullopt;
     return SlipMember{q.text(u"member"_s),
@@ -212,6 +215,18 @@ std::optional<SlipMember> MemberByName(Db &db, const QString &name)
                       q.real(u"djzk"_s),
                       q.real(u"dzqb"_s),
                       q.integer(u"kycs"_s)};
+}
+
+} // namespace
+
+std::optional<SlipMember> MemberByName(Db &db, const QString &name)
+{
+    return FirstMember(db, u"member"_s, name);
+}
+
+std::optional<SlipMember> MemberByCard(Db &db, const QString &card)
+{
+    return FirstMember(db, u"card"_s, card.trimmed());
 }
 
 namespace {

@@ -94,6 +94,8 @@ struct SlipMember
 // The first member with exactly this name (the member-name box's own lookup); nothing for an
 // empty name. Throws DbError.
 std::optional<SlipMember> MemberByName(Db &db, const QString &name);
+// The member holding this card (trimmed); nothing for an empty or unknown card. Throws DbError.
+std::optional<SlipMember> MemberByCard(Db &db, const QString &card);
 
 // The sale window's checks before it opens the settlement by points or by use counts, for the
 // slip worth `total` and the card on it. Throw UserError with the refusal; the caller puts the

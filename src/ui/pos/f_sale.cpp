@@ -25,6 +25,7 @@
 #include "core/error.h"
 #include "core/fielderror.h"
 #include "core/pos/displaysettings.h"
+#include "core/pos/heldslips.h"
 #include "core/pos/slip.h"
 #include "core/text/numbers.h"
 #include "devices/soundqueue.h"
@@ -37,6 +38,7 @@
 #include "ui/context/windowregistry.h"
 #include "ui/pos/f_lsjs.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/formwait.h"
 #include "ui/widgets/fielderrors.h"
 #include "ui/widgets/pickers.h"
 
@@ -62,7 +64,6 @@ struct Named
 // The statistics window's own right is the one the main window tests: "零售日统计" can be
 // granted to nobody, so F5 would refuse every operator.
 const Named kNamed[] = {
-    {u"挂单(F2)", u"Tt_sale_gdqd", 1, u"", u"", u"F2"},
     {u"取单(F3)", u"Tt_sale_gdqd", 2, u"", u"", u"F3"},
     {u"日统计(F5)",
      u"Tt_rxs_ls_detail",
@@ -144,6 +145,8 @@ Tt_sale::Tt_sale(AppContext &ctx, int mode, QWidget *parent)
     m_reminders = std::make_unique<ReminderService>(ctx, ctx.sounds());
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
+    connect(&ctx.events(), &AppEvents::heldSlipRetrieved, this, &Tt_sale::takeRetrievedSlip);
+    connect(&ctx.events(), &AppEvents::posColoursChanged, this, &Tt_sale::applyColours);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_reminders->tick(this);
     });
@@ -388,6 +391,7 @@ void Tt_sale::buildCommands()
     button(u"删除单行(F10)"_s, &Tt_sale::deleteLine, u"F10"_s);
     button(u"整单作废(F11)"_s, &Tt_sale::voidSlip, u"F11"_s);
     button(u"开钱箱(F4)"_s, &Tt_sale::kickDrawer, u"F4"_s);
+    button(u"挂单(F2)"_s, &Tt_sale::holdSlip, u"F2"_s);
     button(u"积分结算"_s, &Tt_sale::settleByPoints);
     button(u"消费次数结算"_s, &Tt_sale::settleByUseCount);
 
@@ -489,11 +493,7 @@ void Tt_sale::showEvent(QShowEvent *event)
         return;
     loadOptions();
     m_date->setDate(context().clock().now().date());
-    guarded([&] {
-        const QString notice = HeldSlipNotice(HeldLineCount(context().db()));
-        m_held->setText(notice);
-        m_held->setVisible(!notice.isEmpty());
-    });
+    refreshHeldNotice();
     // Lines left from an earlier run come back.
     reloadSlip();
     context().display().send(DisplayMode::Idle, u"0.00"_s);
@@ -883,7 +883,57 @@ void Tt_sale::openNamed(const QString &name, int mode, const QString &right, con
     OpenWindow(context(), this, name, mode, {right, refusal});
     // Held slips, returns, settlements and the like change the slip behind the window's back.
     reloadSlip();
+    refreshHeldNotice();
     m_code->setFocus();
+}
+
+void Tt_sale::refreshHeldNotice()
+{
+    guarded([&] {
+        const QString notice = HeldSlipNotice(HeldLineCount(context().db()));
+        m_held->setText(notice);
+        m_held->setVisible(!notice.isEmpty());
+    });
+}
+
+// "挂单(F2)": the slip is parked with its card; the member, memo and guide are cleared.
+void Tt_sale::holdSlip()
+{
+    bool held = false;
+    {
+        std::optional<WaitScope> wait;
+        const bool ok = RunGuarded(
+            context(),
+            this,
+            [&] {
+                if (m_lines == 0)
+                    return;
+                wait.emplace(this, u"正在挂单数据！请稍候..."_s);
+                held = HoldSlip(context().db(), context().clock().now(), card());
+            },
+            u"挂单失败！"_s);
+        if (!ok)
+            return;
+    }
+    if (!held)
+        return;
+    showMember(std::nullopt);
+    m_memo->clear();
+    m_guide->clear();
+    reloadSlip();
+    refreshHeldNotice();
+    m_code->setFocus();
+}
+
+// A held slip came back (the held-slip window): its member and guide fill the window.
+void Tt_sale::takeRetrievedSlip(const QString &card, const QString &guide)
+{
+    std::optional<SlipMember> member;
+    guarded([&] { member = MemberByCard(context().db(), card); });
+    showMember(member);
+    m_guide->setText(guide);
+    reloadSlip();
+    refreshHeldNotice();
 }
 
 void Tt_sale::resetAfterPosting(const QString &receivable, const QString &change)

@@ -74,6 +74,9 @@ private:
     void makeGift();
     void checkout();
     void kickDrawer();
+    void holdSlip();
+    void takeRetrievedSlip(const QString &card, const QString &guide);
+    void refreshHeldNotice();
     void settleByPoints();
     void settleByUseCount();
     void openNamed(const QString &name, int mode, const QString &right, const QString &refusal);
