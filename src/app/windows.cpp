@@ -15,9 +15,16 @@
 #include "ui/catalogue/f_goods_wh.h"
 #include "ui/context/windowregistry.h"
 #include "ui/members/f_member.h"
+#include "ui/members/f_member_cz.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_dj_wh.h"
+#include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/members/f_member_xs_detail.h"
+#include "ui/members/f_member_xs_hz.h"
+#include "ui/members/f_member_zp.h"
+#include "ui/members/f_zp_detail.h"
+#include "ui/members/f_zp_wh.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +51,13 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_member_wh>(registry, u"Tt_member_wh"_s);
     RegisterWindow<Tt_member_dj>(registry, u"Tt_member_dj"_s);
     RegisterWindow<Tt_member_dj_wh>(registry, u"Tt_member_dj_wh"_s);
+    RegisterWindow<Tt_member_cz>(registry, u"Tt_member_cz"_s);
+    RegisterWindow<Tt_member_zp>(registry, u"Tt_member_zp"_s);
+    RegisterWindow<Tt_zp_detail>(registry, u"Tt_zp_detail"_s);
+    RegisterWindow<Tt_zp_wh>(registry, u"Tt_zp_wh"_s);
+    RegisterWindow<Tt_member_gz>(registry, u"Tt_member_gz"_s);
+    RegisterWindow<Tt_member_xs_hz>(registry, u"Tt_member_xs_hz"_s);
+    RegisterWindow<Tt_member_xs_detail>(registry, u"Tt_member_xs_detail"_s);
 }
 
 } // namespace mv

@@ -31,7 +31,14 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_member"_s,
                                 u"Tt_member_wh"_s,
                                 u"Tt_member_dj"_s,
-                                u"Tt_member_dj_wh"_s})
+                                u"Tt_member_dj_wh"_s,
+                                u"Tt_member_cz"_s,
+                                u"Tt_member_zp"_s,
+                                u"Tt_zp_detail"_s,
+                                u"Tt_zp_wh"_s,
+                                u"Tt_member_gz"_s,
+                                u"Tt_member_xs_hz"_s,
+                                u"Tt_member_xs_detail"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
     EXPECT_FALSE(registry.has(u"Tt_jcsz"_s));
 }

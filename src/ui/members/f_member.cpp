@@ -17,6 +17,7 @@
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
+#include "ui/members/f_member_cz.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_wh.h"
 #include "ui/widgets/datagrid.h"
@@ -222,8 +223,19 @@ void Tt_member::runOperation(const Operation &op)
         context().prompt().info(this, kTip, StoppedText(currentValue(u"card"_s).toString()));
         return;
     }
-    if (OpenWindow(context(), this, op.window, op.mode, {}))
-        reload();
+    const std::unique_ptr<QDialog> window = OpenWindow(context(), this, op.window, op.mode, {});
+    if (!window)
+        return;
+    // After a transfer the list shows the receiving member.
+    const auto *balances = qobject_cast<const Tt_member_cz *>(window.get());
+    if (balances && window->result() == QDialog::Accepted
+        && balances->shownCard() != currentValue(u"card"_s).toString()) {
+        showStatement(MemberList::Search(0, balances->shownCard(), true));
+        if (grid()->rowCount() > 0)
+            grid()->setCurrentRow(0);
+        return;
+    }
+    reload();
 }
 
 void Tt_member::openLevels()
