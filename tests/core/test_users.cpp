@@ -301,7 +301,7 @@ TEST_F(UsersCore, SearchesTakeTypedTextAsPlainText)
     AddUser(db, User(u"a_b"_s));
     const auto found = [&](UserLookup lookup, const QString &text, bool exact) {
         QStringList names;
-        Query q(db, SearchUsers(lookup, text, exact));
+        Query q(db, UserList::Search(lookup, text, exact));
         q.exec();
         while (q.next())
             names << q.text(u"name"_s);
@@ -338,7 +338,7 @@ TEST_F(UsersCore, SearchesTakeTypedTextAsPlainText)
     }
     for (const QString &bad : {u"1a"_s, u"-1"_s, u"1 or 1=1"_s, u"99999999999999999999"_s})
         EXPECT_EQ(failureOf([&] {
-                      SearchUsers(L::Id, bad, false);
+                      UserList::Search(L::Id, bad, false);
                   }),
                   u"按[代号]查询只能输入整数，请重新输入"_s)
             << bad.toStdString();
@@ -352,7 +352,7 @@ TEST_F(UsersCore, DepartmentsAndRightsEditorUsers)
     UserInput b = User(u"sys"_s);
     b.department = u"烫染\"组"_s;
     AddUser(db, b);
-    Query q(db, UsersInDepartments({u"美发部"_s, u"烫染\"组"_s}));
+    Query q(db, UserList::InDepartments({u"美发部"_s, u"烫染\"组"_s}));
     q.exec();
     int rows = 0;
     while (q.next())

@@ -18,6 +18,7 @@
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -71,26 +72,16 @@ void ClickInNextModal(const QString &button)
     timer->start();
 }
 
-struct BackupWindow : ::testing::Test
+struct BackupWindow : test::WindowFixture
 {
-    test::TestHome home;
+    BackupWindow()
+        : WindowFixture(QDateTime(QDate(2024, 5, 1), QTime(18, 30, 5)))
+    {}
     UserHome userHome{home.file(u"user"_s)};
-    AppContext ctx{
-        home.file(u"config.ini"_s),
-        std::make_unique<test::FakeClock>(QDateTime(QDate(2024, 5, 1), QTime(18, 30, 5)))};
-    test::ScriptedPrompt *prompt = nullptr;
-    test::ScriptedFileChooser *files = nullptr;
     QString folder; // the configured backup folder
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        auto f = std::make_unique<test::ScriptedFileChooser>();
-        files = f.get();
-        ctx.setFileChooser(std::move(f));
-        ctx.db().open(home.dataFile());
         ctx.db().exec(u"create table t_probe (id integer primary key, note text)"_s);
         addRows(5);
         folder = home.file(u"备份"_s);

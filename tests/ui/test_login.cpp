@@ -21,6 +21,7 @@
 #include "ui/context/appinfo.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -29,25 +30,13 @@ namespace {
 
 using Kind = test::ScriptedPrompt::Kind;
 
-struct LoginFixture : ::testing::Test
+struct LoginFixture : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{
-        home.file(u"config.ini"_s),
-        std::make_unique<test::FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))};
-    test::ScriptedPrompt *prompt = nullptr;
-    test::ScriptedFileChooser *files = nullptr;
+    LoginFixture()
+        : WindowFixture(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)), Data::Closed)
+    {}
     std::unique_ptr<Tt_login> window;
 
-    void SetUp() override
-    {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
-        auto f = std::make_unique<test::ScriptedFileChooser>();
-        files = f.get();
-        ctx.setFileChooser(std::move(f));
-    }
     void TearDown() override
     {
         window.reset();

@@ -14,6 +14,7 @@
 #include "testhome.h"
 #include "ui/app/commands.h"
 #include "ui/context/appcontext.h"
+#include "windowfixture.h"
 
 namespace mv::test {
 
@@ -60,8 +61,12 @@ public:
 
 // A main window's context with a fresh data file, a fixed clock, scripted prompts and an empty
 // window registry that each test fills with its own stand-ins.
-struct MainFixture : ::testing::Test
+struct MainFixture : WindowFixture
 {
+    MainFixture()
+        : WindowFixture(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)), Data::Closed)
+    {}
+
     struct Opened
     {
         QString name;
@@ -73,17 +78,10 @@ struct MainFixture : ::testing::Test
         }
     };
 
-    TestHome home;
-    AppContext ctx{home.file(QStringLiteral("config.ini")),
-                   std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))};
-    ScriptedPrompt *prompt = nullptr;
     QList<Opened> opened;
 
     void SetUp() override
     {
-        auto p = std::make_unique<ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
         ctx.windows() = WindowRegistry();
     }
 

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "clicks.h"
 #include "core/admin/password.h"
 #include "core/members/birthdays.h"
 #include "core/members/members.h"
@@ -35,16 +36,13 @@ struct MemberEditor : test::MemberWindowTest
     {
         return w.findChild<LevelBox *>(u"cbb1"_s);
     }
-    // Chooses a level from the drop-down, as a click in its list does.
+    // Chooses a level from the drop-down's opened list.
     static void chooseLevel(QWidget &w, const QString &name)
     {
         LevelBox *levels = levelBox(w);
-        levels->showPopup();
-        levels->hidePopup();
         const int index = levels->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        levels->setCurrentIndex(index);
-        emit levels->textActivated(name);
+        test::ChooseFromPopup(levels, index);
     }
     std::unique_ptr<Tt_member_wh> open(int mode, qint64 memberId = 0)
     {

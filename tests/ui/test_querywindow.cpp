@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "clicks.h"
 #include "core/admin/rights.h"
 #include "core/data/datetime.h"
 #include "core/data/sqltext.h"
@@ -30,6 +31,7 @@
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/periodbar.h"
 #include "ui/widgets/querywindow.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -125,24 +127,16 @@ public:
     }
 };
 
-struct QueryFixture : ::testing::Test
+struct QueryFixture : test::WindowFixture
 {
-    test::TestHome home;
-    test::FakeClock *clock = nullptr;
-    std::unique_ptr<AppContext> ctx;
-    test::ScriptedPrompt *prompt = nullptr;
+    QueryFixture()
+        : WindowFixture(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)))
+    {}
     QList<QuerySearch> searches;
 
     void SetUp() override
     {
-        auto c = std::make_unique<test::FakeClock>(QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)));
-        clock = c.get();
-        ctx = std::make_unique<AppContext>(home.file(u"config.ini"_s), std::move(c));
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx->setPrompt(std::move(p));
-        home.openData(ctx->db());
-        ctx->session() = Session{1, u"系统管理员"_s, home.dataFile()};
+        ctx.session() = Session{1, u"系统管理员"_s, home.dataFile()};
 
         // 美发 > {烫发 > 卷烫, 染发}, 美容; 烫发 is entered before 染发.
         addClass(u"美发"_s, u"全部"_s);
@@ -167,7 +161,7 @@ struct QueryFixture : ::testing::Test
 
     void addClass(const QString &name, const QString &parent)
     {
-        Query(ctx->db(),
+        Query(ctx.db(),
               u"insert into t_goods_class (class, parentname, isbase) values (:c, :p, 0)"_s)
             .bind(u"c"_s, name)
             .bind(u"p"_s, parent)
@@ -175,7 +169,7 @@ struct QueryFixture : ::testing::Test
     }
     void addItem(int id, const QString &name, const QString &pym, const QString &cls)
     {
-        Query(ctx->db(),
+        Query(ctx.db(),
               u"insert into t_goods_info (goodsid, goods, pym, class) values (:i, :g, :p, :c)"_s)
             .bind(u"i"_s, id)
             .bind(u"g"_s, name)
@@ -189,7 +183,7 @@ struct QueryFixture : ::testing::Test
                  const QString &when,
                  const QString &type = u"零售出库"_s)
     {
-        Query(ctx->db(),
+        Query(ctx.db(),
               u"insert into t_bill_detail (bseqid, ywlx, goodsid, amount, total, fsrq) "
               "values (:b, :y, :g, :a, 1, :f)"_s)
             .bind(u"b"_s, bill)
@@ -213,8 +207,7 @@ struct QueryFixture : ::testing::Test
     // The operator picks an item of a drop-down list.
     static void choose(QComboBox *list, int index)
     {
-        list->setCurrentIndex(index);
-        emit list->activated(index);
+        test::ChooseFromPopup(list, index);
     }
     static QList<int> goodsIds(QueryWindow &w)
     {
@@ -228,7 +221,7 @@ struct QueryFixture : ::testing::Test
 
 TEST_F(QueryFixture, OpeningSelectsDefaultsAndShowsToday)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
 
     EXPECT_EQ(find<QLabel>(w, u"cxlbl5"_s)->text(), u"测试明细"_s);
@@ -252,9 +245,9 @@ TEST_F(QueryFixture, OpeningSelectsDefaultsAndShowsToday)
 
 TEST_F(QueryFixture, SearchModeIsRememberedAndChangingItClearsTheBox)
 {
-    ctx->config().setLookupMode(kKey, u"按[商品名称]"_s);
+    ctx.config().setLookupMode(kKey, u"按[商品名称]"_s);
     {
-        TestWindow w(*ctx, &searches);
+        TestWindow w(ctx, &searches);
         w.show();
         auto *modes = find<QComboBox>(w, u"cbb2"_s);
         EXPECT_EQ(modes->currentText(), u"按[商品名称]"_s);
@@ -262,25 +255,25 @@ TEST_F(QueryFixture, SearchModeIsRememberedAndChangingItClearsTheBox)
         box(w)->setText(u"烫"_s);
         find<QPushButton>(w, u"btn8"_s)->setFocus();
         choose(modes, 1);
-        EXPECT_EQ(ctx->config().lookupMode(kKey), u"按[代号]"_s);
+        EXPECT_EQ(ctx.config().lookupMode(kKey), u"按[代号]"_s);
         EXPECT_TRUE(box(w)->text().isEmpty());
         EXPECT_EQ(w.focusWidget(), box(w));
     }
     {
-        TestWindow w(*ctx, &searches);
+        TestWindow w(ctx, &searches);
         w.show();
         EXPECT_EQ(find<QComboBox>(w, u"cbb2"_s)->currentText(), u"按[代号]"_s);
     }
     // A caption the window does not have falls back to the first mode.
-    ctx->config().setLookupMode(kKey, u"按[条码]"_s);
-    TestWindow w(*ctx, &searches);
+    ctx.config().setLookupMode(kKey, u"按[条码]"_s);
+    TestWindow w(ctx, &searches);
     w.show();
     EXPECT_EQ(find<QComboBox>(w, u"cbb2"_s)->currentIndex(), 0);
 }
 
 TEST_F(QueryFixture, EnterSearchesFuzzyOrExact)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     find<QComboBox>(w, u"cbb2"_s)->setCurrentIndex(2); // 按[商品名称]
 
@@ -312,7 +305,7 @@ TEST_F(QueryFixture, EnterSearchesFuzzyOrExact)
 
 TEST_F(QueryFixture, IntegerModeTakesDigitsOnlyAndRefusesPastedText)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     QLineEdit *text = box(w);
 
@@ -350,7 +343,7 @@ TEST_F(QueryFixture, IntegerModeTakesDigitsOnlyAndRefusesPastedText)
 
 TEST_F(QueryFixture, PresetsSetThePickersWithoutSearching)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     auto *presets = find<QComboBox>(w, u"cbb1"_s);
     auto *start = find<QDateTimeEdit>(w, u"dtp1"_s);
@@ -400,7 +393,7 @@ TEST_F(QueryFixture, PresetsSetThePickersWithoutSearching)
 
 TEST_F(QueryFixture, CategoryClickFiltersByTheWholeSubtree)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     auto *tree = find<CategoryTree>(w, u"tv1"_s);
     ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -446,26 +439,26 @@ TEST_F(QueryFixture, CategoryTreeSurvivesALoopInTheData)
     // A category that names its own descendant as parent must not hang the window.
     addClass(u"甲"_s, u"乙"_s);
     addClass(u"乙"_s, u"甲"_s);
-    Query(ctx->db(), u"update t_goods_class set isbase=1 where class='甲'"_s).exec();
+    Query(ctx.db(), u"update t_goods_class set isbase=1 where class='甲'"_s).exec();
     CategoryTree tree;
-    tree.load(ctx->db(), u"t_goods_class"_s, u"class"_s);
+    tree.load(ctx.db(), u"t_goods_class"_s, u"class"_s);
     QTreeWidgetItem *top = tree.topLevelItem(1);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(CategoryTree::subtree(top), (QStringList{u"甲"_s, u"乙"_s}));
-    EXPECT_THROW(tree.load(ctx->db(), u"t_goods_class; drop table x"_s, u"class"_s), DbError);
+    EXPECT_THROW(tree.load(ctx.db(), u"t_goods_class; drop table x"_s, u"class"_s), DbError);
 }
 
 TEST_F(QueryFixture, DrillDownChecksTheRightAndHandsOverTheRow)
 {
     Opened opened;
     int created = 0;
-    ctx->windows().add(u"Tt_test_target"_s,
-                       [&](AppContext &, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
-                           ++created;
-                           return std::make_unique<TargetWindow>(mode, parent, &opened);
-                       });
-    ctx->session() = Session{7, u"张三"_s, home.dataFile()};
-    TestWindow w(*ctx, &searches);
+    ctx.windows().add(u"Tt_test_target"_s,
+                      [&](AppContext &, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
+                          ++created;
+                          return std::make_unique<TargetWindow>(mode, parent, &opened);
+                      });
+    ctx.session() = Session{7, u"张三"_s, home.dataFile()};
+    TestWindow w(ctx, &searches);
     w.show();
     w.grid()->sortBy(u"amount"_s, Qt::DescendingOrder);
     QTableView *view = w.grid()->view();
@@ -484,7 +477,7 @@ TEST_F(QueryFixture, DrillDownChecksTheRightAndHandsOverTheRow)
     EXPECT_TRUE(prompt->done());
     EXPECT_EQ(created, 0);
 
-    Query(ctx->db(), u"insert into t_user_qx (userid, qxmc) values (7, :q)"_s)
+    Query(ctx.db(), u"insert into t_user_qx (userid, qxmc) values (7, :q)"_s)
         .bind(u"q"_s, kRight)
         .exec();
     doubleClick(1); // the second largest amount: goods 12, bill 2
@@ -504,11 +497,8 @@ TEST_F(QueryFixture, DrillDownChecksTheRightAndHandsOverTheRow)
 // the template editor on the report and "打印" the preview with the window's period.
 TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
 {
-    auto f = std::make_unique<test::ScriptedFileChooser>();
-    test::ScriptedFileChooser *files = f.get();
-    ctx->setFileChooser(std::move(f));
-    ctx->config().setPrintDirect(false);
-    TestWindow w(*ctx, &searches);
+    ctx.config().setPrintDirect(false);
+    TestWindow w(ctx, &searches);
     w.show();
     files->answer({}); // cancelled
     QTest::mouseClick(find<QToolButton>(w, u"btn14"_s), Qt::LeftButton);
@@ -556,7 +546,7 @@ struct PathScope
 
 TEST_F(QueryFixture, CalculatorStartsTheFirstOneFound)
 {
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     const QString bin = home.file(u"bin"_s);
     QDir().mkpath(bin);
@@ -606,7 +596,7 @@ TEST_F(QueryFixture, HelpOpensThePageOfTheWindow)
 {
     HelpCatcher catcher;
     QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-    TestWindow w(*ctx, &searches);
+    TestWindow w(ctx, &searches);
     w.show();
     prompt->expect(
         test::ScriptedPrompt::Kind::Info, u"提示"_s, u"没有找到帮助文件 help/测试明细.html"_s);

@@ -24,6 +24,7 @@
 #include "ui/context/appcontext.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/periodbar.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -43,26 +44,18 @@ QStringList Texts(const DataGrid *grid)
     return out;
 }
 
-struct ScheduleFixture : ::testing::Test
+struct ScheduleFixture : test::WindowFixture
 {
-    test::TestHome home;
-    test::FakeClock *clock = nullptr;
-    std::unique_ptr<AppContext> ctxHolder;
-    test::ScriptedPrompt *prompt = nullptr;
+    ScheduleFixture()
+        : WindowFixture(QDateTime(kToday, QTime(9, 29, 58, 400)))
+    {}
 
     void SetUp() override
     {
-        auto c = std::make_unique<test::FakeClock>(QDateTime(kToday, QTime(9, 29, 58, 400)));
-        clock = c.get();
-        ctxHolder = std::make_unique<AppContext>(home.file(u"config.ini"_s), std::move(c));
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx().setPrompt(std::move(p));
-        RegisterWindow<Tt_rc>(ctx().windows(), u"Tt_rc"_s);
-        RegisterWindow<Tt_rc_wh>(ctx().windows(), u"Tt_rc_wh"_s);
-        home.openData(ctx().db());
-        ctx().session().userId = 1;
-        ctx().session().userName = u"系统管理员"_s;
+        RegisterWindow<Tt_rc>(ctx.windows(), u"Tt_rc"_s);
+        RegisterWindow<Tt_rc_wh>(ctx.windows(), u"Tt_rc_wh"_s);
+        ctx.session().userId = 1;
+        ctx.session().userName = u"系统管理员"_s;
         for (const char16_t *when : {u"2026-03-08 23:59:59",
                                      u"2026-03-09 00:00:00",
                                      u"2026-03-09 09:30:00",
@@ -71,19 +64,14 @@ struct ScheduleFixture : ::testing::Test
             add(QString::fromUtf16(when));
     }
 
-    AppContext &ctx()
-    {
-        return *ctxHolder;
-    }
-
     qint64 add(const QString &when, const QString &text = {})
     {
-        return AddScheduleEntry(ctx().db(), ParseDateTime(when), text.isEmpty() ? when : text);
+        return AddScheduleEntry(ctx.db(), ParseDateTime(when), text.isEmpty() ? when : text);
     }
 
     std::unique_ptr<Tt_rc> open(int mode = 1)
     {
-        auto w = std::make_unique<Tt_rc>(ctx(), mode);
+        auto w = std::make_unique<Tt_rc>(ctx, mode);
         w->show();
         return w;
     }
@@ -98,7 +86,7 @@ TEST_F(ScheduleFixture, TodayListsMidnightThatTheStartupListLeavesOut)
     EXPECT_EQ(Texts(w->grid()),
               (QStringList{
                   u"2026-03-09 00:00:00"_s, u"2026-03-09 09:30:00"_s, u"2026-03-09 23:59:59"_s}));
-    EXPECT_EQ(StartupSchedule(ctx().db(), kToday).size(), 2);
+    EXPECT_EQ(StartupSchedule(ctx.db(), kToday).size(), 2);
 
     // A preset only sets the pickers; "查询" lists their period.
     w->periodBar()->applyPreset(1); // 昨天
@@ -113,7 +101,7 @@ TEST_F(ScheduleFixture, TodayListsMidnightThatTheStartupListLeavesOut)
 
 TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
 {
-    Tt_main main(ctx());
+    Tt_main main(ctx);
     main.loadReminders();
     const QAbstractItemModel *today = main.scheduleGrid()->model();
     ASSERT_EQ(today->rowCount(), 2);
@@ -167,7 +155,7 @@ TEST_F(ScheduleFixture, NewEditAndDeleteKeepTheMainWindowsTodayTabInStep)
     const qint64 id = w->currentEntryId();
     prompt->expect(Kind::Question, u"小提示"_s, u"确定删除日程吗？"_s, Answer::No);
     w->findChild<QPushButton *>(u"btnDelete"_s)->click();
-    EXPECT_EQ(FindScheduleEntry(ctx().db(), id).id, id);
+    EXPECT_EQ(FindScheduleEntry(ctx.db(), id).id, id);
     w->grid()->setCurrentRow(2); // today 09:30
     prompt->expect(Kind::Question, u"小提示"_s, u"确定删除日程吗？"_s, Answer::Yes);
     w->findChild<QPushButton *>(u"btnDelete"_s)->click();
@@ -185,7 +173,7 @@ TEST_F(ScheduleFixture, SavingAnEntryDeletedMeanwhileFails)
     bool editorChecked = false;
     test::AnswerNextModal<Tt_rc_wh>([&](Tt_rc_wh *editor) {
         // Another computer deletes the entry while it is being edited.
-        DeleteScheduleEntry(ctx().db(), id);
+        DeleteScheduleEntry(ctx.db(), id);
         editor->textEdit()->setPlainText(u"改期"_s);
         editorChecked = true;
         editor->save();
@@ -195,8 +183,8 @@ TEST_F(ScheduleFixture, SavingAnEntryDeletedMeanwhileFails)
     prompt->expect(Kind::Error, u"提示"_s, u"操作失败"_s);
     w->findChild<QPushButton *>(u"btnEdit"_s)->click();
     ASSERT_TRUE(editorChecked);
-    EXPECT_EQ(FindScheduleEntry(ctx().db(), id).id, 0);
-    EXPECT_EQ(ctx().db().scalar(u"select count(*) from t_rc where bz='改期'"_s).toInt(), 0);
+    EXPECT_EQ(FindScheduleEntry(ctx.db(), id).id, 0);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_rc where bz='改期'"_s).toInt(), 0);
     EXPECT_TRUE(prompt->done());
 }
 
@@ -221,7 +209,7 @@ TEST_F(ScheduleFixture, AlarmModeListsTheDueEntries)
               (QStringList{u"2026-03-09 09:30:00"_s, u"同一秒的第二条"_s}));
 
     const qint64 late = add(u"2026-03-09 09:29:59"_s, u"前一秒"_s);
-    auto given = std::make_unique<Tt_rc>(ctx(), 2);
+    auto given = std::make_unique<Tt_rc>(ctx, 2);
     given->setAlarmEntries({late});
     given->show();
     EXPECT_EQ(Texts(given->grid()), QStringList{u"前一秒"_s});
@@ -251,7 +239,7 @@ TEST_F(ScheduleFixture, ReminderServiceAnnouncesEachDueEntryOnce)
 {
     add(u"2026-03-09 09:31:00"_s, u"九点三十一"_s);
     QList<QStringList> popups;
-    ctx().windows().add(u"Tt_rc"_s, [&](AppContext &c, int mode, QWidget *parent) {
+    ctx.windows().add(u"Tt_rc"_s, [&](AppContext &c, int mode, QWidget *parent) {
         auto w = std::make_unique<Tt_rc>(c, mode, parent);
         test::AnswerNextModal<Tt_rc>([&popups](Tt_rc *popup) {
             EXPECT_EQ(popup->mode(), 2);
@@ -262,7 +250,7 @@ TEST_F(ScheduleFixture, ReminderServiceAnnouncesEachDueEntryOnce)
     });
     RecordingPlayer player;
     SoundQueue sounds(player, home.path());
-    ReminderService service(ctx(), sounds);
+    ReminderService service(ctx, sounds);
     QWidget sale;
     const auto tick = [&](int msecs) {
         clock->set(clock->now().addMSecs(msecs));
@@ -276,9 +264,9 @@ TEST_F(ScheduleFixture, ReminderServiceAnnouncesEachDueEntryOnce)
     EXPECT_EQ(popups, QList<QStringList>{{u"2026-03-09 09:30:00"_s}});
 
     // The check fails for a tick (the view is missing) and catches up on the next one.
-    ctx().db().exec(u"drop view t_rc_cx"_s);
+    ctx.db().exec(u"drop view t_rc_cx"_s);
     EXPECT_EQ(tick(60500), 1); // 09:31:01.4
-    ctx().db().exec(u"create view t_rc_cx as select ID, txtime, bz from t_rc"_s);
+    ctx.db().exec(u"create view t_rc_cx as select ID, txtime, bz from t_rc"_s);
     EXPECT_EQ(tick(1000), 2); // 09:31:02.4, late for 09:31:00 and still announced
     EXPECT_EQ(tick(1000), 2);
     EXPECT_EQ(popups.size(), 2);
@@ -292,7 +280,7 @@ TEST_F(ScheduleFixture, ReminderServiceWaitsForAnOpenPopup)
     add(u"2026-03-09 09:30:30"_s, u"半分"_s);
     RecordingPlayer player;
     SoundQueue sounds(player, home.path());
-    ReminderService service(ctx(), sounds);
+    ReminderService service(ctx, sounds);
     QWidget sale;
     int opened = 0;
     test::AnswerNextModal<Tt_rc>([&](Tt_rc *popup) {

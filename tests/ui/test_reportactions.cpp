@@ -25,6 +25,7 @@
 #include "ui/context/appcontext.h"
 #include "ui/widgets/f_template_editor.h"
 #include "ui/widgets/reportactions.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -68,18 +69,12 @@ void Type(QPlainTextEdit *editor, const QString &text)
     editor->insertPlainText(text);
 }
 
-class ReportActions : public testing::Test
+class ReportActions : public test::WindowFixture
 {
 protected:
     ReportActions()
-        : ctx(home.file(u"config.ini"_s), std::make_unique<test::FakeClock>())
+        : WindowFixture(QDateTime(QDate(2026, 5, 1), QTime(8, 0)), Data::Closed)
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        auto f = std::make_unique<test::ScriptedFileChooser>();
-        prompt = p.get();
-        files = f.get();
-        ctx.setPrompt(std::move(p));
-        ctx.setFileChooser(std::move(f));
         ctx.session().userName = u"张三"_s;
     }
 
@@ -87,11 +82,6 @@ protected:
     {
         return home.file(name);
     }
-
-    test::TestHome home;
-    AppContext ctx;
-    test::ScriptedPrompt *prompt = nullptr;
-    test::ScriptedFileChooser *files = nullptr;
 };
 
 TEST_F(ReportActions, ExportAsksWhereAndWritesTheChosenFormat)

@@ -11,6 +11,7 @@
 #include "testhome.h"
 #include "ui/app/safetywatch.h"
 #include "ui/context/appcontext.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -18,23 +19,18 @@ using Kind = test::ScriptedPrompt::Kind;
 
 namespace {
 
-struct Watch : ::testing::Test
+struct Watch : test::WindowFixture
 {
-    test::TestHome home;
-    AppContext ctx{home.file(u"config.ini"_s),
-                   std::make_unique<test::FakeClock>(QDateTime(QDate(2024, 5, 2), QTime(9, 0)))};
-    test::ScriptedPrompt *prompt = nullptr;
+    Watch()
+        : WindowFixture(QDateTime(QDate(2024, 5, 2), QTime(9, 0)))
+    {}
     QString folder;
 
     void SetUp() override
     {
-        auto p = std::make_unique<test::ScriptedPrompt>();
-        prompt = p.get();
-        ctx.setPrompt(std::move(p));
         folder = home.file(u"备份"_s);
         ctx.config().setDataFile(home.dataFile());
         ctx.config().setBackupFolder(folder);
-        ctx.db().open(home.dataFile());
     }
 };
 

@@ -51,7 +51,7 @@ template <typename F> void Logged(Db &db, const LogStamp &stamp, const QString &
 
 } // namespace
 
-SqlStatement OperationLogQuery()
+SqlStatement OperationLogList::All()
 {
     return {u"select * from t_log_detail order by czrq, id"_s, {}};
 }

@@ -16,8 +16,10 @@ struct LogStamp
     QDateTime at;
 };
 
+namespace OperationLogList {
 // The operation log with the operators' names, oldest first.
-SqlStatement OperationLogQuery();
+SqlStatement All();
+} // namespace OperationLogList
 
 // Data initialisation. Each operation runs all its statements and appends its entry to the
 // operation log t_log in one transaction: a failure (DbError) leaves every table as it was,

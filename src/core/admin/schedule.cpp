@@ -32,14 +32,14 @@ QList<ScheduleEntry> StartupSchedule(Db &db, const QDate &today)
     return out;
 }
 
-SqlStatement ScheduleBetween(const QDateTime &from, const QDateTime &to)
+SqlStatement ScheduleList::Between(const QDateTime &from, const QDateTime &to)
 {
     SqlStatement st;
     st.sql = kColumns + u" where txtime between :a and :b order by txtime, ID"_s;
     return st.bind(u"a"_s, from).bind(u"b"_s, to);
 }
 
-SqlStatement ScheduleEntries(const QList<qint64> &ids)
+SqlStatement ScheduleList::Entries(const QList<qint64> &ids)
 {
     SqlStatement st;
     QStringList marks;
@@ -55,7 +55,7 @@ SqlStatement ScheduleEntries(const QList<qint64> &ids)
     return st;
 }
 
-SqlStatement WholeSchedule()
+SqlStatement ScheduleList::All()
 {
     return {kColumns + u" order by txtime, ID"_s, {}};
 }

@@ -25,9 +25,11 @@ QList<ScheduleEntry> StartupSchedule(Db &db, const QDate &today);
 
 // The schedule window's lists, ordered by time: the entries between two moments (both
 // included), the given entries, and the whole table.
-SqlStatement ScheduleBetween(const QDateTime &from, const QDateTime &to);
-SqlStatement ScheduleEntries(const QList<qint64> &ids);
-SqlStatement WholeSchedule();
+namespace ScheduleList {
+SqlStatement Between(const QDateTime &from, const QDateTime &to);
+SqlStatement Entries(const QList<qint64> &ids);
+SqlStatement All();
+} // namespace ScheduleList
 
 // One entry by id; an id of 0 when it no longer exists.
 ScheduleEntry FindScheduleEntry(Db &db, qint64 id);

@@ -392,19 +392,19 @@ const QStringList &UserLookupCaptions()
     return captions;
 }
 
-SqlStatement AllUsers()
+SqlStatement UserList::All()
 {
     return {u"select * from t_user_info"_s, {}};
 }
 
-SqlStatement UsersInDepartments(const QStringList &departments)
+SqlStatement UserList::InDepartments(const QStringList &departments)
 {
     SqlStatement st;
     st.sql = u"select * from t_user_info where "_s + CategoryCondition(u"bm"_s, departments, st);
     return st;
 }
 
-SqlStatement SearchUsers(UserLookup lookup, const QString &text, bool exact)
+SqlStatement UserList::Search(UserLookup lookup, const QString &text, bool exact)
 {
     const QString t = text.trimmed();
     SqlStatement st;
@@ -426,7 +426,7 @@ SqlStatement SearchUsers(UserLookup lookup, const QString &text, bool exact)
                                 + u"查询只能输入整数，请重新输入"_s);
         }
         if (t.isEmpty() && !exact)
-            return AllUsers();
+            return UserList::All();
         st.sql = u"select * from t_user_info where userid=:a"_s;
         st.bind(u"a"_s, id);
         break;
@@ -444,13 +444,13 @@ SqlStatement SearchUsers(UserLookup lookup, const QString &text, bool exact)
     return st;
 }
 
-SqlStatement ContactsOf(qint64 userId)
+SqlStatement ContactList::Of(qint64 userId)
 {
     SqlStatement st{u"select * from t_user_fz where userid=:a"_s, {}};
     return st.bind(u"a"_s, userId);
 }
 
-SqlStatement AllContacts()
+SqlStatement ContactList::All()
 {
     return {u"select * from t_user_fz"_s, {}};
 }

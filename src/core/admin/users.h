@@ -163,14 +163,19 @@ enum class UserLookup { Pinyin, Id, Name };
 // "按[拼音码]", "按[代号]", "按[姓名]", in UserLookup order.
 const QStringList &UserLookupCaptions();
 
-SqlStatement AllUsers();
+namespace UserList {
+SqlStatement All();
 // The users of these departments (a department and everything below it).
-SqlStatement UsersInDepartments(const QStringList &departments);
+SqlStatement InDepartments(const QStringList &departments);
 // The search of the users window. Contains search: the text anywhere (pinyin and name), the id
 // itself (an empty text lists everyone). Exact search: the whole text; an empty id finds no
 // one. Throws UserError when the id mode gets anything but a whole number.
-SqlStatement SearchUsers(UserLookup lookup, const QString &text, bool exact);
-SqlStatement ContactsOf(qint64 userId);
-SqlStatement AllContacts();
+SqlStatement Search(UserLookup lookup, const QString &text, bool exact);
+} // namespace UserList
+
+namespace ContactList {
+SqlStatement Of(qint64 userId);
+SqlStatement All();
+} // namespace ContactList
 
 } // namespace mv

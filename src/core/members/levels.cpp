@@ -125,7 +125,7 @@ QStringList LevelNames(Db &db)
     return names;
 }
 
-SqlStatement LevelListQuery()
+SqlStatement LevelList::All()
 {
     return {u"select id, hydj, djjf, djzk, zkqy, bz from t_member_dj order by id"_s, {}};
 }

@@ -43,7 +43,9 @@ void DeleteLevel(Db &db, qint64 id);
 std::optional<MemberLevel> FindLevel(Db &db, const QString &name);
 std::optional<MemberLevel> LevelById(Db &db, qint64 id);
 QStringList LevelNames(Db &db);
+namespace LevelList {
 // The level list's rows, in the order they were added.
-SqlStatement LevelListQuery();
+SqlStatement All();
+} // namespace LevelList
 
 } // namespace mv

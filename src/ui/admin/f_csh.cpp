@@ -178,7 +178,7 @@ void Tt_csh::showEvent(QShowEvent *event)
 void Tt_csh::loadLog()
 {
     guarded([&] {
-        m_ui->logGrid->setQuery(context().db(), OperationLogQuery());
+        m_ui->logGrid->setQuery(context().db(), OperationLogList::All());
     });
 }
 

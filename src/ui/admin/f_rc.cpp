@@ -99,14 +99,14 @@ void Tt_rc::showEvent(QShowEvent *event)
         const QDate today = context().clock().today();
         m_ui->periodBar->showPreset(0);
         m_ui->periodBar->setPeriod(DayPeriod(today, today));
-        if (mode() != 2) {
+        if (mode() != Reminder) {
             search();
         } else if (m_alarmEntries) {
-            showList(ScheduleEntries(*m_alarmEntries));
+            showList(ScheduleList::Entries(*m_alarmEntries));
         } else {
             const QDateTime now = context().clock().now();
             const QDateTime second = now.addMSecs(-now.time().msec());
-            showList(ScheduleBetween(second, second));
+            showList(ScheduleList::Between(second, second));
         }
     }
     Tt_base_1::showEvent(event);
@@ -115,7 +115,7 @@ void Tt_rc::showEvent(QShowEvent *event)
 void Tt_rc::search()
 {
     const Period p = m_ui->periodBar->period();
-    showList(ScheduleBetween(p.start, p.end));
+    showList(ScheduleList::Between(p.start, p.end));
 }
 
 void Tt_rc::showList(const SqlStatement &statement, qint64 selectId)
@@ -139,12 +139,13 @@ void Tt_rc::showList(const SqlStatement &statement, qint64 selectId)
 
 void Tt_rc::addEntry()
 {
-    std::unique_ptr<QDialog> editor = context().windows().create(u"Tt_rc_wh"_s, context(), 1, this);
+    std::unique_ptr<QDialog> editor =
+        context().windows().create(u"Tt_rc_wh"_s, context(), Tt_rc_wh::Add, this);
     if (!editor || editor->exec() != QDialog::Accepted)
         return;
     const auto *saved = qobject_cast<const Tt_rc_wh *>(editor.get());
     // The whole schedule, so the new entry is listed whatever day it is for.
-    showList(WholeSchedule(), saved ? saved->entryId() : 0);
+    showList(ScheduleList::All(), saved ? saved->entryId() : 0);
     emit context().events().scheduleChanged();
 }
 
@@ -153,7 +154,8 @@ void Tt_rc::editEntry()
     const qint64 id = currentEntryId();
     if (id == 0)
         return;
-    std::unique_ptr<QDialog> editor = context().windows().create(u"Tt_rc_wh"_s, context(), 2, this);
+    std::unique_ptr<QDialog> editor =
+        context().windows().create(u"Tt_rc_wh"_s, context(), Tt_rc_wh::Change, this);
     if (!editor || editor->exec() != QDialog::Accepted)
         return;
     showList(m_statement, id);

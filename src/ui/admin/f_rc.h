@@ -27,6 +27,9 @@ class Tt_rc : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Today = 1, Reminder = 2 };
+
     Tt_rc(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_rc() override;
 

@@ -43,7 +43,7 @@ void Tt_rc_wh::showEvent(QShowEvent *event)
         m_opened = true;
         const QDateTime now = context().clock().now();
         m_ui->timeEdit->setDateTime(now.addMSecs(-now.time().msec()));
-        if (mode() == 2) {
+        if (mode() == Change) {
             if (m_id == 0)
                 if (const auto *opener = qobject_cast<const Tt_rc *>(parentWidget()))
                     m_id = opener->currentEntryId();
@@ -78,7 +78,7 @@ void Tt_rc_wh::save()
     const QDateTime when = m_ui->timeEdit->dateTime();
     const QString text = m_ui->textEdit->toPlainText();
     try {
-        if (mode() == 2)
+        if (mode() == Change)
             UpdateScheduleEntry(ctx.db(), m_id, when, text);
         else
             m_id = AddScheduleEntry(ctx.db(), when, text);

@@ -19,6 +19,9 @@ class Tt_rc_wh : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Add = 1, Change = 2 };
+
     Tt_rc_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_rc_wh() override;
 

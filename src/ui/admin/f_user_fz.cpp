@@ -22,7 +22,7 @@ Tt_user_fz::Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent)
     setMode(mode == 2 ? 2 : 1);
     m_ui->setupUi(this);
     setObjectName(u"Tt_user_fz"_s);
-    setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
+    setWindowTitle(this->mode() == Change ? u"修改"_s : u"新增"_s);
     m_ui->cbbEducation->addItems(EducationLevels());
     m_ui->cbbEducation->setInsertPolicy(QComboBox::NoInsert);
     m_ui->cbbEducation->setCurrentIndex(-1);
@@ -49,7 +49,7 @@ Tt_user_fz::~Tt_user_fz() = default;
 void Tt_user_fz::load()
 {
     try {
-        if (mode() == 1) {
+        if (mode() == Add) {
             const std::optional<UserRecord> user = LoadUser(context().db(), m_key);
             if (user) {
                 m_ui->edtName->setText(user->fields.name);
@@ -91,7 +91,7 @@ void Tt_user_fz::save()
     in.education = m_ui->cbbEducation->currentText();
     in.remark = m_ui->edtRemark->text();
     try {
-        if (mode() == 1)
+        if (mode() == Add)
             AddContact(context().db(), m_key, in);
         else
             UpdateContact(context().db(), m_key, in);

@@ -16,6 +16,9 @@ class Tt_user_fz : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Add = 1, Change = 2 };
+
     Tt_user_fz(AppContext &ctx, int mode, qint64 key, QWidget *parent = nullptr);
     ~Tt_user_fz() override;
 

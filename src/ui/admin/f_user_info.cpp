@@ -229,7 +229,7 @@ void Tt_user_info::open()
     guarded([&] {
         m_departments->reload();
     });
-    showUsers(AllUsers());
+    showUsers(UserList::All());
 }
 
 bool Tt_user_info::showUsers(const SqlStatement &statement)
@@ -247,8 +247,8 @@ void Tt_user_info::search()
     const SearchStrip *strip = m_ui->searchStrip;
     SqlStatement statement;
     try {
-        statement =
-            SearchUsers(UserLookup(qMax(0, strip->currentMode())), strip->text(), strip->exact());
+        statement = UserList::Search(
+            UserLookup(qMax(0, strip->currentMode())), strip->text(), strip->exact());
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         strip->textBox()->selectAll();
@@ -260,7 +260,7 @@ void Tt_user_info::search()
 
 void Tt_user_info::showDepartments(const QStringList &departments)
 {
-    showUsers(UsersInDepartments(departments));
+    showUsers(UserList::InDepartments(departments));
 }
 
 qint64 Tt_user_info::currentUserId() const
@@ -286,7 +286,7 @@ void Tt_user_info::showContactsOfCurrentUser()
     const qint64 id = currentUserId();
     guarded([&] {
         if (id > 0)
-            m_ui->contactsGrid->setQuery(context().db(), ContactsOf(id));
+            m_ui->contactsGrid->setQuery(context().db(), ContactList::Of(id));
         else
             m_ui->contactsGrid->clear();
     });
@@ -295,16 +295,16 @@ void Tt_user_info::showContactsOfCurrentUser()
 void Tt_user_info::showAllContacts()
 {
     guarded([&] {
-        m_ui->contactsGrid->setQuery(context().db(), AllContacts());
+        m_ui->contactsGrid->setQuery(context().db(), ContactList::All());
     });
 }
 
 void Tt_user_info::addUser()
 {
-    Tt_user_wh editor(context(), 1, 0, this);
+    Tt_user_wh editor(context(), Tt_user_wh::Add, 0, this);
     editor.exec();
     if (editor.saved())
-        showUsers(AllUsers());
+        showUsers(UserList::All());
 }
 
 void Tt_user_info::editUser()
@@ -317,7 +317,7 @@ void Tt_user_info::editUser()
         return;
     }
     const int row = m_ui->usersGrid->currentRow();
-    Tt_user_wh editor(context(), 2, id, this);
+    Tt_user_wh editor(context(), Tt_user_wh::Change, id, this);
     editor.exec();
     if (editor.saved()) {
         m_ui->usersGrid->refresh();
@@ -383,7 +383,7 @@ void Tt_user_info::addContact()
     const qint64 id = currentUserId();
     if (id <= 0)
         return;
-    Tt_user_fz editor(context(), 1, id, this);
+    Tt_user_fz editor(context(), Tt_user_fz::Add, id, this);
     if (editor.exec() == QDialog::Accepted)
         showContactsOfCurrentUser();
 }
@@ -394,7 +394,8 @@ void Tt_user_info::editContact()
     if (contacts->currentRow() < 0)
         return;
     const int row = contacts->currentRow();
-    Tt_user_fz editor(context(), 2, contacts->currentValue(u"id"_s).toLongLong(), this);
+    Tt_user_fz editor(
+        context(), Tt_user_fz::Change, contacts->currentValue(u"id"_s).toLongLong(), this);
     if (editor.exec() == QDialog::Accepted) {
         m_ui->contactsGrid->refresh();
         m_ui->contactsGrid->setCurrentRow(row);

@@ -7,6 +7,7 @@
 #include "core/fielderror.h"
 #include "core/text/numbers.h"
 #include "core/usererror.h"
+#include "ui/catalogue/f_flwh.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
@@ -22,7 +23,7 @@ namespace mv {
 namespace {
 
 const QString kDepartmentPicker = u"Tt_flwh"_s;
-constexpr int kDepartmentPickerMode = 1;
+constexpr int kDepartmentPickerMode = Tt_flwh::Departments;
 
 } // namespace
 
@@ -35,7 +36,7 @@ Tt_user_wh::Tt_user_wh(AppContext &ctx, int mode, qint64 userId, QWidget *parent
     m_ui->setupUi(this);
     setHelpBox(u"用户维护"_s);
     setObjectName(u"Tt_user_wh"_s);
-    setWindowTitle(this->mode() == 2 ? u"修改"_s : u"新增"_s);
+    setWindowTitle(this->mode() == Change ? u"修改"_s : u"新增"_s);
 
     auto *enter = new EnterMoves(this);
     enter->chain({m_ui->edtName,
@@ -68,7 +69,7 @@ Tt_user_wh::~Tt_user_wh() = default;
 void Tt_user_wh::load()
 {
     const QDate today = context().clock().today();
-    if (mode() == 1) {
+    if (mode() == Add) {
         m_ui->lblNotice->setText(u"注意:新增用户默认密码是：“"_s + kDefaultUserPassword + u"”"_s);
         m_ui->cbbSex->setCurrentIndex(-1);
         m_ui->edtAge->setText(u"0"_s);
@@ -169,7 +170,7 @@ void Tt_user_wh::save()
     if (!input)
         return;
     try {
-        if (mode() == 1) {
+        if (mode() == Add) {
             try {
                 AddUser(context().db(), *input);
             } catch (const UserError &e) {

@@ -22,6 +22,9 @@ class Tt_user_wh : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Add = 1, Change = 2 };
+
     Tt_user_wh(AppContext &ctx, int mode, qint64 userId = 0, QWidget *parent = nullptr);
     ~Tt_user_wh() override;
 

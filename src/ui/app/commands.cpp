@@ -2,6 +2,12 @@
 
 #include <QUrl>
 
+#include "ui/admin/f_user_info.h"
+#include "ui/catalogue/f_goods_info.h"
+#include "ui/catalogue/f_goods_wh.h"
+#include "ui/members/f_member.h"
+#include "ui/members/f_member_wh.h"
+
 using namespace Qt::StringLiterals;
 
 namespace mv {
@@ -53,9 +59,12 @@ const QList<Command> &Commands()
                  T(u"登录"_s, u"确定注销码？"_s),
                  B(u"更换操作员"_s, u"确定更换操作员码？"_s)}),
             Open(u"Tt_mm"_s, none, {M(u"修改密码"_s), T(u"口令"_s), B(u"修改口令"_s)}, kFree),
-            Open(u"Tt_goods_info"_s, 2, {M(u"收费项目"_s), B(u"收费项目"_s)}, P1(u"收费项目"_s)),
+            Open(u"Tt_goods_info"_s,
+                 Tt_goods_info::Manage,
+                 {M(u"收费项目"_s), B(u"收费项目"_s)},
+                 P1(u"收费项目"_s)),
             Open(u"Tt_user_info"_s,
-                 2,
+                 Tt_user_info::Manage,
                  {M(u"用户管理"_s), B(u"员工管理"_s)},
                  P1(u"用户维护"_s, u"用户管理"_s)),
             Open(u"Tt_user_qx"_s, none, {M(u"权限管理"_s)}, P1(kRightsRight)),
@@ -63,7 +72,7 @@ const QList<Command> &Commands()
             Open(u"Tt_bfhf"_s, none, {M(u"备份恢复"_s), B(u"备份恢复"_s)}, P1(u"备份恢复"_s)),
             Open(u"Tt_csh"_s, none, {M(u"数据初始化"_s), B(u"数据初始化"_s)}, P1(u"数据初始化"_s)),
             Open(u"Tt_member"_s,
-                 1,
+                 Tt_member::Manage,
                  {M(u"会员管理"_s), B(u"会员管理"_s), B(u"会员管理 "_s)},
                  P1(u"会员管理"_s)),
             Open(u"Tt_member_gz"_s, 3, {M(u"会员跟踪"_s), B(u"会员跟踪"_s)}, P2(u"会员跟踪"_s)),
@@ -129,8 +138,14 @@ const QList<Command> &Commands()
             Open(u"Tt_qtsr"_s, none, {M(u"其它收入"_s)}, P1(u"其它收入"_s)),
             Open(u"Tt_qtzc"_s, none, {M(u"其它支出"_s)}, P1(u"其它支出"_s)),
             // The editors open straight on a new member / a new item.
-            Open(u"Tt_member_wh"_s, 3, {T(u"新增会员"_s), B(u"新增会员"_s)}, kFree),
-            Open(u"Tt_goods_wh"_s, 4, {T(u"新增收费项目"_s), B(u"新增项目"_s)}, kFree),
+            Open(u"Tt_member_wh"_s,
+                 Tt_member_wh::AddFromMainWindow,
+                 {T(u"新增会员"_s), B(u"新增会员"_s)},
+                 kFree),
+            Open(u"Tt_goods_wh"_s,
+                 Tt_goods_wh::AddFromMainWindow,
+                 {T(u"新增收费项目"_s), B(u"新增项目"_s)},
+                 kFree),
             Open(u"Tt_gyxt"_s, none, {M(u"关于系统"_s)}, kFree),
             Run(CommandAction::UserGuide, {M(u"使用帮助"_s)}),
             Run(CommandAction::Website, {M(u"官方网站"_s)}),

@@ -17,6 +17,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/datetime.h"
 #include "core/data/schema.h"
+#include "ui/admin/f_user_info.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
@@ -34,7 +35,7 @@ namespace {
 const QString kConnectFailed = u"连接失败"_s;
 const QString kUsersWindow = u"Tt_user_info"_s;
 // The users window opened as a picker for the login.
-constexpr int kUserPickerMode = 8;
+constexpr int kUserPickerMode = Tt_user_info::PickOnly;
 
 // The update file is a handful of digits; anything much larger is not it.
 constexpr qint64 kMaxVersionBody = 1024;

@@ -14,12 +14,12 @@ namespace mv {
 CategoryKind Tt_flwh::KindOfMode(int mode)
 {
     switch (mode) {
-    case 1:
-    case 4:
+    case Departments:
+    case DepartmentsOfUsers:
         return CategoryKind::Departments;
-    case 3:
+    case CustomerClasses:
         return CategoryKind::CustomerClasses;
-    case 8:
+    case Stores:
         return CategoryKind::Stores;
     default:
         return CategoryKind::ItemClasses;

@@ -26,6 +26,15 @@ class Tt_flwh : public Tt_base_1, public CategoryPicker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        Departments = 1,
+        CustomerClasses = 3,
+        DepartmentsOfUsers = 4,
+        ItemClasses = 5,
+        Stores = 8,
+    };
+
     Tt_flwh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_flwh() override;
 

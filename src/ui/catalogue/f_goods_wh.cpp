@@ -167,7 +167,7 @@ void Tt_goods_wh::fill()
 
 void Tt_goods_wh::chooseClass()
 {
-    Tt_flwh tree(context(), 5, this);
+    Tt_flwh tree(context(), Tt_flwh::ItemClasses, this);
     tree.exec();
     m_ui->cbbClass->refill();
     if (const std::optional<QString> picked = tree.pickedCategory())

@@ -241,13 +241,13 @@ void Tt_member::runOperation(const Operation &op)
 void Tt_member::openLevels()
 {
     // Levels are kept here even before the first member exists.
-    Tt_member_dj levels(context(), 1, this);
+    Tt_member_dj levels(context(), Tt_member_dj::Maintain, this);
     levels.exec();
 }
 
 void Tt_member::addMember()
 {
-    Tt_member_wh editor(context(), 1, this);
+    Tt_member_wh editor(context(), Tt_member_wh::Add, this);
     editor.exec();
     if (editor.saved())
         reload();
@@ -257,7 +257,7 @@ void Tt_member::changeMember()
 {
     if (grid()->currentRow() < 0)
         return;
-    Tt_member_wh editor(context(), 2, this);
+    Tt_member_wh editor(context(), Tt_member_wh::Change, this);
     editor.setMemberId(currentValue(u"memberid"_s).toLongLong());
     editor.exec();
     if (editor.saved())

@@ -31,7 +31,7 @@ QueryWindowSpec Tt_member_dj::Spec()
     spec.periodBar = false;
     spec.gridSize = QSize(640, 320);
     spec.buildSql = [](const QuerySearch &) {
-        return LevelListQuery();
+        return LevelList::All();
     };
     return spec;
 }
@@ -69,7 +69,7 @@ void Tt_member_dj::showEvent(QShowEvent *event)
 {
     QueryWindow::showEvent(event);
     // The picker stands on the first level, so Enter chooses at once.
-    if (mode() == 2)
+    if (mode() == Picker)
         grid()->view()->setFocus();
 }
 
@@ -85,14 +85,14 @@ void Tt_member_dj::rowActivated(int row)
 void Tt_member_dj::reload()
 {
     const int row = grid()->currentRow();
-    showStatement(LevelListQuery());
+    showStatement(LevelList::All());
     if (row >= 0 && row < grid()->rowCount())
         grid()->setCurrentRow(row);
 }
 
 void Tt_member_dj::addLevel()
 {
-    Tt_member_dj_wh editor(context(), 0, this);
+    Tt_member_dj_wh editor(context(), Tt_member_dj_wh::Add, this);
     editor.exec();
     if (editor.saved())
         reload();
@@ -102,7 +102,7 @@ void Tt_member_dj::changeLevel()
 {
     if (grid()->currentRow() < 0)
         return;
-    Tt_member_dj_wh editor(context(), 1, this);
+    Tt_member_dj_wh editor(context(), Tt_member_dj_wh::Change, this);
     editor.setLevelId(currentValue(u"id"_s).toLongLong());
     editor.exec();
     if (editor.saved())

@@ -54,7 +54,7 @@ void Tt_member_dj_wh::showEvent(QShowEvent *event)
 
 void Tt_member_dj_wh::load()
 {
-    if (mode() != 1)
+    if (mode() != Change)
         return;
     if (m_levelId == 0)
         if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
@@ -88,7 +88,7 @@ void Tt_member_dj_wh::save()
                            m_ui->cxtxtdt4->text(),
                            m_ui->cxchckbx1->isChecked()};
     try {
-        if (mode() == 1) {
+        if (mode() == Change) {
             UpdateLevel(context().db(), m_levelId, input);
             m_saved = true;
             context().prompt().info(this, kTip, u"会员等级修改成功"_s);

@@ -16,6 +16,9 @@ class Tt_member_dj_wh : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Add = 0, Change = 1 };
+
     Tt_member_dj_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_member_dj_wh() override;
 

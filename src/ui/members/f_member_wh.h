@@ -23,6 +23,9 @@ class Tt_member_wh : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int { Add = 1, Change = 2, AddFromMainWindow = 3 };
+
     Tt_member_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_member_wh() override;
 
@@ -36,7 +39,7 @@ public:
     }
     bool adding() const
     {
-        return mode() != 2;
+        return mode() != Change;
     }
     // Whether a save succeeded since the editor opened.
     bool saved() const

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,6 +27,21 @@ inline void ChooseByKey(QComboBox *list, int index)
     ASSERT_LT(index, list->count());
     list->setCurrentIndex(index - 1);
     QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex(), index);
+}
+
+// Chooses entry `index` of a drop-down list from its opened list, as the operator does: the list
+// drops down, the entry is highlighted and Enter takes it (the list reports it as activated).
+inline void ChooseFromPopup(QComboBox *list, int index)
+{
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, list->count());
+    list->showPopup();
+    QAbstractItemView *view = list->view();
+    ASSERT_TRUE(view->isVisible());
+    view->setCurrentIndex(view->model()->index(index, list->modelColumn(), list->rootModelIndex()));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_FALSE(view->isVisible());
     ASSERT_EQ(list->currentIndex(), index);
 }
 

@@ -14,9 +14,12 @@ namespace mv::test {
 
 // What a window test opens its windows in: a fresh copy of the shipped data file, a fake clock,
 // and scripted message boxes and file dialogs (an unexpected one fails the test). Fixtures
-// derived from it add their rows in SetUp().
+// derived from it add their rows in SetUp(). Windows that open the data file themselves (the
+// login, the main window) start with it closed.
 struct WindowFixture : ::testing::Test
 {
+    enum class Data { Open, Closed };
+
     TestHome home;
     FakeClock *clock = nullptr; // owned by ctx
     AppContext ctx;
@@ -24,7 +27,8 @@ struct WindowFixture : ::testing::Test
     ScriptedFileChooser *files = nullptr;
     RecordingDrawer *drawer = nullptr;
 
-    explicit WindowFixture(const QDateTime &now = QDateTime(QDate(2026, 5, 1), QTime(8, 0)))
+    explicit WindowFixture(const QDateTime &now = QDateTime(QDate(2026, 5, 1), QTime(8, 0)),
+                           Data data = Data::Open)
         : ctx(home.file(QStringLiteral("config.ini")), MakeClock(now, clock))
     {
         auto p = std::make_unique<ScriptedPrompt>();
@@ -36,7 +40,8 @@ struct WindowFixture : ::testing::Test
         auto d = std::make_unique<RecordingDrawer>();
         drawer = d.get();
         ctx.setDrawer(std::move(d));
-        home.openData(ctx.db());
+        if (data == Data::Open)
+            home.openData(ctx.db());
     }
 
 private:
