@@ -83,7 +83,7 @@ const QList<ColumnSpec> &Columns()
         {u"zpmc"_s, u"赠品名称"_s, F::Text, false, 180},
         {u"xfjf"_s, u"兑换积分比例"_s, F::Number, false, 100},
         {u"cb"_s, u"成本"_s, F::Money, false, 80},
-        {u"ydsl"_s, u"已兑数量"_s, F::Number, true, 80},
+        {u"ydsl"_s, u"已兑数量"_s, F::Integer, true, 80},
         {u"cbje"_s, u"成本金额"_s, F::Money, true, 90},
     };
     return columns;

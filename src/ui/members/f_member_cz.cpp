@@ -82,6 +82,7 @@ void Tt_member_cz::arrange()
     m_ui->cxlbl4->setVisible(conversion);
     m_ui->cxtxtdt1->setVisible(transfer);
     m_ui->cxclcdt1->setMaximumWidth(conversion ? 120 : 200);
+    m_ui->cxtxtdt1->setMinimumWidth(220);
     m_ui->cxlbl2->setBuddy(transfer ? m_ui->cxtxtdt1 : m_ui->cxclcdt1);
 
     // Amounts may be negative; counts are whole numbers.
