@@ -188,16 +188,16 @@ TEST(MemberTracking, OpeningQueriesAndDrillDown)
 TEST(MemberConsumption, SummaryLeavesOutMembersWhoseLinesCancel)
 {
     ReportFile f;
-    const SqlStatement today = MemberSalesSummary::ForPeriod(Today());
+    const SqlStatement today = MemberSalesSummary::Between(Today());
     EXPECT_EQ(f.rows(today, u"card"_s), u"B"_s);
     EXPECT_EQ(f.rows(today, u"xsje"_s), u"30"_s);
     EXPECT_EQ(f.rows(today, u"xssl"_s), u"1"_s);
     // Over both days A's earlier purchase counts.
-    const SqlStatement both = MemberSalesSummary::ForPeriod(DayPeriod(kEarlier, kToday));
+    const SqlStatement both = MemberSalesSummary::Between(DayPeriod(kEarlier, kToday));
     EXPECT_EQ(f.rows(both, u"card"_s), u"A,B"_s);
-    EXPECT_EQ(f.rows(MemberSalesSummary::ForCard(u"A"_s, DayPeriod(kEarlier, kToday)), u"xsje"_s),
+    EXPECT_EQ(f.rows(MemberSalesSummary::OfCard(u"A"_s, DayPeriod(kEarlier, kToday)), u"xsje"_s),
               u"10"_s);
-    EXPECT_EQ(f.rows(MemberSalesSummary::ForCard(u"A"_s, Today()), u"card"_s), QString());
+    EXPECT_EQ(f.rows(MemberSalesSummary::OfCard(u"A"_s, Today()), u"card"_s), QString());
 }
 
 TEST(MemberConsumption, DetailOpeningModes)

@@ -38,14 +38,14 @@ const QList<ColumnSpec> &Columns()
     return columns;
 }
 
-SqlStatement ForPeriod(const Period &period)
+SqlStatement Between(const Period &period)
 {
     SqlStatement st{SummarySql(kPeriod), {}};
     st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
     return st;
 }
 
-SqlStatement ForCard(const QString &card, const Period &period)
+SqlStatement OfCard(const QString &card, const Period &period)
 {
     SqlStatement st{SummarySql(u"card=:c and "_s + kPeriod), {}};
     st.bind(u"c"_s, card).bind(u"a"_s, period.start).bind(u"b"_s, period.end);

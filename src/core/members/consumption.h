@@ -16,9 +16,9 @@ namespace MemberSalesSummary {
 
 const QList<ColumnSpec> &Columns();
 // Every member of the period.
-SqlStatement ForPeriod(const Period &period);
+SqlStatement Between(const Period &period);
 // One member (by card) in the period: the list's "销售汇总".
-SqlStatement ForCard(const QString &card, const Period &period);
+SqlStatement OfCard(const QString &card, const Period &period);
 
 } // namespace MemberSalesSummary
 

@@ -51,7 +51,7 @@ Tt_member_cz::Tt_member_cz(AppContext &ctx, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_ui(std::make_unique<Ui::Tt_member_cz>())
 {
-    setMode(mode < 1 || mode > 6 ? 1 : mode);
+    setMode(mode < Recharge || mode > UseRecharge ? Recharge : mode);
     setObjectName(u"Tt_member_cz"_s);
     m_ui->setupUi(this);
     setHelpBox(u"会员管理"_s);
@@ -74,8 +74,8 @@ void Tt_member_cz::arrange()
     m_ui->cxlbl1->setFont(heading);
     m_ui->cxlbl2->setText(text.label);
 
-    const bool conversion = mode() == 4;
-    const bool transfer = mode() == 5;
+    const bool conversion = mode() == Conversion;
+    const bool transfer = mode() == Transfer;
     m_ui->cxclcdt1->setVisible(!transfer);
     m_ui->cxlbl3->setVisible(conversion);
     m_ui->cxclcdt2->setVisible(conversion);
@@ -86,7 +86,7 @@ void Tt_member_cz::arrange()
     m_ui->cxlbl2->setBuddy(transfer ? m_ui->cxtxtdt1 : m_ui->cxclcdt1);
 
     // Amounts may be negative; counts are whole numbers.
-    const QString number = mode() == 6 ? u"-?\\d{0,9}"_s : u"-?\\d{0,12}(\\.\\d{0,6})?"_s;
+    const QString number = mode() == UseRecharge ? u"-?\\d{0,9}"_s : u"-?\\d{0,12}(\\.\\d{0,6})?"_s;
     for (QLineEdit *box : {m_ui->cxclcdt1, m_ui->cxclcdt2}) {
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(number), box));
         box->setText(u"0"_s);
@@ -108,7 +108,7 @@ void Tt_member_cz::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     load();
-    QLineEdit *first = mode() == 5 ? m_ui->cxtxtdt1 : m_ui->cxclcdt1;
+    QLineEdit *first = mode() == Transfer ? m_ui->cxtxtdt1 : m_ui->cxclcdt1;
     first->setFocus();
     first->selectAll();
 }

@@ -20,6 +20,16 @@ class Tt_member_cz : public Tt_base_1
 {
     Q_OBJECT
 public:
+    // The opening modes: the operation, numbered as BalanceOperation.
+    enum Mode : int {
+        Recharge = 1,
+        PointsAdjust = 2,
+        CashReward = 3,
+        Conversion = 4,
+        Transfer = 5,
+        UseRecharge = 6,
+    };
+
     Tt_member_cz(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_member_cz() override;
 

@@ -5,6 +5,7 @@
 #include "core/members/tracking.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/windowopener.h"
+#include "ui/members/f_member_xs_detail.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -57,12 +58,12 @@ void Tt_member_gz::openingSearch()
     const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
     QVariant value;
     int m = mode();
-    if (m == 1 && opener)
+    if (m == FromMemberList && opener)
         value = opener->currentValue(u"memberid"_s);
-    else if (m == 5 && opener)
+    else if (m == FromGiftList && opener)
         value = opener->currentValue(u"zpmc"_s);
-    else if (m == 1 || m == 5)
-        m = 3; // no opener row to read: the day's journal
+    else if (m == FromMemberList || m == FromGiftList)
+        m = FromMainWindow; // no opener row to read: the day's journal
     showStatement(MemberTracking::OpeningQuery(m, period, value));
 }
 
@@ -75,7 +76,7 @@ void Tt_member_gz::rowActivated(int row)
     OpenWindow(context(),
                this,
                u"Tt_member_xs_detail"_s,
-               6,
+               Tt_member_xs_detail::FromTracking,
                {right, RefusalText(RefusalWording::Administrator, right)});
 }
 

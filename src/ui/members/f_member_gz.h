@@ -12,6 +12,15 @@ class Tt_member_gz : public QueryWindow
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        FromMemberList = 1,
+        FromSaleWindow = 2,
+        FromMainWindow = 3,
+        FromReturnWindow = 4,
+        FromGiftList = 5,
+    };
+
     Tt_member_gz(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();

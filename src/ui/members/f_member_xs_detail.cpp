@@ -50,12 +50,12 @@ void Tt_member_xs_detail::openingSearch()
     int m = mode();
     QVariant value;
     switch (m) {
-    case 2:
-    case 3:
+    case FromSummary:
+    case FromMemberList:
         if (opener)
             value = opener->currentValue(u"memberid"_s);
         break;
-    case 6:
+    case FromTracking:
         if (opener) {
             value = opener->currentValue(u"bseqid"_s);
             period = opener->period();
@@ -64,8 +64,8 @@ void Tt_member_xs_detail::openingSearch()
     default:
         break;
     }
-    if (!opener && (m == 2 || m == 3 || m == 6))
-        m = 1; // nobody to read a member or bill from: the day's lines
+    if (!opener && (m == FromSummary || m == FromMemberList || m == FromTracking))
+        m = FromMainWindow; // nobody to read a member or bill from: the day's lines
     setPeriod(period);
     showStatement(MemberSalesDetail::OpeningQuery(m, period, value));
 }

@@ -12,6 +12,16 @@ class Tt_member_xs_detail : public QueryWindow
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        FromMainWindow = 1,
+        FromSummary = 2,
+        FromMemberList = 3,
+        FromSaleWindow = 4,
+        FromReturnWindow = 5,
+        FromTracking = 6,
+    };
+
     Tt_member_xs_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();

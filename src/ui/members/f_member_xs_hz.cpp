@@ -5,6 +5,7 @@
 #include "core/admin/rights.h"
 #include "core/members/consumption.h"
 #include "ui/context/appcontext.h"
+#include "ui/members/f_member_xs_detail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +18,10 @@ QueryWindowSpec Tt_member_xs_hz::Spec()
     spec.columns = MemberSalesSummary::Columns();
     spec.countColumn = u"card"_s;
     const QString right = u"会员消费明细"_s;
-    spec.drillDown = DrillDown{
-        u"Tt_member_xs_detail"_s, 2, right, RefusalText(RefusalWording::Administrator, right)};
+    spec.drillDown = DrillDown{u"Tt_member_xs_detail"_s,
+                               Tt_member_xs_detail::FromSummary,
+                               right,
+                               RefusalText(RefusalWording::Administrator, right)};
     spec.gridSize = QSize(900, 440);
     return spec;
 }
@@ -31,7 +34,7 @@ Tt_member_xs_hz::Tt_member_xs_hz(AppContext &ctx, int mode, QWidget *parent)
 
 SqlStatement Tt_member_xs_hz::buildSql(const QuerySearch &search)
 {
-    return MemberSalesSummary::ForPeriod(search.period);
+    return MemberSalesSummary::Between(search.period);
 }
 
 void Tt_member_xs_hz::openingSearch()
@@ -40,11 +43,11 @@ void Tt_member_xs_hz::openingSearch()
     const Period period = DayPeriod(today, today);
     setPeriod(period);
     const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
-    if (mode() == 2 && opener)
+    if (mode() == FromMemberList && opener)
         showStatement(
-            MemberSalesSummary::ForCard(opener->currentValue(u"card"_s).toString(), period));
+            MemberSalesSummary::OfCard(opener->currentValue(u"card"_s).toString(), period));
     else
-        showStatement(MemberSalesSummary::ForPeriod(period));
+        showStatement(MemberSalesSummary::Between(period));
     if (auto *search = findChild<QPushButton *>(u"btn8"_s))
         search->setFocus();
 }

@@ -11,6 +11,12 @@ class Tt_member_xs_hz : public QueryWindow
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        FromMainWindow = 1,
+        FromMemberList = 2,
+    };
+
     Tt_member_xs_hz(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();

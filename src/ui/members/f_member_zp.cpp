@@ -60,7 +60,7 @@ void Tt_member_zp::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     QString card = m_card;
-    if (mode() == 1)
+    if (mode() == FromMemberList)
         if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
             card = list->currentValue(u"card"_s).toString();
     m_ui->cxtxtdt1->setText(card.trimmed());

@@ -18,6 +18,12 @@ class Tt_member_zp : public Tt_base_1, public MemberCardTaker
 {
     Q_OBJECT
 public:
+    // The opening modes.
+    enum Mode : int {
+        FromMemberList = 1,
+        FromSaleWindow = 2,
+    };
+
     Tt_member_zp(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_member_zp() override;
 

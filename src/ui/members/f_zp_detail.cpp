@@ -8,6 +8,7 @@
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/windowopener.h"
+#include "ui/members/f_member_gz.h"
 #include "ui/members/f_zp_wh.h"
 #include "ui/widgets/datagrid.h"
 
@@ -135,7 +136,7 @@ void Tt_zp_detail::openHistory()
     OpenWindow(context(),
                this,
                u"Tt_member_gz"_s,
-               5,
+               Tt_member_gz::FromGiftList,
                {right, RefusalText(RefusalWording::Administrator, right)});
 }
 
