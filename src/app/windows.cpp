@@ -25,6 +25,7 @@
 #include "ui/members/f_member_zp.h"
 #include "ui/members/f_zp_detail.h"
 #include "ui/members/f_zp_wh.h"
+#include "ui/pos/f_jcsz.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_bfhf>(registry, u"Tt_bfhf"_s);
     RegisterWindow<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     RegisterWindow<Tt_csh>(registry, u"Tt_csh"_s);
+    RegisterWindow<Tt_jcsz>(registry, u"Tt_jcsz"_s);
     RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);

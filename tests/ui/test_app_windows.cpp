@@ -38,9 +38,10 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_zp_wh"_s,
                                 u"Tt_member_gz"_s,
                                 u"Tt_member_xs_hz"_s,
-                                u"Tt_member_xs_detail"_s})
+                                u"Tt_member_xs_detail"_s,
+                                u"Tt_jcsz"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
-    EXPECT_FALSE(registry.has(u"Tt_jcsz"_s));
+    EXPECT_FALSE(registry.has(u"Tt_sale_gdqd"_s));
 }
 
 } // namespace

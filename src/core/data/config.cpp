@@ -250,6 +250,23 @@ Config::Rgb Config::posText() const
     return readRgb(u"ZTYANSE"_s, 0);
 }
 
+void Config::writeRgb(const QString &section, const Rgb &c)
+{
+    m_ini.writeString(section, u"HONGSE"_s, QString::number(c.red));
+    m_ini.writeString(section, u"LVSE"_s, QString::number(c.green));
+    m_ini.writeString(section, u"LANGSE"_s, QString::number(c.blue));
+}
+
+void Config::setPosBackground(const Rgb &c)
+{
+    writeRgb(u"YANSE"_s, c);
+}
+
+void Config::setPosText(const Rgb &c)
+{
+    writeRgb(u"ZTYANSE"_s, c);
+}
+
 QString Config::lookupMode(const QString &key) const
 {
     return m_ini.readString(kChaxun, key);

@@ -107,6 +107,8 @@ public:
     // [YANSE] and [ZTYANSE]: the sale window's background and text colours.
     Rgb posBackground() const;
     Rgb posText() const;
+    void setPosBackground(const Rgb &c);
+    void setPosText(const Rgb &c);
 
     // [CHAXUN]: a list window's last lookup mode ("" when none is stored).
     QString lookupMode(const QString &key) const;
@@ -115,6 +117,7 @@ public:
 private:
     bool readBool(const QString &section, const QString &key, bool def) const;
     Rgb readRgb(const QString &section, int def) const;
+    void writeRgb(const QString &section, const Rgb &c);
     Ini m_ini;
 };
 

@@ -27,6 +27,8 @@ class AppEvents : public QObject
 signals:
     // Schedule entries were saved or deleted.
     void scheduleChanged();
+    // The sale window's colours (config.ini [YANSE], [ZTYANSE]) were changed.
+    void posColoursChanged();
 };
 
 // Everything a window needs from the rest of the program. Built once by the program's entry and

@@ -15,16 +15,22 @@ Q_LOGGING_CATEGORY(lcFailure, "morvique.failure")
 
 } // namespace
 
-void ReportFailure(AppContext &ctx, QWidget *parent, const std::exception &failure)
+void ReportFailure(AppContext &ctx,
+                   QWidget *parent,
+                   const std::exception &failure,
+                   const QString &text)
 {
     if (const auto *e = dynamic_cast<const Error *>(&failure))
         qCCritical(lcFailure).noquote() << e->message();
     else
         qCCritical(lcFailure) << failure.what();
-    ctx.prompt().error(parent, kTip, kFailureText);
+    ctx.prompt().error(parent, kTip, text);
 }
 
-bool RunGuarded(AppContext &ctx, QWidget *parent, const std::function<void()> &work)
+bool RunGuarded(AppContext &ctx,
+                QWidget *parent,
+                const std::function<void()> &work,
+                const QString &failureText)
 {
     try {
         work();
@@ -32,7 +38,7 @@ bool RunGuarded(AppContext &ctx, QWidget *parent, const std::function<void()> &w
     } catch (const UserError &) {
         throw;
     } catch (const std::exception &e) {
-        ReportFailure(ctx, parent, e);
+        ReportFailure(ctx, parent, e, failureText);
     }
     return false;
 }

@@ -1,0 +1,82 @@
+#include "core/pos/heldslips.h"
+
+#include "core/data/datetime.h"
+#include "core/data/db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+namespace {
+
+QDateTime WholeSeconds(const QDateTime &t)
+{
+    QDateTime out = t;
+    out.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return out;
+}
+
+} // namespace
+
+bool HoldSlip(Db &db, const QDateTime &now, const QString &card)
+{
+    Transaction t(db);
+    if (!Query(db, u"select 1 from t_sale limit 1"_s).first())
+        return false;
+    Query(db,
+          u"insert into t_sale_gdqd (fsrq, goodsid, goods, spec, unit, company, store, color, "
+          "price, total, bqj, amount, bz, dpzk, cxyname, card, ywlx) "
+          "select :fsrq, goodsid, goods, spec, unit, company, store, color, price, total, bqj, "
+          "amount, bz, dpzk, cxyname, :card, '零售出库' from t_sale order by id"_s)
+        .bind(u"fsrq"_s, WholeSeconds(now))
+        .bind(u"card"_s, card.trimmed())
+        .exec();
+    db.exec(u"delete from t_sale"_s);
+    t.commit();
+    return true;
+}
+
+RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide)
+{
+    RetrievedSlip out;
+    Transaction t(db);
+    Query entry(db,
+                u"select card, cxyname from t_sale_gdqd where fsrq = :a "
+                "order by (coalesce(cxyname, '') = :g) desc, id limit 1"_s);
+    entry.bind(u"a"_s, heldAt).bind(u"g"_s, guide);
+    if (!entry.first())
+        return out;
+    out.card = entry.text(u"card"_s);
+    out.guide = entry.text(u"cxyname"_s);
+    Query(db,
+          u"insert into t_sale (goodsid, goods, spec, unit, company, cxyname, store, color, "
+          "price, total, bqj, amount, bz, dpzk) "
+          "select goodsid, goods, spec, unit, company, cxyname, store, color, price, total, bqj, "
+          "amount, bz, dpzk from t_sale_gdqd where fsrq = :a order by id"_s)
+        .bind(u"a"_s, heldAt)
+        .exec();
+    Query removed(db, u"delete from t_sale_gdqd where fsrq = :a"_s);
+    removed.bind(u"a"_s, heldAt).exec();
+    out.lines = int(removed.rowsAffected());
+    t.commit();
+    return out;
+}
+
+namespace HeldSlipList {
+
+SqlStatement All()
+{
+    return {u"select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd "
+            "group by fsrq, cxyname, jgcl, card order by fsrq"_s,
+            {}};
+}
+
+SqlStatement Lines(const QDateTime &heldAt)
+{
+    return {u"select * from t_sale_gdqd where fsrq = :a order by id"_s,
+            {{u"a"_s, DateTimeText(heldAt)}}};
+}
+
+} // namespace HeldSlipList
+
+} // namespace mv
