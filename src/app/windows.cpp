@@ -21,9 +21,16 @@
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/members/f_member.h"
+#include "ui/members/f_member_cz.h"
 #include "ui/members/f_member_dj.h"
 #include "ui/members/f_member_dj_wh.h"
+#include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/members/f_member_xs_detail.h"
+#include "ui/members/f_member_xs_hz.h"
+#include "ui/members/f_member_zp.h"
+#include "ui/members/f_zp_detail.h"
+#include "ui/members/f_zp_wh.h"
 #include "ui/pos/f_jcsz.h"
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_sale.h"
@@ -68,6 +75,13 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_qxjb>(registry, u"Tt_qxjb"_s);
     RegisterWindow<Tt_qxjb_detail>(registry, u"Tt_qxjb_detail"_s);
     RegisterWindow<Tt_sale>(registry, u"Tt_sale"_s);
+    RegisterWindow<Tt_member_cz>(registry, u"Tt_member_cz"_s);
+    RegisterWindow<Tt_member_zp>(registry, u"Tt_member_zp"_s);
+    RegisterWindow<Tt_zp_detail>(registry, u"Tt_zp_detail"_s);
+    RegisterWindow<Tt_zp_wh>(registry, u"Tt_zp_wh"_s);
+    RegisterWindow<Tt_member_gz>(registry, u"Tt_member_gz"_s);
+    RegisterWindow<Tt_member_xs_hz>(registry, u"Tt_member_xs_hz"_s);
+    RegisterWindow<Tt_member_xs_detail>(registry, u"Tt_member_xs_detail"_s);
 }
 
 } // namespace mv

@@ -67,4 +67,21 @@ qint64 AddBill(Db &db,
     return bseqid;
 }
 
+BalanceInput Balance(BalanceOperation operation,
+                     const QString &card,
+                     const QString &amount,
+                     const QString &money,
+                     const QString &toCard,
+                     bool allowShortPoints)
+{
+    BalanceInput in;
+    in.operation = operation;
+    in.card = card;
+    in.amount = amount;
+    in.money = money;
+    in.toCard = toCard;
+    in.allowShortPoints = allowShortPoints;
+    return in;
+}
+
 } // namespace mv::test

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/data/db.h"
+#include "core/members/recharge.h"
 
 namespace mv::test {
 
@@ -39,5 +40,13 @@ qint64 AddBill(Db &db,
                const QDateTime &fsrq,
                qint64 userid,
                const QList<BillLine> &lines);
+
+// The input of a balance operation with the boxes the operation reads.
+BalanceInput Balance(BalanceOperation operation,
+                     const QString &card,
+                     const QString &amount = {},
+                     const QString &money = {},
+                     const QString &toCard = {},
+                     bool allowShortPoints = false);
 
 } // namespace mv::test

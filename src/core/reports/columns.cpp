@@ -38,6 +38,8 @@ QString FormatValue(const QVariant &value, ColumnFormat format)
     }
     case ColumnFormat::Flag:
         return value.toDouble() != 0.0 ? u"√"_s : QString();
+    case ColumnFormat::Percent:
+        return Fixed(value.toDouble(), 2) + u'%';
     }
     return value.toString();
 }
@@ -52,7 +54,7 @@ QString FormatSum(double sum, ColumnFormat format)
 bool IsNumeric(ColumnFormat format)
 {
     return format == ColumnFormat::Integer || format == ColumnFormat::Money
-           || format == ColumnFormat::Number;
+           || format == ColumnFormat::Number || format == ColumnFormat::Percent;
 }
 
 double TableData::sum(int column) const

@@ -17,6 +17,7 @@ enum class ColumnFormat {
     Date,     // "yyyy-MM-dd"
     DateTime, // "yyyy-MM-dd hh:mm:ss"
     Flag,     // yes/no column: "√" or empty
+    Percent,  // a rate already in percent: "0.00%"
 };
 
 struct ColumnSpec

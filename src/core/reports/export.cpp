@@ -75,6 +75,8 @@ QString FormatName(ColumnFormat format)
         return u"datetime"_s;
     case ColumnFormat::Flag:
         return u"flag"_s;
+    case ColumnFormat::Percent:
+        return u"percent"_s;
     }
     return u"text"_s;
 }

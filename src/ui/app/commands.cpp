@@ -6,7 +6,10 @@
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_goods_wh.h"
 #include "ui/members/f_member.h"
+#include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/members/f_member_xs_detail.h"
+#include "ui/members/f_member_xs_hz.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,13 +78,16 @@ const QList<Command> &Commands()
                  Tt_member::Manage,
                  {M(u"会员管理"_s), B(u"会员管理"_s), B(u"会员管理 "_s)},
                  P1(u"会员管理"_s)),
-            Open(u"Tt_member_gz"_s, 3, {M(u"会员跟踪"_s), B(u"会员跟踪"_s)}, P2(u"会员跟踪"_s)),
+            Open(u"Tt_member_gz"_s,
+                 Tt_member_gz::FromMainWindow,
+                 {M(u"会员跟踪"_s), B(u"会员跟踪"_s)},
+                 P2(u"会员跟踪"_s)),
             Open(u"Tt_member_xs_hz"_s,
-                 1,
+                 Tt_member_xs_hz::FromMainWindow,
                  {M(u"会员消费汇总"_s), B(u"会员排行"_s)},
                  P2(u"会员消费汇总"_s)),
             Open(u"Tt_member_xs_detail"_s,
-                 1,
+                 Tt_member_xs_detail::FromMainWindow,
                  {M(u"会员消费明细"_s), B(u"会员明细"_s)},
                  P2(u"会员消费明细"_s)),
             Open(u"Tt_sale"_s,

@@ -32,8 +32,12 @@ bool PassGate(AppContext &ctx, QWidget *parent, const RightGate &gate)
     return held;
 }
 
-std::unique_ptr<QDialog>
-OpenWindow(AppContext &ctx, QWidget *parent, const QString &name, int mode, const RightGate &gate)
+std::unique_ptr<QDialog> OpenWindow(AppContext &ctx,
+                                    QWidget *parent,
+                                    const QString &name,
+                                    int mode,
+                                    const RightGate &gate,
+                                    const std::function<void(QDialog *)> &prepare)
 {
     if (!PassGate(ctx, parent, gate))
         return nullptr;
@@ -43,6 +47,8 @@ OpenWindow(AppContext &ctx, QWidget *parent, const QString &name, int mode, cons
         ctx.prompt().info(parent, kTip, u"该功能暂不可用"_s);
         return nullptr;
     }
+    if (prepare)
+        prepare(window.get());
     window->exec();
     return window;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -24,9 +25,14 @@ struct RightGate
 bool PassGate(AppContext &ctx, QWidget *parent, const RightGate &gate);
 
 // Opens the window registered as `name` modally over `parent` with opening mode `mode`, behind
-// `gate`. Returns the window once it has closed, so the caller can read what it chose; null when
-// the operator was refused or the window is not installed (which it says).
-std::unique_ptr<QDialog>
-OpenWindow(AppContext &ctx, QWidget *parent, const QString &name, int mode, const RightGate &gate);
+// `gate`. `prepare`, when given, gets the window before it runs (to hand it what it works on).
+// Returns the window once it has closed, so the caller can read what it chose; null when the
+// operator was refused or the window is not installed (which it says).
+std::unique_ptr<QDialog> OpenWindow(AppContext &ctx,
+                                    QWidget *parent,
+                                    const QString &name,
+                                    int mode,
+                                    const RightGate &gate,
+                                    const std::function<void(QDialog *)> &prepare = {});
 
 } // namespace mv

@@ -17,8 +17,13 @@
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
+#include "ui/members/f_member_cz.h"
 #include "ui/members/f_member_dj.h"
+#include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_wh.h"
+#include "ui/members/f_member_xs_detail.h"
+#include "ui/members/f_member_xs_hz.h"
+#include "ui/members/f_member_zp.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -93,18 +98,19 @@ void Tt_member::buildPanel()
     const QString mx = u"会员消费明细"_s;
     const QString gz = u"会员跟踪"_s;
     const QString cz = u"Tt_member_cz"_s;
-    opens({u"销售汇总"_s, u"Tt_member_xs_hz"_s, 2, hz, false});
+    opens({u"销售汇总"_s, u"Tt_member_xs_hz"_s, Tt_member_xs_hz::FromMemberList, hz, false});
     button(u"会员选择"_s, &Tt_member::pick);
-    opens({u"销售明细"_s, u"Tt_member_xs_detail"_s, 3, mx, false});
+    opens(
+        {u"销售明细"_s, u"Tt_member_xs_detail"_s, Tt_member_xs_detail::FromMemberList, mx, false});
     button(u"会员等级"_s, &Tt_member::openLevels);
-    opens({u"会员赠品"_s, u"Tt_member_zp"_s, 1, {}, false});
-    opens({u"会员充值"_s, cz, 1, {}, true});
-    opens({u"积分转换"_s, cz, 4, {}, true});
-    opens({u"积分调整"_s, cz, 2, {}, true});
-    opens({u"现金奖励"_s, cz, 3, {}, true});
-    opens({u"会员过户"_s, cz, 5, {}, true});
-    opens({u"会员跟踪"_s, u"Tt_member_gz"_s, 1, gz, false});
-    opens({u"次数充值"_s, cz, 6, {}, true});
+    opens({u"会员赠品"_s, u"Tt_member_zp"_s, Tt_member_zp::FromMemberList, {}, false});
+    opens({u"会员充值"_s, cz, Tt_member_cz::Recharge, {}, true});
+    opens({u"积分转换"_s, cz, Tt_member_cz::Conversion, {}, true});
+    opens({u"积分调整"_s, cz, Tt_member_cz::PointsAdjust, {}, true});
+    opens({u"现金奖励"_s, cz, Tt_member_cz::CashReward, {}, true});
+    opens({u"会员过户"_s, cz, Tt_member_cz::Transfer, {}, true});
+    opens({u"会员跟踪"_s, u"Tt_member_gz"_s, Tt_member_gz::FromMemberList, gz, false});
+    opens({u"次数充值"_s, cz, Tt_member_cz::UseRecharge, {}, true});
     column->addSpacing(8);
     button(u"新增"_s, &Tt_member::addMember);
     button(u"修改"_s, &Tt_member::changeMember);
@@ -222,8 +228,19 @@ void Tt_member::runOperation(const Operation &op)
         context().prompt().info(this, kTip, StoppedText(currentValue(u"card"_s).toString()));
         return;
     }
-    if (OpenWindow(context(), this, op.window, op.mode, {}))
-        reload();
+    const std::unique_ptr<QDialog> window = OpenWindow(context(), this, op.window, op.mode, {});
+    if (!window)
+        return;
+    // After a transfer the list shows the receiving member.
+    const auto *balances = qobject_cast<const Tt_member_cz *>(window.get());
+    if (balances && window->result() == QDialog::Accepted
+        && balances->shownCard() != currentValue(u"card"_s).toString()) {
+        showStatement(MemberList::Search(0, balances->shownCard(), true));
+        if (grid()->rowCount() > 0)
+            grid()->setCurrentRow(0);
+        return;
+    }
+    reload();
 }
 
 void Tt_member::openLevels()

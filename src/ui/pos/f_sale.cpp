@@ -38,8 +38,8 @@
 #include "ui/context/windowregistry.h"
 #include "ui/pos/f_lsjs.h"
 #include "ui/widgets/datagrid.h"
-#include "ui/widgets/formwait.h"
 #include "ui/widgets/fielderrors.h"
+#include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
 
 using namespace Qt::StringLiterals;
@@ -880,7 +880,11 @@ void Tt_sale::settleByUseCount()
 
 void Tt_sale::openNamed(const QString &name, int mode, const QString &right, const QString &refusal)
 {
-    OpenWindow(context(), this, name, mode, {right, refusal});
+    // A window working on the slip's member (the gift redemption) gets the card.
+    OpenWindow(context(), this, name, mode, {right, refusal}, [this](QDialog *w) {
+        if (auto *taker = dynamic_cast<MemberCardTaker *>(w))
+            taker->setMemberCard(card());
+    });
     // Held slips, returns, settlements and the like change the slip behind the window's back.
     reloadSlip();
     refreshHeldNotice();
@@ -929,7 +933,9 @@ void Tt_sale::holdSlip()
 void Tt_sale::takeRetrievedSlip(const QString &card, const QString &guide)
 {
     std::optional<SlipMember> member;
-    guarded([&] { member = MemberByCard(context().db(), card); });
+    guarded([&] {
+        member = MemberByCard(context().db(), card);
+    });
     showMember(member);
     m_guide->setText(guide);
     reloadSlip();

@@ -123,4 +123,16 @@ public:
     virtual std::optional<QString> pickedCustomer() const = 0;
 };
 
+// A window that works on the member of its opener's card box: the gift redemption Tt_member_zp
+// in mode 2, opened by the sale window's "会员赠品". The opener gives the card before exec():
+//     auto w = ctx.windows().create(u"Tt_member_zp"_s, ctx, 2, this);
+//     dynamic_cast<MemberCardTaker *>(w.get())->setMemberCard(cardBox->text());
+//     w->exec();
+class MemberCardTaker
+{
+public:
+    virtual ~MemberCardTaker() = default;
+    virtual void setMemberCard(const QString &card) = 0;
+};
+
 } // namespace mv
