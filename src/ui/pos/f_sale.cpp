@@ -34,6 +34,7 @@
 #include "ui/catalogue/f_xg.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
 #include "ui/context/windowregistry.h"
 #include "ui/pos/f_lsjs.h"
