@@ -107,6 +107,8 @@ SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value)
         st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
         break;
     }
+    // In the order the bills were posted, whatever index the plan takes.
+    st.sql += u" order by fsrq, bseqid"_s;
     return st;
 }
 

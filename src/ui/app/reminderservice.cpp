@@ -32,7 +32,8 @@ void ReminderService::tick(QWidget *window)
         return;
 
     m_sounds.playReminderSound();
-    std::unique_ptr<QDialog> popup = m_ctx.windows().create(u"Tt_rc"_s, m_ctx, Tt_rc::Reminder, window);
+    std::unique_ptr<QDialog> popup =
+        m_ctx.windows().create(u"Tt_rc"_s, m_ctx, Tt_rc::Reminder, window);
     if (!popup)
         return;
     if (auto *schedule = qobject_cast<Tt_rc *>(popup.get())) {
