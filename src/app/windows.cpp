@@ -35,6 +35,7 @@
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
+#include "ui/pos/f_sale_wm.h"
 #include "ui/reports/f_sale_ls_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_jcsz>(registry, u"Tt_jcsz"_s);
     RegisterWindow<Tt_sale_gdqd>(registry, u"Tt_sale_gdqd"_s);
     RegisterWindow<Tt_mecx>(registry, u"Tt_mecx"_s);
+    RegisterWindow<Tt_sale_wm>(registry, u"Tt_sale_wm"_s);
     RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);

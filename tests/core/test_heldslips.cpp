@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/heldslips.h"
+#include "core/pos/nocode.h"
 #include "core/pos/promotion.h"
 #include "testhome.h"
 
@@ -158,5 +159,65 @@ TEST_F(SlipFixture, PromotionBoxesMustBeNumbers)
     EXPECT_EQ(amounts(), (QList<double>{250}));
     // Empty boxes count as 1: every line of at least 1 loses 1 per full yuan.
     EXPECT_EQ(ApplyPromotion(db, {u""_s, u"0"_s}), 1);
+    EXPECT_EQ(amounts(), (QList<double>{0}));
+}
+
+// An unknown name enters the item with its pinyin code and both price rows, adding no line; the
+// second confirm sells it at the typed quantity and price with the typed remark.
+TEST_F(SlipFixture, NoCodeSaleEntersTheItemThenSellsIt)
+{
+    const NoCodeInput input{u" 头皮护理 "_s, u"2"_s, u"15.5"_s, u"老顾客"_s};
+    const NoCodeResult created = NoCodeSale(db, input);
+    EXPECT_TRUE(created.itemCreated);
+    EXPECT_EQ(count(u"t_sale"_s), 0);
+    Query item(db, u"select goods, pym from t_goods_info where goodsid = :g"_s);
+    item.bind(u"g"_s, created.goodsid);
+    ASSERT_TRUE(item.first());
+    EXPECT_EQ(item.text(u"goods"_s), u"头皮护理"_s);
+    EXPECT_EQ(item.text(u"pym"_s), u"tphl"_s);
+    item.finish();
+    Query prices(db, u"select jgcl, price from t_goods_price where goodsid = :g order by jgcl"_s);
+    prices.bind(u"g"_s, created.goodsid).exec();
+    QStringList rows;
+    while (prices.next())
+        rows << prices.text(u"jgcl"_s) + u'=' + QString::number(prices.real(u"price"_s));
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.contains(u"零售价=15.5"_s));
+    EXPECT_TRUE(rows.contains(u"会员价=15.5"_s));
+
+    const NoCodeResult sold = NoCodeSale(db, input);
+    EXPECT_FALSE(sold.itemCreated);
+    EXPECT_EQ(sold.goodsid, created.goodsid);
+    EXPECT_EQ(sold.priceText, u"15.5"_s);
+    EXPECT_EQ(amounts(), (QList<double>{31}));
+    Query line(db, u"select total, bz, dpzk from t_sale"_s);
+    ASSERT_TRUE(line.first());
+    EXPECT_DOUBLE_EQ(line.real(u"total"_s), 2);
+    EXPECT_EQ(line.text(u"bz"_s), u"老顾客"_s);
+    EXPECT_EQ(line.integer(u"dpzk"_s), 100);
+}
+
+TEST_F(SlipFixture, NoCodeSaleRefusesBadBoxesAndWritesNothing)
+{
+    const struct
+    {
+        NoCodeInput input;
+        const char16_t *field;
+    } cases[] = {
+        {{u"  "_s, u"1"_s, u"1"_s, {}}, u"name"},
+        {{u"洗剪吹"_s, u"两"_s, u"1"_s, {}}, u"quantity"},
+        {{u"洗剪吹"_s, u"1"_s, u"1元"_s, {}}, u"price"},
+    };
+    for (const auto &c : cases) {
+        try {
+            NoCodeSale(db, c.input);
+            ADD_FAILURE() << "accepted " << c.input.name.toStdString();
+        } catch (const FieldError &e) {
+            EXPECT_EQ(e.field(), QString::fromUtf16(c.field));
+        }
+    }
+    EXPECT_EQ(count(u"t_sale"_s), 0);
+    // Empty quantity and price: one at 0.
+    NoCodeSale(db, {u"洗剪吹"_s, {}, {}, {}});
     EXPECT_EQ(amounts(), (QList<double>{0}));
 }

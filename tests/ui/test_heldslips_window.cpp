@@ -10,6 +10,7 @@
 #include "core/pos/heldslips.h"
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_sale_gdqd.h"
+#include "ui/pos/f_sale_wm.h"
 #include "ui/widgets/datagrid.h"
 #include "windowfixture.h"
 
@@ -123,6 +124,34 @@ TEST_F(PosDialogs, PromotionBoxesFillAndRefuse)
     Query q(ctx.db(), u"select amount from t_sale"_s);
     ASSERT_TRUE(q.first());
     EXPECT_DOUBLE_EQ(q.real(u"amount"_s), 250);
+}
+
+// The no-code sale by keyboard: name, Enter, quantity, Enter, price, Enter to "确定", Enter. The
+// first confirm enters the new item and keeps the dialog; the second adds the line, shows its
+// price on the customer display and closes.
+TEST_F(PosDialogs, NoCodeSaleByKeyboard)
+{
+    Tt_sale_wm w(ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const auto type = [&](const QString &text) {
+        if (text.at(0).unicode() < 128)
+            QTest::keyClicks(w.focusWidget(), text);
+        else
+            qobject_cast<QLineEdit *>(w.focusWidget())->insert(text);
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    };
+    type(u"头皮护理"_s);
+    type(u"2"_s);
+    type(u"15"_s);
+    ASSERT_EQ(w.focusWidget()->objectName(), u"btnOk"_s);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible()) << "the new item is entered first";
+    EXPECT_EQ(count(u"t_sale"_s), 0);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(count(u"t_sale"_s), 1);
+    EXPECT_EQ(display->calls, QStringList{u"send 1 15"_s});
 }
 
 } // namespace

@@ -36,7 +36,7 @@ Tt_mecx::Tt_mecx(AppContext &ctx, QWidget *parent)
     }
     auto *ok = new QPushButton(u"确定(F2)"_s, this);
     ok->setObjectName(u"btnOk"_s);
-    ok->setAutoDefault(false);
+    ok->setAutoDefault(true); // Enter on it confirms
     auto *cancel = new QPushButton(u"取消(Esc)"_s, this);
     cancel->setObjectName(u"btnCancel"_s);
     cancel->setAutoDefault(false);
