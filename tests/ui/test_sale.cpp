@@ -15,6 +15,7 @@
 
 #include "builders.h"
 #include "clicks.h"
+#include "core/admin/password.h"
 #include "core/data/config.h"
 #include "core/pos/slip.h"
 #include "modal.h"
@@ -22,6 +23,7 @@
 #include "ui/catalogue/f_xg.h"
 #include "ui/context/windowregistry.h"
 #include "ui/members/f_member.h"
+#include "ui/pos/f_jfjs.h"
 #include "ui/pos/f_lsjs.h"
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
@@ -657,6 +659,116 @@ TEST_F(SaleWindow, HoldWithF2AndRetrieveWithF3)
     EXPECT_EQ(text(*w, u"edtCard"_s), u"A1"_s);
     EXPECT_EQ(text(*w, u"lblTotal"_s), u"8.50"_s);
     EXPECT_FALSE(held->isVisible());
+}
+
+// "积分结算": the dialog shows the total and the points to deduct; a wrong consumption password
+// clears the box and keeps the dialog, the right one posts the slip and resets the window.
+TEST_F(SaleWindow, SettlementByPointsWithAWrongThenTheRightPassword)
+{
+    Query(ctx.db(), u"update t_member set jf = 100, xfmm = :h where card = 'A1'"_s)
+        .bind(u"h"_s, HashPassword(u"123"_s))
+        .exec();
+    ctx.db().exec(u"update t_jbsz set TIAOMAQIANG=1, ZHENGDAN=1, ZHENGDANJIFEN=1, "
+                  "ZHENGDANBEISHU=1"_s);
+    auto w = open();
+    QLineEdit *code = find(*w, u"edtCode"_s);
+    test::AnswerNextModal<Tt_member>([](Tt_member *list) {
+        QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+    });
+    QTest::keyClick(find(*w, u"edtMember"_s), Qt::Key_Return);
+    backTo(w.get());
+    QTest::keyClicks(code, u"6901"_s);
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_EQ(slipLines(), 1);
+
+    bool answered = false;
+    test::AnswerNextModal<Tt_jfjs>([&](Tt_jfjs *dlg) {
+        backTo(dlg);
+        EXPECT_EQ(text(*dlg, u"edtTotal"_s), u"8.50"_s);
+        EXPECT_EQ(text(*dlg, u"edtDeducted"_s), u"8"_s);
+        QLineEdit *password = find(*dlg, u"edtPassword"_s);
+        EXPECT_TRUE(password->hasFocus());
+        prompt->expect(
+            test::ScriptedPrompt::Kind::Info, u"提示"_s, u"消费密码输入错误，请重新输入"_s);
+        QTest::keyClicks(password, u"999"_s);
+        QTest::keyClick(password, Qt::Key_Return);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_TRUE(dlg->isVisible());
+        backTo(dlg);
+        QTest::keyClicks(password, u"123"_s);
+        QTest::keyClick(password, Qt::Key_F2);
+        answered = true;
+    });
+    QTest::mouseClick(find<QPushButton>(*w, u"btn_积分结算"_s), Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    backTo(w.get());
+
+    Query bill(ctx.db(), u"select jfjs, ssje from t_bill_header"_s);
+    ASSERT_TRUE(bill.first());
+    EXPECT_DOUBLE_EQ(bill.real(u"jfjs"_s), 8);
+    EXPECT_DOUBLE_EQ(bill.real(u"ssje"_s), 0);
+    bill.finish();
+    Query member(ctx.db(), u"select jf from t_member where card = 'A1'"_s);
+    ASSERT_TRUE(member.first());
+    EXPECT_DOUBLE_EQ(member.real(u"jf"_s), 92);
+    member.finish();
+    EXPECT_EQ(slipLines(), 0);
+    EXPECT_EQ(text(*w, u"edtCard"_s), QString());
+    EXPECT_EQ(text(*w, u"lblLastTotal"_s), u"0"_s);
+    EXPECT_TRUE(display->calls.filter(u"send 4"_s).isEmpty()) << "nothing shown";
+    EXPECT_TRUE(receipts->printed.isEmpty()) << "nothing printed";
+}
+
+// "消费次数结算" takes exactly one use for a slip of two lines; a member with one use settles once
+// and is refused the next time.
+TEST_F(SaleWindow, SettlementByUseCountTakesOneUse)
+{
+    Query(ctx.db(), u"update t_member set kycs = 1, xfmm = :h where card = 'A1'"_s)
+        .bind(u"h"_s, HashPassword(u"123"_s))
+        .exec();
+    ctx.db().exec(u"update t_jbsz set TIAOMAQIANG=1"_s);
+    auto w = open();
+    QLineEdit *code = find(*w, u"edtCode"_s);
+    const auto pickMemberAndScan = [&] {
+        test::AnswerNextModal<Tt_member>([](Tt_member *list) {
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+        });
+        QTest::keyClick(find(*w, u"edtMember"_s), Qt::Key_Return);
+        backTo(w.get());
+        for (const QString &barcode : {u"6901"_s, u"6902"_s}) {
+            QTest::keyClicks(code, barcode);
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+    };
+    pickMemberAndScan();
+    ASSERT_EQ(slipLines(), 2);
+    bool answered = false;
+    test::AnswerNextModal<Tt_jfjs>([&](Tt_jfjs *dlg) {
+        backTo(dlg);
+        EXPECT_EQ(dlg->objectName(), u"Tt_xfcsjs"_s);
+        EXPECT_EQ(text(*dlg, u"edtDeducted"_s), u"1"_s);
+        QLineEdit *password = find(*dlg, u"edtPassword"_s);
+        QTest::keyClicks(password, u"123"_s);
+        QTest::keyClick(password, Qt::Key_F2);
+        answered = true;
+    });
+    QTest::mouseClick(find<QPushButton>(*w, u"btn_消费次数结算"_s), Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    backTo(w.get());
+    Query member(ctx.db(), u"select kycs, xfcs from t_member where card = 'A1'"_s);
+    ASSERT_TRUE(member.first());
+    EXPECT_EQ(member.integer(u"kycs"_s), 0);
+    EXPECT_EQ(member.integer(u"xfcs"_s), 1);
+    member.finish();
+    EXPECT_EQ(slipLines(), 0);
+
+    pickMemberAndScan();
+    prompt->expect(test::ScriptedPrompt::Kind::Info,
+                   u"提示"_s,
+                   u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s);
+    QTest::mouseClick(find<QPushButton>(*w, u"btn_消费次数结算"_s), Qt::LeftButton);
+    EXPECT_EQ(slipLines(), 2);
 }
 
 } // namespace

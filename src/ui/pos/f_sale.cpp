@@ -37,6 +37,7 @@
 #include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
 #include "ui/context/windowregistry.h"
+#include "ui/pos/f_jfjs.h"
 #include "ui/pos/f_lsjs.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/fielderrors.h"
@@ -822,11 +823,8 @@ void Tt_sale::kickDrawer()
     }
 }
 
-void Tt_sale::checkout()
+SaleSlipInfo Tt_sale::slipInfo() const
 {
-    reloadSlip();
-    if (m_lines == 0)
-        return;
     SaleSlipInfo slip;
     slip.total = m_total->text();
     slip.card = card();
@@ -838,6 +836,15 @@ void Tt_sale::checkout()
     slip.printReceipt = printReceipt();
     slip.openDrawer = openDrawer();
     slip.announce = m_voice->isChecked();
+    return slip;
+}
+
+void Tt_sale::checkout()
+{
+    reloadSlip();
+    if (m_lines == 0)
+        return;
+    const SaleSlipInfo slip = slipInfo();
     Tt_lsjs dialog(context(), slip, this);
     dialog.exec();
     if (const std::optional<CheckoutOutcome> &done = dialog.outcome())
@@ -855,7 +862,7 @@ void Tt_sale::settleByPoints()
     try {
         guarded([&] {
             CheckPointsSettlement(context().db(), card(), m_total->text().toDouble());
-            openNamed(u"Tt_jfjs"_s, 0, {}, {});
+            settle(Tt_jfjs::Kind::Points);
         });
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
@@ -871,12 +878,25 @@ void Tt_sale::settleByUseCount()
     try {
         guarded([&] {
             CheckUseCountSettlement(context().db(), card());
-            openNamed(u"Tt_xfcsjs"_s, 0, {}, {});
+            settle(Tt_jfjs::Kind::UseCount);
         });
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         m_member->setFocus();
     }
+}
+
+// Opens the settlement dialog of `kind`; after a posting the window is ready for the next customer
+// (the last-bill labels read 0).
+void Tt_sale::settle(Tt_jfjs::Kind kind)
+{
+    Tt_jfjs dialog(context(), slipInfo(), kind, this);
+    dialog.exec();
+    if (dialog.posted())
+        resetAfterPosting(u"0"_s, u"0"_s);
+    else
+        reloadSlip();
+    m_code->setFocus();
 }
 
 void Tt_sale::openNamed(const QString &name, int mode, const QString &right, const QString &refusal)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/context/f_base_1.h"
+#include "ui/pos/f_jfjs.h"
 
 class QCheckBox;
 class QComboBox;
@@ -75,6 +76,8 @@ private:
     void checkout();
     void kickDrawer();
     void holdSlip();
+    void settle(Tt_jfjs::Kind kind);
+    SaleSlipInfo slipInfo() const;
     void takeRetrievedSlip(const QString &card, const QString &guide);
     void refreshHeldNotice();
     void settleByPoints();
