@@ -111,7 +111,6 @@ Tt_jcsz::Tt_jcsz(AppContext &ctx, int mode, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
-    resize(720, 560);
 
     load();
 }

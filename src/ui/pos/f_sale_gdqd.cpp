@@ -75,7 +75,9 @@ Tt_sale_gdqd::Tt_sale_gdqd(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    resize(1000, 460);
+    // The dialog takes the size of its layout: the grids ask for room for their columns.
+    m_list->setMinimumSize(360, 340);
+    m_lines->setMinimumSize(720, 340);
 
     connect(m_retrieve, &QPushButton::clicked, this, &Tt_sale_gdqd::retrieve);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
