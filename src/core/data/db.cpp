@@ -1,5 +1,6 @@
 #include "core/data/db.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QAtomicInteger>
@@ -60,6 +61,28 @@ Query &Db::prepared(const QString &sql)
         it->second->finish();
     }
     return *it->second;
+}
+
+void Db::setCancelFlag(const std::atomic<bool> *flag)
+{
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(u"no SQLite handle to watch for cancelling"_s);
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    // Checked every few thousand virtual machine steps: well under a millisecond apart.
+    constexpr int kSteps = 4000;
+    if (!flag) {
+        sqlite3_progress_handler(sqlite, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        sqlite,
+        kSteps,
+        [](void *f) -> int {
+            return static_cast<const std::atomic<bool> *>(f)->load(std::memory_order_relaxed) ? 1
+                                                                                              : 0;
+        },
+        const_cast<std::atomic<bool> *>(flag));
 }
 
 void Db::close()
@@ -367,7 +390,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
 
 Query &Query::exec()
 {
-    m_columns.clear();
+    // The column positions stay from the previous run: the statement is the same.
     if (!m_query.exec())
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
     return *this;
@@ -386,8 +409,13 @@ int Query::column(const QString &name) const
         const QSqlRecord record = m_query.record();
         for (int i = record.count() - 1; i >= 0; --i)
             m_columns.insert(record.fieldName(i).toLower(), i);
+        // The names as the result spells them too: most reads ask for them so, and then find
+        // them without lower-casing the name first.
+        for (int i = record.count() - 1; i >= 0; --i)
+            m_columns.insert(record.fieldName(i), m_columns.value(record.fieldName(i).toLower()));
     }
-    const int idx = m_columns.value(name.toLower(), -1);
+    auto it = m_columns.constFind(name);
+    const int idx = it != m_columns.cend() ? *it : m_columns.value(name.toLower(), -1);
     if (idx < 0)
         throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
     return idx;

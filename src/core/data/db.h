@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -74,6 +75,11 @@ public:
     // statements a posting or a scanner lookup runs again and again. Bind every parameter before
     // each exec(); the previous run is already finished.
     Query &prepared(const QString &sql);
+
+    // While `flag` is set (from any thread), the statement stepping on this connection stops
+    // with a DbError; statements open but not stepping (a cursor between fetches) are left
+    // alone. Null: statements run to their end.
+    void setCancelFlag(const std::atomic<bool> *flag);
 
     // Transaction depth, managed by Transaction.
     int transactionDepth() const

@@ -1,0 +1,117 @@
+#include "core/data/dbworker.h"
+
+#include "core/data/db.h"
+
+namespace mv {
+
+bool DbWorker::Ticket::done() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->done;
+}
+
+void DbWorker::Ticket::wait() const
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->cv.wait(lock, [this] {
+        return m_state->done;
+    });
+    if (m_state->error)
+        std::rethrow_exception(m_state->error);
+}
+
+bool DbWorker::Ticket::waitFor(int ms) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->cv.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+        return m_state->done;
+    });
+}
+
+DbWorker::DbWorker(const QString &path)
+    : m_path(path)
+{
+    m_thread = std::thread([this] {
+        loop();
+    });
+    // The connection is opened by the first job, so that an unreadable file is reported here.
+    try {
+        run([this](Db &) {});
+    } catch (...) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        throw;
+    }
+}
+
+DbWorker::~DbWorker()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+DbWorker::Ticket DbWorker::post(std::function<void(Db &)> job)
+{
+    Ticket ticket;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.emplace_back(std::move(job), ticket);
+    }
+    m_wake.notify_one();
+    return ticket;
+}
+
+void DbWorker::run(std::function<void(Db &)> job)
+{
+    post(std::move(job)).wait();
+}
+
+void DbWorker::loop()
+{
+    for (;;) {
+        std::pair<std::function<void(Db &)>, Ticket> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] {
+                return m_stopping || !m_jobs.empty();
+            });
+            if (m_jobs.empty())
+                break; // stopping, and every job given has run
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            if (!m_db) {
+                auto db = std::make_unique<Db>();
+                db->openReadOnly(m_path);
+                m_db = std::move(db);
+            }
+            m_db->setCancelFlag(&job.second.m_state->cancel);
+            job.first(*m_db);
+            m_db->setCancelFlag(nullptr);
+        } catch (...) {
+            error = std::current_exception();
+            if (m_db && m_db->isOpen())
+                m_db->setCancelFlag(nullptr);
+        }
+        job.first = nullptr; // what the job held goes in this thread
+        {
+            const std::lock_guard lock(job.second.m_state->mutex);
+            job.second.m_state->done = true;
+            job.second.m_state->error = error;
+        }
+        job.second.m_state->cv.notify_all();
+    }
+    m_db.reset();
+}
+
+} // namespace mv

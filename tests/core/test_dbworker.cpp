@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <thread>
+
+#include <QSqlRecord>
+
+#include "core/data/db.h"
+#include "core/data/dbworker.h"
+#include "core/reports/rowstore.h"
+#include "testhome.h"
+
+using namespace Qt::StringLiterals;
+using namespace mv;
+
+namespace {
+
+// Counts far enough that only a cancel ends it in a test's lifetime.
+const QString kEndless = u"with recursive c(x) as (select 1 union all select x + 1 from c "
+                         "where x < 4000000000) select count(*) from c"_s;
+
+TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningStatement)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    for (int i = 1; i <= 3; ++i)
+        Query(db, u"insert into t_goods_info (goodsid, goods) values (:i, :n)"_s)
+            .bind(u"i"_s, i)
+            .bind(u"n"_s, u"项目"_s + QString::number(i))
+            .exec();
+
+    DbWorker worker(db.path());
+    // A cursor left open by one job is read on by the next ones.
+    std::unique_ptr<Query> cursor;
+    worker.run([&](Db &w) {
+        EXPECT_TRUE(w.isReadOnly());
+        cursor = std::make_unique<Query>(w, u"select goods from t_goods_info order by goodsid"_s);
+        cursor->raw().setForwardOnly(true);
+        cursor->exec();
+        ASSERT_TRUE(cursor->next());
+        EXPECT_EQ(cursor->text(u"goods"_s), u"项目1"_s);
+    });
+
+    // A long statement is stopped from this thread; the open cursor is not touched by it.
+    const DbWorker::Ticket endless = worker.post([](Db &w) {
+        w.scalar(kEndless);
+    });
+    EXPECT_FALSE(endless.waitFor(200));
+    endless.cancel();
+    EXPECT_THROW(endless.wait(), DbError);
+    EXPECT_TRUE(endless.cancelled());
+
+    QStringList rest;
+    worker.run([&](Db &w) {
+        while (cursor->next())
+            rest << cursor->text(u"goods"_s);
+        cursor.reset();
+        // The worker cannot write, and sees what the main connection committed.
+        EXPECT_THROW(w.exec(u"delete from t_goods_info"_s), DbError);
+        EXPECT_EQ(w.scalar(u"select count(*) from t_goods_info where goodsid <= 3"_s).toInt(), 3);
+    });
+    EXPECT_EQ(rest, (QStringList{u"项目2"_s, u"项目3"_s}));
+
+    // A job's own failure comes back to the caller.
+    EXPECT_THROW(worker.run([](Db &w) {
+        w.scalar(u"select * from no_such_table"_s);
+    }),
+                 DbError);
+    EXPECT_THROW(DbWorker(home.file(u"missing.db"_s)), DbError);
+}
+
+TEST(RowStore, KeepsAFewPagesInMemoryAndReadsTheOthersBackUnchanged)
+{
+    RowStore store(2);
+    const int rows = RowStore::kPageRows * 6 + 17;
+    auto rowOf = [](int i) {
+        return QVariantList{i,
+                            u"名称"_s + QString::number(i),
+                            i * 0.25,
+                            i % 7 == 0 ? QVariant() : QVariant(qint64(i) << 33),
+                            QVariant(QMetaType(QMetaType::QString))};
+    };
+    for (int i = 0; i < rows; ++i)
+        store.append(rowOf(i));
+    EXPECT_EQ(store.size(), rows);
+    EXPECT_LE(store.pagesInMemory(), 2);
+
+    // Jumping about: first, last, middle, first again.
+    for (int i : {0, rows - 1, 300, 5, RowStore::kPageRows * 3 + 1, rows - 18, 0}) {
+        const QVariantList got = store.at(i);
+        const QVariantList want = rowOf(i);
+        ASSERT_EQ(got.size(), want.size()) << i;
+        for (int c = 0; c < want.size(); ++c) {
+            EXPECT_EQ(got.at(c), want.at(c)) << i << ' ' << c;
+            EXPECT_EQ(got.at(c).isNull(), want.at(c).isNull()) << i << ' ' << c;
+        }
+        EXPECT_LE(store.pagesInMemory(), 2);
+    }
+    EXPECT_TRUE(store.at(rows).isEmpty());
+
+    // Appending goes on after reading back, and clearing starts afresh.
+    store.append(rowOf(rows));
+    EXPECT_EQ(store.at(rows).at(1).toString(), u"名称"_s + QString::number(rows));
+    EXPECT_EQ(store.at(1).at(0).toInt(), 1);
+    store.clear();
+    EXPECT_EQ(store.size(), 0);
+    store.append(rowOf(9));
+    EXPECT_EQ(store.at(0).at(0).toInt(), 9);
+}
+
+} // namespace
