@@ -390,6 +390,26 @@ TEST_F(GridFixture, EnterAndDoubleClickActivateTheRow)
     EXPECT_EQ(spy.at(1).at(0).toInt(), 1);
 }
 
+// Scrolled to the end of a long result, the grid holds a bounded window of its rows; rows read
+// long before come back unchanged for the view, value() and the current row.
+TEST_F(GridFixture, HoldsABoundedWindowOfTheRowsItRead)
+{
+    addMany(12000);
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setQuery(db, items());
+    grid.sortBy(u"goodsid"_s, Qt::DescendingOrder);
+    EXPECT_EQ(grid.value(11999, u"goodsid"_s).toInt(), 1);
+    EXPECT_EQ(grid.model()->fetchedRows(), 12000);
+    EXPECT_LT(grid.model()->rowsInMemory(), 12000);
+
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 12000);
+    EXPECT_EQ(shown(grid, 4999, 3), u"3500.50"_s); // 7001 * 0.5
+    grid.setCurrentRow(5000);
+    EXPECT_EQ(grid.currentValue(u"goods"_s).toString(), u"项目7000"_s);
+    EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:12000"_s);
+}
+
 TEST_F(GridFixture, FailedStatementLeavesTheGridEmpty)
 {
     addFour();

@@ -7,15 +7,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -28,6 +31,7 @@
 #include "scripted.h"
 #include "testhome.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/periodbar.h"
@@ -567,6 +571,97 @@ TEST_F(QueryFixture, LongResultOffersExportInsteadOfPrint)
     EXPECT_EQ(lines.first(), u"代号\t名称\t分类\t金额\t日期"_s);
     // 30 + 200 + 300 + 80.5 + 20 - 200, and 5,000 times 1.25
     EXPECT_EQ(lines.last(), u"记录:5006\t\t\t6680.50\t"_s);
+}
+
+// The grid's statements run in a worker thread: the footer's count of a search that takes long
+// shows a progress window with "取消" after a moment.
+SqlStatement Counting(qint64 upTo)
+{
+    return {u"select x as goodsid, '项目' as goods, '' as class, x as amount, '' as fsrq from "
+            "(with recursive c(x) as (select 1 union all select x + 1 from c where x < :n) "
+            "select x from c)"_s,
+            {{u":n"_s, upTo}}};
+}
+
+TEST_F(QueryFixture, LongSearchShowsProgressCancelKeepsTheRowsAndAFinishedOneReplacesThem)
+{
+    TestWindow w(ctx, &searches);
+    w.show();
+    DataGrid *grid = w.grid();
+    const QList<int> before = goodsIds(w);
+    ASSERT_EQ(before.size(), 6);
+    const QString count = grid->footerText(u"goodsid"_s);
+    const QString sum = grid->footerText(u"amount"_s);
+
+    // Watches for the progress window and, when asked to, presses its "取消".
+    bool cancel = true;
+    int seen = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *progress = w.findChild<QProgressDialog *>(u"queryProgress"_s);
+        if (!progress || !progress->isVisible())
+            return;
+        ++seen;
+        if (cancel)
+            for (QPushButton *b : progress->findChildren<QPushButton *>())
+                if (b->text() == u"取消"_s)
+                    b->click();
+    });
+    watch.start();
+
+    EXPECT_FALSE(w.showStatement(Counting(4000000000)));
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(goodsIds(w), before);
+    EXPECT_EQ(grid->footerText(u"goodsid"_s), count);
+    EXPECT_EQ(grid->footerText(u"amount"_s), sum);
+    // The previous statement is still the grid's: a sort orders its rows.
+    grid->sortBy(u"amount"_s, Qt::DescendingOrder);
+    EXPECT_EQ(grid->value(0, u"goodsid"_s).toInt(), 13);
+    EXPECT_EQ(grid->footerText(u"goodsid"_s), count);
+    grid->sortBy(QString(), Qt::AscendingOrder);
+
+    cancel = false;
+    seen = 0;
+    EXPECT_TRUE(w.showStatement(Counting(8000000)));
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(grid->footerText(u"goodsid"_s), u"记录:8000000"_s);
+    EXPECT_EQ(grid->value(0, u"goodsid"_s).toLongLong(), 1);
+    EXPECT_EQ(grid->value(300, u"goodsid"_s).toLongLong(), 301);
+    EXPECT_TRUE(prompt->done());
+}
+
+// A sort that fails leaves the rows in the order they claim and tells the cashier once; a
+// search that fails in the worker empties the grid with one message.
+TEST_F(QueryFixture, FailedSortKeepsTheRowsAndSaysSo)
+{
+    TestWindow w(ctx, &searches);
+    w.show();
+    DataGrid *grid = w.grid();
+    QList<int> shown;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        shown << grid->value(row, u"goodsid"_s).toInt();
+    ASSERT_EQ(shown.size(), 6);
+    const QString sum = grid->footerText(u"amount"_s);
+
+    ctx.db().exec(u"drop view t_detail"_s); // the statement's view is gone from the file
+    prompt->expect(
+        test::ScriptedPrompt::Kind::Error,
+        u"提示"_s,
+        u"排序没有完成，列表仍按原来的顺序显示。请重试，如果仍然失败，请联系技术支持。"_s);
+    grid->sortBy(u"amount"_s, Qt::DescendingOrder);
+    EXPECT_TRUE(prompt->done());
+    QList<int> after;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        after << grid->value(row, u"goodsid"_s).toInt();
+    EXPECT_EQ(after, shown);
+    EXPECT_EQ(grid->footerText(u"amount"_s), sum);
+    EXPECT_EQ(grid->view()->horizontalHeader()->sortIndicatorSection(), -1);
+
+    prompt->expect(test::ScriptedPrompt::Kind::Error, u"提示"_s, kFailureText);
+    w.search();
+    EXPECT_TRUE(prompt->done());
+    EXPECT_EQ(grid->rowCount(), 0);
 }
 
 // Puts a directory of stand-in programs first on PATH for one test.

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlField>
@@ -22,8 +25,12 @@ namespace mv {
 
 namespace {
 
+// A statement that takes longer than this shows a progress window with "取消".
+constexpr int kQuietMs = 400;
+constexpr int kPollMs = 20;
+
 // Rows read from the cursor per fetch: a screenful or two, so the first page shows at once.
-constexpr int kBatch = 256;
+constexpr int kBatch = RowStore::kPageRows;
 
 void BindAll(Query &q, const SqlStatement &statement)
 {
@@ -65,6 +72,17 @@ protected:
 };
 
 } // namespace
+
+// An open result in its shown order, with the kept fields' positions in it. It lives with its
+// connection: in the worker thread when the model reads there.
+struct GridCursor
+{
+    std::unique_ptr<Query> query;
+    QList<int> indexes; // per kept field, its column in the result (-1 when absent)
+
+    // Up to `count` rows; `finished` when the end was reached (the query is then closed).
+    QList<QVariantList> read(int count, bool &finished);
+};
 
 // The summary row under the grid, cell for cell under the columns.
 class GridFooter : public QWidget
@@ -141,7 +159,12 @@ GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {}
 
-GridModel::~GridModel() = default;
+GridModel::~GridModel()
+{
+    // The open query goes in its own thread, before that thread ends.
+    releaseCursor();
+    m_worker.reset();
+}
 
 void GridModel::rebuildKept()
 {
@@ -208,8 +231,7 @@ void GridModel::setGroupColumn(const QString &field)
 
 void GridModel::resetRows()
 {
-    m_cursor.reset();
-    m_recordIndex.clear();
+    releaseCursor();
     m_rows.clear();
     m_lines.clear();
     m_lineOfRow.clear();
@@ -232,21 +254,17 @@ SqlStatement GridModel::orderedStatement() const
         m_statement, m_sortColumn, m_sortOrder == Qt::AscendingOrder, m_selected);
 }
 
-void GridModel::setQuery(Db &db,
+bool GridModel::setQuery(Db &db,
                          const SqlStatement &statement,
                          const std::optional<SqlStatement> &totals)
 {
     m_db = &db;
-    m_statement = statement;
-    m_totalsStatement = totals;
-    m_hasStatement = true;
-    run();
+    return run(statement, totals);
 }
 
-void GridModel::refresh()
+bool GridModel::refresh()
 {
-    if (m_hasStatement)
-        run();
+    return !m_hasStatement || run(m_statement, m_totalsStatement);
 }
 
 void GridModel::clear()
@@ -258,102 +276,288 @@ void GridModel::clear()
     emit totalsChanged();
 }
 
-void GridModel::run()
+void GridModel::setWaiter(Waiter waiter)
 {
-    beginResetModel();
-    resetResult();
+    m_waiter = std::move(waiter);
+}
+
+void GridModel::setBackground(bool on)
+{
+    m_background = on;
+}
+
+bool GridModel::useWorker()
+{
+    // Changes inside an open transaction are seen by that connection alone.
+    if (!m_background || !m_db || !m_db->isOpen() || m_db->path().isEmpty()
+        || m_db->transactionDepth() > 0)
+        return false;
+    if (m_worker && m_worker->path() != m_db->path()) {
+        releaseCursor();
+        m_worker.reset();
+    }
+    if (!m_worker) {
+        try {
+            m_worker = std::make_unique<DbWorker>(m_db->path());
+        } catch (const DbError &e) {
+            qWarning("grid reads on the window's own connection: %s", qUtf8Printable(e.message()));
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Lets a cursor go in the thread of its connection.
+void Discard(DbWorker *worker, std::shared_ptr<GridCursor> &cursor, bool onWorker)
+{
+    if (cursor && onWorker && worker) {
+        worker->post([held = std::move(cursor)](Db &) mutable {
+            held.reset();
+        });
+    }
+    cursor.reset();
+}
+
+} // namespace
+
+void GridModel::releaseCursor()
+{
+    Discard(m_worker.get(), m_cursor, m_onWorker);
+}
+
+bool GridModel::work(const std::function<void(Db &)> &job, bool waitable)
+{
+    m_ranOnWorker = useWorker();
+    if (!m_ranOnWorker) {
+        job(*m_db);
+        return true;
+    }
+    const DbWorker::Ticket ticket = m_worker->post(job);
+    if (waitable && m_waiter) {
+        // The view goes on painting the rows it has meanwhile, but fetches no more: a fetch
+        // would queue behind the long statement and freeze the window.
+        m_busy = true;
+        m_waiter(ticket);
+        m_busy = false;
+    }
     try {
+        ticket.wait();
+    } catch (const DbError &) {
+        if (ticket.cancelled())
+            return false;
+        throw;
+    }
+    return !ticket.cancelled();
+}
+
+namespace {
+
+// Opens the shown order of a result with the kept fields' positions.
+std::shared_ptr<GridCursor> OpenCursor(Db &db, const SqlStatement &ordered, const QStringList &kept)
+{
+    auto cursor = std::make_shared<GridCursor>();
+    cursor->query = std::make_unique<Query>(db, ordered.sql);
+    // A forward-only cursor keeps only the current row; the model holds what it fetched.
+    cursor->query->raw().setForwardOnly(true);
+    BindAll(*cursor->query, ordered);
+    cursor->query->exec();
+    const QSqlRecord record = cursor->query->raw().record();
+    for (const QString &field : kept)
+        cursor->indexes << record.indexOf(field);
+    return cursor;
+}
+
+} // namespace
+
+// What a run or a sort yields, made in the worker.
+struct GridModel::Opened
+{
+    QStringList selected;
+    Totals totals;
+    QHash<QString, Totals> groupTotals;
+    std::shared_ptr<GridCursor> cursor;
+    QList<QVariantList> rows;
+    bool finished = false;
+};
+
+bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatement> &totals)
+{
+    auto opened = std::make_shared<Opened>();
+    // Everything the job reads is copied: it runs while the window goes on.
+    const auto job = [opened,
+                      statement,
+                      totalsStatement = totals ? *totals : statement,
+                      query = m_query,
+                      kept = m_kept,
+                      grouped = !m_groupField.isEmpty(),
+                      columns = int(m_columns.size()),
+                      sortColumn = m_sortColumn,
+                      ascending = m_sortOrder == Qt::AscendingOrder](Db &db) {
         // Only the kept fields are read, so the joins nobody shows are left out.
-        m_selected = GridQuery::presentFields(m_kept, GridQuery::resultFields(*m_db, m_statement));
-        const SqlStatement &totals = m_totalsStatement ? *m_totalsStatement : m_statement;
-        if (m_groupField.isEmpty()) {
-            m_totals = m_query.totals(*m_db, totals);
+        opened->selected = GridQuery::presentFields(kept, GridQuery::resultFields(db, statement));
+        opened->totals.sums.fill(0.0, columns);
+        if (!grouped) {
+            opened->totals = query.totals(db, totalsStatement);
         } else {
             // One pass gives the groups' figures; the footer is their sum.
-            m_groupTotals = m_query.groupTotals(*m_db, totals);
-            for (const Totals &g : std::as_const(m_groupTotals)) {
-                m_totals.count += g.count;
-                for (int i = 0; i < m_totals.sums.size() && i < g.sums.size(); ++i)
-                    m_totals.sums[i] += g.sums.at(i);
+            opened->groupTotals = query.groupTotals(db, totalsStatement);
+            for (const Totals &g : std::as_const(opened->groupTotals)) {
+                opened->totals.count += g.count;
+                for (int i = 0; i < opened->totals.sums.size() && i < g.sums.size(); ++i)
+                    opened->totals.sums[i] += g.sums.at(i);
             }
         }
-        m_total = int(m_totals.count);
-        openCursor();
+        opened->cursor =
+            OpenCursor(db, query.ordered(statement, sortColumn, ascending, opened->selected), kept);
+        opened->rows = opened->cursor->read(kBatch, opened->finished);
+    };
+    bool done = false;
+    try {
+        done = work(job, true);
     } catch (...) {
+        Discard(m_worker.get(), opened->cursor, m_ranOnWorker);
+        beginResetModel();
         resetResult();
+        m_hasStatement = false;
         endResetModel();
         emit totalsChanged();
         throw;
     }
+    if (!done) {
+        Discard(m_worker.get(), opened->cursor, m_ranOnWorker);
+        return false;
+    }
+    beginResetModel();
+    resetResult();
+    m_statement = statement;
+    m_totalsStatement = totals;
+    m_hasStatement = true;
+    m_onWorker = m_ranOnWorker;
+    m_selected = opened->selected;
+    m_totals = opened->totals;
+    m_groupTotals = opened->groupTotals;
+    m_total = int(m_totals.count);
+    m_cursor = opened->finished ? nullptr : std::move(opened->cursor);
+    appendRows(std::move(opened->rows), opened->finished, false);
     endResetModel();
     emit totalsChanged();
-}
-
-void GridModel::openCursor()
-{
-    const SqlStatement ordered = orderedStatement();
-    m_cursor = std::make_unique<Query>(*m_db, ordered.sql);
-    // A forward-only cursor keeps only the current row; the model holds what it fetched.
-    m_cursor->raw().setForwardOnly(true);
-    BindAll(*m_cursor, ordered);
-    m_cursor->exec();
-    const QSqlRecord record = m_cursor->raw().record();
-    for (const QString &field : std::as_const(m_kept))
-        m_recordIndex << record.indexOf(field);
+    return true;
 }
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
+    const int previousColumn = m_sortColumn;
+    const Qt::SortOrder previousOrder = m_sortOrder;
     m_sortColumn = column >= 0 && column < m_columns.size() ? column : -1;
     m_sortOrder = order;
     if (!m_hasStatement)
         return;
+    auto opened = std::make_shared<Opened>();
+    const auto job = [opened, ordered = orderedStatement(), kept = m_kept](Db &db) {
+        opened->cursor = OpenCursor(db, ordered, kept);
+        opened->rows = opened->cursor->read(kBatch, opened->finished);
+    };
+    bool done = false;
+    QString failure;
+    try {
+        done = work(job, true);
+    } catch (const DbError &e) {
+        failure = e.message();
+    }
+    if (!done) {
+        // The rows on show stay, in the order they claim.
+        Discard(m_worker.get(), opened->cursor, m_ranOnWorker);
+        m_sortColumn = previousColumn;
+        m_sortOrder = previousOrder;
+        if (!failure.isEmpty()) {
+            qWarning("grid sort failed: %s", qUtf8Printable(failure));
+            emit sortFailed(failure);
+        }
+        emit sortReverted(m_sortColumn, m_sortOrder);
+        return;
+    }
     beginResetModel();
     resetRows();
-    try {
-        openCursor();
-    } catch (const DbError &e) {
-        // The statement ran a moment ago; only its ordered form failed, so the grid stays
-        // empty rather than showing rows in an order it does not claim.
-        resetResult();
-        qWarning("grid sort failed: %s", qUtf8Printable(e.message()));
-    }
+    m_onWorker = m_ranOnWorker;
+    m_cursor = opened->finished ? nullptr : std::move(opened->cursor);
+    appendRows(std::move(opened->rows), opened->finished, false);
     endResetModel();
     emit totalsChanged();
 }
 
-bool GridModel::canFetchMore(const QModelIndex &parent) const
+QList<QVariantList> GridCursor::read(int count, bool &finished)
 {
-    return !parent.isValid() && m_cursor != nullptr;
-}
-
-void GridModel::fetchMore(const QModelIndex &parent)
-{
-    if (parent.isValid() || !m_cursor)
-        return;
-    QSqlQuery &raw = m_cursor->raw();
     QList<QVariantList> batch;
-    bool finished = false;
-    while (batch.size() < kBatch) {
+    batch.reserve(count);
+    finished = false;
+    QSqlQuery &raw = query->raw();
+    while (batch.size() < count) {
         if (!raw.next()) {
             finished = true;
             if (raw.lastError().isValid())
                 qWarning("grid fetch failed: %s", qUtf8Printable(raw.lastError().text()));
+            // No statement stays open on the file once everything is read.
+            query.reset();
             break;
         }
         QVariantList row;
-        row.reserve(m_recordIndex.size());
-        for (int idx : std::as_const(m_recordIndex))
+        row.reserve(indexes.size());
+        for (int idx : std::as_const(indexes))
             row << (idx >= 0 ? raw.value(idx) : QVariant());
         batch << row;
     }
-    if (finished)
-        m_cursor.reset(); // no statement stays open on the file once everything is read
+    return batch;
+}
 
+QVariantList GridModel::rowAt(int row) const
+{
+    try {
+        return m_rows.at(row);
+    } catch (const Error &e) {
+        // The rows' temporary file is gone or unreadable: the line shows empty, once logged.
+        qWarning("grid row %d cannot be read: %s", row, qUtf8Printable(e.message()));
+        return {};
+    }
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor != nullptr && !m_busy;
+}
+
+void GridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_cursor || m_busy)
+        return;
+    QList<QVariantList> batch;
+    bool finished = false;
+    const std::shared_ptr<GridCursor> cursor = m_cursor;
+    const auto job = [&batch, &finished, cursor](Db &) {
+        batch = cursor->read(kBatch, finished);
+    };
+    try {
+        // Read where the cursor is, whatever the connection's state now.
+        if (m_onWorker)
+            m_worker->run(job);
+        else
+            job(*m_db);
+    } catch (const DbError &e) {
+        qWarning("grid fetch failed: %s", qUtf8Printable(e.message()));
+        finished = true;
+    }
+    if (finished)
+        releaseCursor();
+    appendRows(std::move(batch), finished, true);
+}
+
+void GridModel::appendRows(QList<QVariantList> batch, bool finished, bool notify)
+{
     const bool grouped = m_groupKept >= 0;
     QList<Line> newLines;
     if (grouped) {
-        int dataIndex = int(m_rows.size());
+        int dataIndex = m_rows.size();
         for (const QVariantList &row : std::as_const(batch)) {
             const QVariant value = row.at(m_groupKept);
             if (m_groupValues.isEmpty()
@@ -372,13 +576,16 @@ void GridModel::fetchMore(const QModelIndex &parent)
     if (added == 0)
         return;
     const int first = rowCount();
-    beginInsertRows({}, first, first + added - 1);
-    m_rows.append(batch);
+    if (notify)
+        beginInsertRows({}, first, first + added - 1);
+    for (QVariantList &row : batch)
+        m_rows.append(std::move(row));
     for (int i = 0; i < newLines.size(); ++i)
         if (newLines.at(i).kind == Line::Data)
             m_lineOfRow << first + i;
     m_lines.append(newLines);
-    endInsertRows();
+    if (notify)
+        endInsertRows();
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -459,7 +666,7 @@ QVariant GridModel::value(int row, const QString &field)
         qWarning("grid field not kept: %s", qUtf8Printable(field));
         return {};
     }
-    return row < m_rows.size() ? m_rows.at(row).at(k) : QVariant();
+    return row < m_rows.size() ? rowAt(row).value(k) : QVariant();
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -473,7 +680,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (line.kind) {
         case Line::Data:
-            return FormatValue(m_rows.at(line.index).at(column), spec.format);
+            return FormatValue(rowAt(line.index).value(column), spec.format);
         case Line::GroupHeader: {
             if (column != 0)
                 return QString();
@@ -668,6 +875,17 @@ DataGrid::DataGrid(QWidget *parent)
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
     m_view->installEventFilter(this);
+    m_model->setWaiter([this](const DbWorker::Ticket &ticket) {
+        waitWithProgress(ticket);
+    });
+    // A sort that did not happen leaves the indicator on the order still shown.
+    connect(m_model, &GridModel::sortReverted, this, [this](int column, Qt::SortOrder order) {
+        QHeaderView *h = m_view->horizontalHeader();
+        const QSignalBlocker block(h);
+        h->setSortIndicator(column, order);
+        h->viewport()->update();
+    });
+    connect(m_model, &GridModel::sortFailed, this, &DataGrid::sortFailed);
 
     if (auto *corner =
             m_view->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -754,6 +972,32 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DataGrid::waitWithProgress(const DbWorker::Ticket &ticket)
+{
+    // A quick statement shows nothing and takes no input meanwhile.
+    if (ticket.waitFor(kQuietMs))
+        return;
+    QProgressDialog progress(u"正在查询，请稍候..."_s, u"取消"_s, 0, 0, window());
+    progress.setObjectName(u"queryProgress"_s);
+    progress.setWindowTitle(u"查询"_s);
+    // Nothing else of the program takes input while the grid waits: a second search, or closing
+    // the window under the wait, would pull the rows away from it.
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.show();
+    bool cancelled = false;
+    while (!ticket.waitFor(kPollMs)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
+        if (progress.wasCanceled() && !cancelled) {
+            cancelled = true;
+            progress.setLabelText(u"正在取消..."_s);
+            ticket.cancel();
+        }
+    }
+}
+
 void DataGrid::setColumns(const QList<ColumnSpec> &columns)
 {
     m_model->setColumns(columns);
@@ -798,16 +1042,16 @@ void DataGrid::setGroupColumn(const QString &field)
     m_model->setGroupColumn(field);
 }
 
-void DataGrid::setQuery(Db &db,
+bool DataGrid::setQuery(Db &db,
                         const SqlStatement &statement,
                         const std::optional<SqlStatement> &totals)
 {
-    m_model->setQuery(db, statement, totals);
+    return m_model->setQuery(db, statement, totals);
 }
 
-void DataGrid::refresh()
+bool DataGrid::refresh()
 {
-    m_model->refresh();
+    return m_model->refresh();
 }
 
 void DataGrid::clear()

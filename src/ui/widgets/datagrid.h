@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,9 +11,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/data/dbworker.h"
 #include "core/reports/columns.h"
 #include "core/reports/export.h"
 #include "core/reports/gridquery.h"
+#include "core/reports/rowstore.h"
 
 class QTableView;
 
@@ -21,11 +24,17 @@ namespace mv {
 class Db;
 class Query;
 class GridFooter;
+struct GridCursor;
 
 // The rows of a DataGrid: a read-only table over one statement, fetched lazily in batches from
 // a single forward-only cursor, with the row count and the column sums taken from one aggregate
 // statement over the same query. With a group column, each group is shown as a header line, its
 // rows and a footer line with the group's count and sums.
+//
+// The statements run in a worker thread on a read-only connection of its own to the data file
+// (unless the caller's connection is inside a transaction, whose changes only it can see), so
+// that a long search or sort can be waited for with the window alive and be cancelled (see
+// setWaiter). The rows read are kept in bounded memory (RowStore).
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,15 +58,25 @@ public:
     // Runs the statement (with the current sort); throws DbError and leaves the model empty.
     // `totals`, when given, yields the same lines as the statement with at least the summed
     // fields (and the group field): a statement on the base table that skips the joins only the
-    // shown rows need.
-    void setQuery(Db &db,
+    // shown rows need. Returns false when the wait was cancelled: the model then shows what it
+    // showed before, statement and sort included.
+    bool setQuery(Db &db,
                   const SqlStatement &statement,
                   const std::optional<SqlStatement> &totals = std::nullopt);
-    void refresh();
+    bool refresh();
     void clear();
     // Sorts through SQL by one of the columns; -1 restores the statement's own order. The count
-    // and the sums stay: they do not depend on the order.
+    // and the sums stay: they do not depend on the order. When the sorted statement fails (or
+    // the wait is cancelled) the rows and their order stay as they were; a failure is reported
+    // by sortFailed, and sortReverted gives the order still shown.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // How a statement of the worker is waited for: returns when the ticket is done, having
+    // cancelled it or not (Ticket::cancel). The default blocks. A window shows progress here.
+    using Waiter = std::function<void(const DbWorker::Ticket &ticket)>;
+    void setWaiter(Waiter waiter);
+    // Whether statements run in the worker thread (on by default).
+    void setBackground(bool on);
     int sortColumn() const
     {
         return m_sortColumn;
@@ -75,7 +94,12 @@ public:
     // Rows fetched so far.
     int fetchedRows() const
     {
-        return int(m_rows.size());
+        return m_rows.size();
+    }
+    // Rows held in memory now (bounded whatever the number fetched).
+    int rowsInMemory() const
+    {
+        return m_rows.pagesInMemory() * RowStore::kPageRows;
     }
     // A value of data row `row` (fetching up to it); invalid outside the result.
     QVariant value(int row, const QString &field);
@@ -109,6 +133,10 @@ public:
 signals:
     // Count and sums changed (after every run of the statement).
     void totalsChanged();
+    // A sort could not be done; `technical` is for the log.
+    void sortFailed(const QString &technical);
+    // The sort asked for was not done (failed or cancelled): this order is still shown.
+    void sortReverted(int column, Qt::SortOrder order);
 
 private:
     struct Line
@@ -118,8 +146,15 @@ private:
     };
     using Totals = GridTotals;
 
-    void run();
-    void openCursor();
+    struct Opened;
+    bool run(const SqlStatement &statement, const std::optional<SqlStatement> &totals);
+    // Runs `job` where the statements run (worker or caller's connection), waiting as set;
+    // false when cancelled. Throws what the job throws.
+    bool work(const std::function<void(Db &)> &job, bool waitable);
+    bool useWorker();
+    void releaseCursor();
+    void appendRows(QList<QVariantList> batch, bool finished, bool notify);
+    QVariantList rowAt(int row) const;
     void resetResult();
     void resetRows();
     SqlStatement orderedStatement() const;
@@ -144,9 +179,14 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
-    std::unique_ptr<Query> m_cursor;
-    QList<int> m_recordIndex; // per kept field, its column in the result (-1 when absent)
-    QList<QVariantList> m_rows;
+    std::unique_ptr<DbWorker> m_worker;
+    bool m_background = true;
+    bool m_onWorker = false;    // where the cursor lives
+    bool m_ranOnWorker = false; // where the last work() ran
+    bool m_busy = false;        // waiting for a long statement
+    Waiter m_waiter;
+    std::shared_ptr<GridCursor> m_cursor;
+    RowStore m_rows;
     QList<Line> m_lines;    // only when grouped
     QList<int> m_lineOfRow; // only when grouped: the line of each data row
     QList<QVariant> m_groupValues;
@@ -177,11 +217,13 @@ public:
     void setGroupColumn(const QString &field);
 
     // Runs the statement; the sort chosen on the headers is kept. Throws DbError (the grid is
-    // then empty). See GridModel::setQuery for `totals`.
-    void setQuery(Db &db,
+    // then empty). See GridModel::setQuery for `totals`. A statement still running after a
+    // moment shows a progress window with "取消"; cancelling keeps the previous rows and returns
+    // false.
+    bool setQuery(Db &db,
                   const SqlStatement &statement,
                   const std::optional<SqlStatement> &totals = std::nullopt);
-    void refresh();
+    bool refresh();
     void clear();
     // The same as clicking the header of `field`; an empty field restores the query's order.
     void sortBy(const QString &field, Qt::SortOrder order);
@@ -210,12 +252,15 @@ public:
 signals:
     // Double click or Enter on a row.
     void rowActivated(int row);
+    // A header click could not sort; the rows stay in their order. `technical` is for the log.
+    void sortFailed(const QString &technical);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyWidths();
+    void waitWithProgress(const DbWorker::Ticket &ticket);
     GridModel *m_model;
     QTableView *m_view;
     GridFooter *m_footer;

@@ -12,6 +12,7 @@
 
 #include "core/admin/rights.h"
 #include "core/data/apppaths.h"
+#include "core/data/db.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
@@ -28,6 +29,13 @@
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+namespace {
+
+const QString kSortFailureText =
+    u"排序没有完成，列表仍按原来的顺序显示。请重试，如果仍然失败，请联系技术支持。"_s;
+
+} // namespace
 
 QueryWindow::QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
@@ -124,6 +132,9 @@ void QueryWindow::buildLayout()
     m_grid->setGroupColumn(m_spec.groupColumn);
     connect(m_grid, &DataGrid::rowActivated, this, [this](int row) {
         rowActivated(row);
+    });
+    connect(m_grid, &DataGrid::sortFailed, this, [this](const QString &technical) {
+        ReportFailure(context(), this, DbError(technical), kSortFailureText);
     });
     m_body->addWidget(m_grid, 1);
     root->addLayout(m_body, 1);
@@ -298,9 +309,11 @@ void QueryWindow::runSearch(QuerySearch search)
 bool QueryWindow::showStatement(const SqlStatement &statement,
                                 const std::optional<SqlStatement> &totals)
 {
-    return guarded([&] {
-        m_grid->setQuery(context().db(), statement, totals);
+    bool shown = false;
+    guarded([&] {
+        shown = m_grid->setQuery(context().db(), statement, totals);
     });
+    return shown;
 }
 
 std::optional<SqlStatement> QueryWindow::buildTotalsSql(const QuerySearch &search)

@@ -151,7 +151,8 @@ public:
     // A category click: the search restricted to these categories (empty: unrestricted).
     void searchCategories(const QStringList &categories);
     // Shows a statement in the grid, its footer from `totals` when given; a database error is
-    // reported and leaves the grid empty. Returns whether it ran.
+    // reported and leaves the grid empty. Returns whether it ran (false also when the operator
+    // cancelled a long one: the grid then shows what it showed before).
     bool showStatement(const SqlStatement &statement,
                        const std::optional<SqlStatement> &totals = std::nullopt);
 
