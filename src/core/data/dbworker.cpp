@@ -1,8 +1,26 @@
 #include "core/data/dbworker.h"
 
+#include <sys/stat.h>
+#include <vector>
+
+#include <QFile>
+
 #include "core/data/db.h"
 
 namespace mv {
+
+namespace {
+
+// The identity of the file a name points at; {0, 0} when there is none.
+std::pair<quint64, quint64> FileIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+} // namespace
 
 bool DbWorker::Ticket::done() const
 {
@@ -76,6 +94,11 @@ void DbWorker::run(std::function<void(Db &)> job)
 
 void DbWorker::loop()
 {
+    // A restore or compaction replaces the data file under its name. Later jobs then read the
+    // file the name holds now, on a connection opened afresh; the earlier connection stays until
+    // the end for the cursors still open on it (they read on in what they saw).
+    std::pair<quint64, quint64> identity{0, 0};
+    std::vector<std::unique_ptr<Db>> replaced;
     for (;;) {
         std::pair<std::function<void(Db &)>, Ticket> job;
         {
@@ -90,7 +113,13 @@ void DbWorker::loop()
         }
         std::exception_ptr error;
         try {
+            if (m_db) {
+                const auto now = FileIdentity(m_path);
+                if (now != identity && now != std::pair<quint64, quint64>{0, 0})
+                    replaced.push_back(std::move(m_db));
+            }
             if (!m_db) {
+                identity = FileIdentity(m_path);
                 auto db = std::make_unique<Db>();
                 db->openReadOnly(m_path);
                 m_db = std::move(db);
@@ -112,6 +141,7 @@ void DbWorker::loop()
         job.second.m_state->cv.notify_all();
     }
     m_db.reset();
+    replaced.clear();
 }
 
 } // namespace mv
