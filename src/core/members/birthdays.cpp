@@ -26,12 +26,11 @@ QList<BirthdayMember> UpcomingBirthdays(Db &db, const QDate &today)
     for (int i = 0; i < days.size(); ++i)
         marks << u":d"_s + QString::number(i);
     // csrq is stored "yyyy-MM-dd ...": characters 6 to 10 are the month and day.
-    Query q(db,
-            u"select memberid, hydj, card, member, sex, csrq, jdrq, bz, substr(csrq, 6, 5) as md "
-            "from t_member "
-            "where substr(csrq, 6, 5) in ("_s
-                + marks.join(u", "_s) + u") order by substr(csrq, 6, 5), card"_s);
-    q.raw().setForwardOnly(true);
+    Query &q = db.prepared(
+        u"select memberid, hydj, card, member, sex, csrq, jdrq, bz, substr(csrq, 6, 5) as md "
+        "from t_member "
+        "where substr(csrq, 6, 5) in ("_s
+        + marks.join(u", "_s) + u") order by substr(csrq, 6, 5), card"_s);
     for (int i = 0; i < days.size(); ++i)
         q.bind(marks[i], days[i]);
     q.exec();

@@ -238,7 +238,7 @@ void DeleteMember(Db &db, qint64 id)
 
 std::optional<Member> LoadMember(Db &db, qint64 id)
 {
-    Query q(db, u"select * from t_member where memberid=:a"_s);
+    Query &q = db.prepared(u"select * from t_member where memberid=:a"_s);
     q.bind(u"a"_s, id);
     if (!q.first())
         return std::nullopt;
@@ -247,7 +247,7 @@ std::optional<Member> LoadMember(Db &db, qint64 id)
 
 std::optional<Member> FindMemberByCard(Db &db, const QString &card)
 {
-    Query q(db, u"select * from t_member where card=:a order by memberid limit 1"_s);
+    Query &q = db.prepared(u"select * from t_member where card=:a order by memberid limit 1"_s);
     q.bind(u"a"_s, card.trimmed());
     if (!q.first())
         return std::nullopt;
