@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QDate>
+#include <QTime>
+
 #include "core/data/datetime.h"
 #include "core/text/numbers.h"
 
@@ -14,6 +17,31 @@ bool HiddenFromReports(const QString &field)
     static const QStringList hidden = {u"pass"_s, u"xfmm"_s, u"cfmm"_s, u"jpg"_s};
     return hidden.contains(field, Qt::CaseInsensitive);
 }
+
+namespace {
+
+// Whether `t` is a date-time in the stored form "yyyy-MM-dd HH:mm:ss" naming a real moment: it is
+// then shown as it stands, without a trip through QDateTime and a format parser for every cell.
+bool IsStoredDateTime(const QString &t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
+        || t[16] != u':')
+        return false;
+    int v[6] = {};
+    const int at[6] = {0, 5, 8, 11, 14, 17};
+    for (int k = 0; k < 6; ++k) {
+        const int width = k == 0 ? 4 : 2;
+        for (int i = 0; i < width; ++i) {
+            const char16_t c = t[at[k] + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v[k] = v[k] * 10 + (c - u'0');
+        }
+    }
+    return QDate::isValid(v[0], v[1], v[2]) && QTime::isValid(v[3], v[4], v[5]);
+}
+
+} // namespace
 
 QString FormatValue(const QVariant &value, ColumnFormat format)
 {
@@ -29,10 +57,20 @@ QString FormatValue(const QVariant &value, ColumnFormat format)
     case ColumnFormat::Number:
         return PlainNumber(value.toDouble());
     case ColumnFormat::Date: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (IsStoredDateTime(text))
+                return text.left(10);
+        }
         const QDateTime dt = ParseDateTime(value.toString());
         return dt.isValid() ? dt.toString(u"yyyy-MM-dd"_s) : value.toString();
     }
     case ColumnFormat::DateTime: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (IsStoredDateTime(text))
+                return text;
+        }
         const QDateTime dt = ParseDateTime(value.toString());
         return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss"_s) : value.toString();
     }

@@ -267,15 +267,28 @@ private:
 
 // ---- text ------------------------------------------------------------------------------------
 
+// One line of cells between tabs; a tab or line break inside a cell becomes a space. Written
+// into one buffer: the line is built for every row of an export.
 QString TextLine(const QStringList &cells)
 {
-    QStringList clean;
-    clean.reserve(cells.size());
-    for (QString cell : cells) {
-        cell.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-        clean << cell;
+    qsizetype size = cells.size();
+    for (const QString &cell : cells)
+        size += cell.size();
+    QString line;
+    line.reserve(size);
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            line += u'\t';
+        const qsizetype start = line.size();
+        line += cells.at(c);
+        for (qsizetype i = start; i < line.size(); ++i) {
+            const QChar ch = line.at(i);
+            if (ch == u'\t' || ch == u'\r' || ch == u'\n')
+                line[i] = u' ';
+        }
     }
-    return clean.join(u'\t') + u'\n';
+    line += u'\n';
+    return line;
 }
 
 class TextSink : public DeviceSink
