@@ -39,8 +39,8 @@ SearchRequest WholePeriod(qint64 span)
     return r;
 }
 
-// Peak resident memory of the process so far, in MB (run one benchmark per process to read it
-// as that benchmark's own).
+// Peak resident memory of the process so far (VmHWM), in MB. Run one benchmark per process
+// (--benchmark_filter) to read it as that benchmark's own.
 double PeakMb()
 {
     rusage usage{};
@@ -133,6 +133,7 @@ void BM_SaleDetailGrid(benchmark::State &state)
         benchmark::DoNotOptimize(model->fetchedRows());
     }
     state.counters["rows"] = model->totalRows();
+    state.counters["held_rows"] = model->rowsInMemory();
     state.counters["peak_MB"] = PeakMb();
 }
 BENCHMARK(BM_SaleDetailGrid)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
@@ -149,6 +150,7 @@ void BM_SaleDetailGrid_Floor(benchmark::State &state)
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
+    state.counters["peak_MB"] = PeakMb();
 }
 BENCHMARK(BM_SaleDetailGrid_Floor)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
 
