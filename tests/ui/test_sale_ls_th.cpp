@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTableView>
 #include <QTest>
 
 #include "builders.h"

@@ -46,7 +46,7 @@ PosSlipWindow::Shape ReturnShape()
         {u"total"_s, u"数量"_s, ColumnFormat::Money, true, 80},
         {u"amount"_s, u"金额"_s, ColumnFormat::Money, true, 100},
         {u"cxyname"_s, u"导购"_s, ColumnFormat::Text, false, 90},
-        {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 180},
+        {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 140},
     };
     shape.goodsPicker = Tt_goods_info::ReturnPicker;
     shape.memberPicker = Tt_member::ReturnPicker;
