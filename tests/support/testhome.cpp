@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 
 #include "core/admin/password.h"
 #include "core/data/schema.h"
@@ -22,6 +25,13 @@ TestHome::TestHome()
 
 TestHome::~TestHome()
 {
+    if (!m_serverDatabase.isEmpty()) {
+        try {
+            DropServerDatabase(m_serverDatabase);
+        } catch (const std::exception &) {
+            // The server went away with the test; nothing left to drop.
+        }
+    }
     if (m_hadHome)
         qputenv("MORVIQUE_HOME", m_oldHome);
     else
@@ -56,6 +66,87 @@ QString TestHome::dataFile()
 void TestHome::openData(Db &db)
 {
     db.open(dataFile());
+}
+
+QString TestHome::dataSource(Engine engine)
+{
+    if (engine == Engine::File)
+        return dataFile();
+    if (TestServerAddress().isEmpty())
+        return {};
+    if (m_serverDatabase.isEmpty())
+        m_serverDatabase = NewServerDatabase();
+    return TestServerDatabase(m_serverDatabase);
+}
+
+bool TestHome::openData(Db &db, Engine engine)
+{
+    const QString source = dataSource(engine);
+    if (source.isEmpty())
+        return false;
+    db.open(source);
+    return true;
+}
+
+QString TestServerAddress()
+{
+    return qEnvironmentVariable("MORVIQUE_TEST_PG");
+}
+
+QString TestServerDatabase(const QString &name)
+{
+    QUrl url(TestServerAddress());
+    url.setPath(u'/' + name);
+    return url.toString();
+}
+
+namespace {
+
+// Databases of this process carry its id: test binaries run side by side on one server.
+QString ProcessTag()
+{
+    return QString::number(QCoreApplication::applicationPid());
+}
+
+const QString &ServerTemplate()
+{
+    static const QString name = [] {
+        const QString tpl = u"mv_tpl_"_s + ProcessTag();
+        Db admin;
+        admin.open(TestServerAddress());
+        admin.exec(u"drop database if exists "_s + tpl);
+        admin.exec(u"create database "_s + tpl);
+        admin.close();
+        Db db;
+        db.open(TestServerDatabase(tpl));
+        CreateServerData(db, ShippedAdminHash());
+        db.close();
+        return tpl;
+    }();
+    return name;
+}
+
+} // namespace
+
+QString NewServerDatabase(bool empty)
+{
+    static QAtomicInteger<int> counter;
+    const QString tpl = empty ? u"template0"_s : ServerTemplate();
+    const QString name =
+        u"mv_t_"_s + ProcessTag() + u'_' + QString::number(counter.fetchAndAddRelaxed(1));
+    Db admin;
+    admin.open(TestServerAddress());
+    admin.exec(u"drop database if exists "_s + name + u" with (force)"_s);
+    admin.exec(u"create database "_s + name + u" template "_s + tpl);
+    return name;
+}
+
+void DropServerDatabase(const QString &name)
+{
+    RequireIdentifier(name);
+    Db admin;
+    admin.open(TestServerAddress());
+    admin.exec(u"drop database if exists "_s + name + u" with (force)"_s);
 }
 
 const QString &ShippedAdminHash()
