@@ -3,7 +3,9 @@
 
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
+#include "core/data/schema.h"
 #include "engines.h"
 #include "testhome.h"
 
@@ -162,6 +164,97 @@ TEST(ServerTill, KilledAtRandomMomentsLeavesEveryInvariantIntact)
     }
     QString report;
     ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0);
+    EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
+}
+
+// A server of this test's own, started and stopped by scripts/pg-test-server.
+class PrivateServer
+{
+public:
+    PrivateServer()
+    {
+        QProcess p;
+        p.start(QStringLiteral(MORVIQUE_SCRIPTS "/pg-test-server"), {u"start"_s});
+        p.waitForFinished(120000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &line : out.split(u'\n')) {
+            const QString value = line.section(u'\'', 1, 1);
+            if (line.startsWith(u"export MORVIQUE_TEST_PG_DIR="_s))
+                m_dir = value;
+            else if (line.startsWith(u"export MORVIQUE_TEST_PG="_s))
+                m_address = value;
+        }
+    }
+    ~PrivateServer()
+    {
+        if (!m_dir.isEmpty())
+            script(u"stop"_s);
+    }
+    bool ok() const
+    {
+        return !m_dir.isEmpty() && !m_address.isEmpty();
+    }
+    // A new database of the shipped content on this server.
+    QString newDatabase()
+    {
+        mv::Db admin;
+        admin.open(m_address);
+        admin.exec(u"create database shop"_s);
+        QUrl url(m_address);
+        url.setPath(u"/shop"_s);
+        mv::Db db;
+        db.open(url.toString());
+        mv::CreateServerData(db, mv::test::ShippedAdminHash());
+        return url.toString();
+    }
+    int script(const QString &command)
+    {
+        QProcess p;
+        p.start(QStringLiteral(MORVIQUE_SCRIPTS "/pg-test-server"), {command, m_dir});
+        p.waitForFinished(120000);
+        return p.exitCode();
+    }
+
+private:
+    QString m_dir;
+    QString m_address;
+};
+
+// The server stops dead (an immediate shutdown) while a till posts: the till reports the failure,
+// and once the server is back nothing is half written, stock and balances agree with the bills
+// and the journal, and the till goes on posting, its kept slip first.
+TEST(ServerTill, ServerStoppedMidPostingLeavesEveryInvariantIntact)
+{
+    if (mv::test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << mv::test::kNoServer;
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString source = server.newDatabase();
+    ASSERT_EQ(RunPoster({u"init"_s, source}), 0);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 4; ++round) {
+        QProcess till;
+        till.start(QStringLiteral(MORVIQUE_POSTER),
+                   {u"post"_s, source, u"s"_s + QString::number(round)});
+        ASSERT_TRUE(till.waitForStarted());
+        QThread::msleep(400 + rng() % 800);
+        ASSERT_EQ(server.script(u"halt"_s), 0);
+        ASSERT_TRUE(till.waitForFinished(60000));
+        // The till stops with the failure; it never claims a posting it could not finish.
+        EXPECT_EQ(till.exitCode(), 3)
+            << QString::fromUtf8(till.readAllStandardError()).toStdString();
+        ASSERT_EQ(server.script(u"resume"_s), 0);
+        QString report;
+        EXPECT_EQ(RunPoster({u"check"_s, source}, &report), 0)
+            << "round " << round << ": " << report.toStdString();
+    }
+    QString output;
+    EXPECT_EQ(RunPoster({u"post"_s, source, u"after"_s, u"5"_s}, &output), 0)
+        << output.toStdString();
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0) << report.toStdString();
     EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
 }
 
