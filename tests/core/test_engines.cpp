@@ -11,6 +11,7 @@
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/schema.h"
+#include "core/members/recharge.h"
 #include "core/pos/heldslips.h"
 #include "core/pos/posting.h"
 #include "engines.h"
@@ -172,6 +173,40 @@ TEST_P(EnginePosting, HeldSlipComesBackWhole)
     EXPECT_EQ(back.card, u"A1"_s);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
     EXPECT_DOUBLE_EQ(real(u"select sum(amount) from t_sale"_s), 45);
+}
+
+// Member money on both engines: a recharge, a use-count top-up and a transfer onto another card,
+// each with its journal rows; a failure in the journal leaves the member as it was.
+TEST_P(EnginePosting, RechargeTopUpAndTransferMoveTheMemberWithTheirJournal)
+{
+    using Op = BalanceOperation;
+    db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
+            "values(2, 'B2', '会员乙', 5, 1, 0, 0)"_s);
+    EXPECT_TRUE(
+        PostBalanceOperation(db, session, clock, test::Balance(Op::Recharge, u"a1"_s, u"100"_s))
+            .done);
+    EXPECT_DOUBLE_EQ(real(u"select dzqb from t_member where memberid=1"_s), 150);
+    EXPECT_TRUE(
+        PostBalanceOperation(db, session, clock, test::Balance(Op::UseRecharge, u"A1"_s, u"3"_s))
+            .done);
+    EXPECT_EQ(db.scalar(u"select kycs from t_member where memberid=1"_s).toLongLong(), 5);
+
+    const QString before = QString::number(real(u"select dzqb from t_member where memberid=1"_s));
+    failInserts(u"t_member_gz"_s);
+    EXPECT_ANY_THROW(
+        PostBalanceOperation(db, session, clock, test::Balance(Op::Recharge, u"A1"_s, u"7"_s)));
+    EXPECT_EQ(QString::number(real(u"select dzqb from t_member where memberid=1"_s)), before);
+    db.exec(db.isServer() ? u"drop trigger fail_t_member_gz on t_member_gz"_s
+                          : u"drop trigger fail_t_member_gz"_s);
+
+    const BalanceResult moved = PostBalanceOperation(
+        db, session, clock, test::Balance(Op::Transfer, u"A1"_s, {}, {}, u"B2"_s));
+    EXPECT_TRUE(moved.done);
+    EXPECT_EQ(moved.showCard.toUpper(), u"B2"_s);
+    // Everything of A1 is on B2 now, and every movement has its journal row.
+    EXPECT_DOUBLE_EQ(real(u"select dzqb from t_member where card='b2'"_s), 151);
+    EXPECT_DOUBLE_EQ(real(u"select dzqb from t_member where card='A1'"_s), 0);
+    EXPECT_GE(count(u"t_member_gz"_s), 4);
 }
 
 // The login reaches the data by the source config.ini names: a file's path or a server address.

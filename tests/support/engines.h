@@ -1,11 +1,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 #include "core/data/db.h"
 #include "core/data/dialect.h"
 #include "testhome.h"
+
+namespace mv {
+
+// How gtest names the parameter in a failure message.
+inline void PrintTo(Engine engine, std::ostream *os)
+{
+    *os << (engine == Engine::File ? "File" : "Server");
+}
+
+} // namespace mv
 
 namespace mv::test {
 
@@ -41,6 +52,24 @@ protected:
     double real(const QString &sql)
     {
         return db.scalar(sql).toDouble();
+    }
+    // Every insert into `table` fails from now on ("disk full"): the failure in the middle of a
+    // posting that must leave everything as it was.
+    void failInserts(const QString &table)
+    {
+        RequireIdentifier(table);
+        if (db.isServer()) {
+            db.exec(QStringLiteral("create or replace function fail_insert() returns trigger "
+                                   "language plpgsql as 'begin raise exception ''disk full''; "
+                                   "end'"));
+            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 for each row "
+                                   "execute function fail_insert()")
+                        .arg(table));
+        } else {
+            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 begin "
+                                   "select raise(abort, 'disk full'); end")
+                        .arg(table));
+        }
     }
     qint64 count(const QString &tableAndCondition)
     {
