@@ -35,8 +35,11 @@
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
+#include "ui/pos/f_sale_ls_th.h"
 #include "ui/pos/f_sale_wm.h"
+#include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_sale_ls_detail.h"
+#include "ui/reports/f_store_info.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +59,8 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    RegisterWindow<Tt_store_info>(registry, u"Tt_store_info"_s);
+    RegisterWindow<Tt_bill_detail>(registry, u"Tt_bill_detail"_s);
     RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);
     RegisterWindow<Tt_user_qx>(registry, u"Tt_user_qx"_s);
     RegisterWindow<Tt_mm>(registry, u"Tt_mm"_s);
@@ -77,6 +82,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_qxjb>(registry, u"Tt_qxjb"_s);
     RegisterWindow<Tt_qxjb_detail>(registry, u"Tt_qxjb_detail"_s);
     RegisterWindow<Tt_sale>(registry, u"Tt_sale"_s);
+    RegisterWindow<Tt_sale_ls_th>(registry, u"Tt_sale_ls_th"_s);
     RegisterWindow<Tt_member_cz>(registry, u"Tt_member_cz"_s);
     RegisterWindow<Tt_member_zp>(registry, u"Tt_member_zp"_s);
     RegisterWindow<Tt_zp_detail>(registry, u"Tt_zp_detail"_s);

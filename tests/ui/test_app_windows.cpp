@@ -28,7 +28,9 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_sale"_s,         u"Tt_member_cz"_s,
                                 u"Tt_member_zp"_s,    u"Tt_zp_detail"_s,
                                 u"Tt_zp_wh"_s,        u"Tt_member_gz"_s,
-                                u"Tt_member_xs_hz"_s, u"Tt_member_xs_detail"_s})
+                                u"Tt_member_xs_hz"_s, u"Tt_member_xs_detail"_s,
+                                u"Tt_store_info"_s,   u"Tt_bill_detail"_s,
+                                u"Tt_sale_ls_th"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
     EXPECT_FALSE(registry.has(u"Tt_jfjs"_s));
 }
