@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QUrl>
 
@@ -108,19 +109,44 @@ QString ProcessTag()
     return QString::number(QCoreApplication::applicationPid());
 }
 
+// Every test process copies its databases from one template of the shipped content, built by
+// the first process that needs it. Its name carries a fingerprint of the schema, so a server kept
+// between builds never hands out a template of an older schema.
 const QString &ServerTemplate()
 {
     static const QString name = [] {
-        const QString tpl = u"mv_tpl_"_s + ProcessTag();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const char *resource : {":/schema.sql", ":/seed.sql"}) {
+            QFile f(QString::fromLatin1(resource));
+            if (f.open(QIODevice::ReadOnly))
+                hash.addData(f.readAll());
+        }
+        hash.addData(QByteArray::number(SchemaRevision()));
+        const QString tpl = u"mv_tpl_"_s + QString::fromLatin1(hash.result().toHex().left(12));
         Db admin;
         admin.open(TestServerAddress());
-        admin.exec(u"drop database if exists "_s + tpl);
-        admin.exec(u"create database "_s + tpl);
-        admin.close();
-        Db db;
-        db.open(TestServerDatabase(tpl));
-        CreateServerData(db, ShippedAdminHash());
-        db.close();
+        admin.scalar(u"select pg_advisory_lock(7301)"_s);
+        try {
+            Query exists(admin, u"select 1 from pg_database where datname = :a"_s);
+            exists.bind(u"a"_s, tpl);
+            if (!exists.first()) {
+                // Built under another name and renamed when complete: a process that died halfway
+                // leaves no half-built template behind for the others.
+                const QString building = tpl + u"_build"_s;
+                admin.exec(u"drop database if exists "_s + building + u" with (force)"_s);
+                admin.exec(u"create database "_s + building);
+                {
+                    Db db;
+                    db.open(TestServerDatabase(building));
+                    CreateServerData(db, ShippedAdminHash());
+                }
+                admin.exec(u"alter database "_s + building + u" rename to "_s + tpl);
+            }
+        } catch (...) {
+            admin.scalar(u"select pg_advisory_unlock(7301)"_s);
+            throw;
+        }
+        admin.scalar(u"select pg_advisory_unlock(7301)"_s);
         return tpl;
     }();
     return name;
