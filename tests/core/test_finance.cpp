@@ -10,6 +10,7 @@
 #include "core/finance/overview.h"
 #include "core/pos/posting.h"
 #include "core/text/pinyin.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -17,16 +18,17 @@ using namespace mv;
 
 namespace {
 
-struct FinanceCore : ::testing::Test
+// On the data file and on the test server alike.
+struct FinanceCore : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
     test::FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(9, 30))};
     Session session;
 
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         session.userId = 1;
         session.userName = u"系统管理员"_s;
     }
@@ -76,13 +78,11 @@ struct FinanceCore : ::testing::Test
         in.remark = u" 备注 "_s;
         return PostMovement(db, session, clock, in);
     }
-    qint64 count(const QString &table)
-    {
-        return db.scalar(u"select count(*) from "_s + table).toLongLong();
-    }
 };
 
-TEST_F(FinanceCore, BankDepositThenWithdrawalMovesTheBalanceAndWritesBothRecords)
+INSTANTIATE_TEST_SUITE_P(Engines, FinanceCore, test::AllEngines(), test::EngineName);
+
+TEST_P(FinanceCore, BankDepositThenWithdrawalMovesTheBalanceAndWritesBothRecords)
 {
     account(u"工行"_s, 50);
     const MovementResult d = post(MovementKind::Deposit, u"工行"_s, u"100"_s);
@@ -124,7 +124,7 @@ TEST_F(FinanceCore, BankDepositThenWithdrawalMovesTheBalanceAndWritesBothRecords
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(FinanceCore, AccountsCustomerAndItsClassesAreCreatedOnce)
+TEST_P(FinanceCore, AccountsCustomerAndItsClassesAreCreatedOnce)
 {
     account(u"工行"_s, 0);
     const qint64 first = post(MovementKind::Deposit, u"工行"_s, u"10"_s).companyId;
@@ -148,7 +148,7 @@ TEST_F(FinanceCore, AccountsCustomerAndItsClassesAreCreatedOnce)
 }
 
 // Each kind against an account of 1000 and a counterparty with payable 1000 / settled 300.
-TEST_F(FinanceCore, EachKindMovesAccountAndCounterpartyItsWay)
+TEST_P(FinanceCore, EachKindMovesAccountAndCounterpartyItsWay)
 {
     struct Case
     {
@@ -228,7 +228,7 @@ TEST_F(FinanceCore, EachKindMovesAccountAndCounterpartyItsWay)
     }
 }
 
-TEST_F(FinanceCore, NegativeAmountMovesTheOtherWayAndUnknownNamesBookWithoutTotals)
+TEST_P(FinanceCore, NegativeAmountMovesTheOtherWayAndUnknownNamesBookWithoutTotals)
 {
     account(u"现金"_s, 100);
     post(MovementKind::Deposit, u"现金"_s, u"-40"_s);
@@ -241,7 +241,7 @@ TEST_F(FinanceCore, NegativeAmountMovesTheOtherWayAndUnknownNamesBookWithoutTota
     EXPECT_EQ(count(u"t_yh_detail"_s), 1);
 }
 
-TEST_F(FinanceCore, RefusalsComeInTheEditorsOrderAndWriteNothing)
+TEST_P(FinanceCore, RefusalsComeInTheEditorsOrderAndWriteNothing)
 {
     struct Case
     {
@@ -278,11 +278,10 @@ TEST_F(FinanceCore, RefusalsComeInTheEditorsOrderAndWriteNothing)
     EXPECT_EQ(count(u"t_js_detail"_s) + count(u"t_sz_detail"_s) + count(u"t_company_info"_s), 0);
 }
 
-TEST_F(FinanceCore, AFailureInsideAMovementLeavesEveryTableUnchanged)
+TEST_P(FinanceCore, AFailureInsideAMovementLeavesEveryTableUnchanged)
 {
     account(u"工行"_s, 50);
-    db.exec(u"create trigger fail_sz before insert on t_sz_detail begin "
-            "select raise(abort, 'disk full'); end"_s);
+    failInserts(u"t_sz_detail"_s);
     try {
         post(MovementKind::Deposit, u"工行"_s, u"100"_s);
         ADD_FAILURE() << "no failure";
@@ -295,7 +294,7 @@ TEST_F(FinanceCore, AFailureInsideAMovementLeavesEveryTableUnchanged)
     EXPECT_EQ(count(u"t_kh_class where khmc='期初新增'"_s), 0);
 }
 
-TEST_F(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
+TEST_P(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
 {
     const qint64 id = account(u"工行"_s, 50);
     post(MovementKind::Deposit, u"工行"_s, u"100"_s);
@@ -325,7 +324,7 @@ TEST_F(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
     EXPECT_EQ(totals(u"农行"_s), std::make_tuple(0.0, 0.0, 0.0));
 }
 
-TEST_F(FinanceCore, CashAccountCannotBeDeleted)
+TEST_P(FinanceCore, CashAccountCannotBeDeleted)
 {
     const qint64 cash = account(u"现金"_s, 0);
     const qint64 bank = account(u"工行"_s, 0);
@@ -343,6 +342,8 @@ struct CashBox : FinanceCore
     void SetUp() override
     {
         FinanceCore::SetUp();
+        if (IsSkipped())
+            return;
         test::ItemRow row;
         row.goodsid = 1;
         row.goods = u"洗剪吹"_s;
@@ -382,7 +383,9 @@ struct CashBox : FinanceCore
     }
 };
 
-TEST_F(CashBox, TakingsAddToTheCarriedBalanceAndTheHandoverCarriesTheRest)
+INSTANTIATE_TEST_SUITE_P(Engines, CashBox, test::AllEngines(), test::EngineName);
+
+TEST_P(CashBox, TakingsAddToTheCarriedBalanceAndTheHandoverCarriesTheRest)
 {
     Query(db, u"update t_jbsz set QIANXIANGYUE=200"_s).exec();
     sell(2, 100);
@@ -430,7 +433,7 @@ TEST_F(CashBox, TakingsAddToTheCarriedBalanceAndTheHandoverCarriesTheRest)
     EXPECT_EQ(b.real(u"amountyf"_s), 0);
 }
 
-TEST_F(CashBox, BillsAreHandedOverOnceAndAReturnLowersTheTakings)
+TEST_P(CashBox, BillsAreHandedOverOnceAndAReturnLowersTheTakings)
 {
     sell(2, 100);
     giveBack(1, 50);
@@ -451,7 +454,7 @@ TEST_F(CashBox, BillsAreHandedOverOnceAndAReturnLowersTheTakings)
     EXPECT_EQ(ReadCashBox(db).takings, 0);
 }
 
-TEST_F(CashBox, ABillPostedWhileTheWindowIsOpenWaitsForTheNextHandover)
+TEST_P(CashBox, ABillPostedWhileTheWindowIsOpenWaitsForTheNextHandover)
 {
     sell(1, 100);
     const CashBoxState shown = ReadCashBox(db);
@@ -464,7 +467,7 @@ TEST_F(CashBox, ABillPostedWhileTheWindowIsOpenWaitsForTheNextHandover)
     EXPECT_EQ(ReadCashBox(db).takings, 40);
 }
 
-TEST_F(CashBox, FirstEverSettlementWithoutBillsStoresZerosAndTheCarriedLastBill)
+TEST_P(CashBox, FirstEverSettlementWithoutBillsStoresZerosAndTheCarriedLastBill)
 {
     Query(db, u"delete from t_jbsz"_s).exec();
     CashBoxState s = ReadCashBox(db);
@@ -486,7 +489,7 @@ TEST_F(CashBox, FirstEverSettlementWithoutBillsStoresZerosAndTheCarriedLastBill)
     EXPECT_EQ(s.lastBill, 17);
 }
 
-TEST_F(CashBox, RefusedAmountsAndFailuresStoreNothing)
+TEST_P(CashBox, RefusedAmountsAndFailuresStoreNothing)
 {
     sell(1, 100);
     try {
@@ -496,8 +499,7 @@ TEST_F(CashBox, RefusedAmountsAndFailuresStoreNothing)
         EXPECT_EQ(e.field(), kTakenOutField);
         EXPECT_EQ(e.message(), u"本次出款必须是数字"_s);
     }
-    db.exec(u"create trigger fail_js before insert on t_js_detail begin "
-            "select raise(abort, 'disk full'); end"_s);
+    failInserts(u"t_js_detail"_s);
     try {
         settle(u"100"_s, u"0"_s, true);
         ADD_FAILURE();
@@ -511,7 +513,7 @@ TEST_F(CashBox, RefusedAmountsAndFailuresStoreNothing)
 
 // --- the overview --------------------------------------------------------------------------
 
-TEST_F(FinanceCore, OverviewStatementsFindTheirRecords)
+TEST_P(FinanceCore, OverviewStatementsFindTheirRecords)
 {
     account(u"现金"_s, 0);
     account(u"工行"_s, 0);

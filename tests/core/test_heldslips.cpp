@@ -6,6 +6,7 @@
 #include "core/pos/heldslips.h"
 #include "core/pos/nocode.h"
 #include "core/pos/promotion.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -13,15 +14,16 @@ using namespace mv;
 
 namespace {
 
-struct SlipFixture : ::testing::Test
+// On the data file and on the test server alike.
+struct SlipFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
     const QDateTime now{QDate(2026, 3, 9), QTime(14, 5, 7, 800)};
 
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         db.exec(u"delete from t_sale"_s);
         db.exec(u"delete from t_sale_gdqd"_s);
         for (const auto &[id, name, price] :
@@ -46,12 +48,6 @@ struct SlipFixture : ::testing::Test
             .bind(u"c"_s, guide)
             .exec();
     }
-    int count(const QString &table)
-    {
-        Query q(db, u"select count(*) as n from "_s + table);
-        q.first();
-        return int(q.integer(u"n"_s));
-    }
     QList<double> amounts()
     {
         QList<double> out;
@@ -65,7 +61,9 @@ struct SlipFixture : ::testing::Test
 
 } // namespace
 
-TEST_F(SlipFixture, HoldingAnEmptySlipDoesNothing)
+INSTANTIATE_TEST_SUITE_P(Engines, SlipFixture, test::AllEngines(), test::EngineName);
+
+TEST_P(SlipFixture, HoldingAnEmptySlipDoesNothing)
 {
     EXPECT_FALSE(HoldSlip(db, now, u"A1"_s));
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
@@ -73,7 +71,7 @@ TEST_F(SlipFixture, HoldingAnEmptySlipDoesNothing)
 
 // A slip held with lines of two guides lists as two entries; retrieving either entry brings
 // back every line and removes the held slip whole, with the chosen entry's guide and the card.
-TEST_F(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
+TEST_P(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
 {
     addLine(901, 1, 100, u"小王"_s);
     addLine(902, 2, 30, u"小李"_s);
@@ -103,11 +101,10 @@ TEST_F(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
 }
 
 // A failure inside the hold leaves both tables as they were.
-TEST_F(SlipFixture, AFailedHoldChangesNothing)
+TEST_P(SlipFixture, AFailedHoldChangesNothing)
 {
     addLine(901, 1, 100);
-    db.exec(u"create trigger refuse before insert on t_sale_gdqd "
-            "begin select raise(abort, 'disk full'); end"_s);
+    failInserts(u"t_sale_gdqd"_s);
     EXPECT_ANY_THROW(HoldSlip(db, now, u"A1"_s));
     EXPECT_EQ(count(u"t_sale"_s), 1);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
@@ -115,7 +112,7 @@ TEST_F(SlipFixture, AFailedHoldChangesNothing)
 
 // X 100 / Y 10: 250 -> 230, 100 -> 90, 99 untouched; a list price of 0 gives discount 100; a
 // second confirm promotes again what still reaches X.
-TEST_F(SlipFixture, PromotionReducesEachFullStep)
+TEST_P(SlipFixture, PromotionReducesEachFullStep)
 {
     addLine(901, 1, 250);
     addLine(901, 1, 99);
@@ -144,7 +141,7 @@ TEST_F(SlipFixture, PromotionReducesEachFullStep)
     EXPECT_EQ(amounts(), (QList<double>{210, 99, 90, 90}));
 }
 
-TEST_F(SlipFixture, PromotionBoxesMustBeNumbers)
+TEST_P(SlipFixture, PromotionBoxesMustBeNumbers)
 {
     addLine(901, 1, 250);
     for (const auto &[x, y, field] : {std::tuple{u"abc"_s, u"10"_s, u"threshold"_s},
@@ -164,7 +161,7 @@ TEST_F(SlipFixture, PromotionBoxesMustBeNumbers)
 
 // An unknown name enters the item with its pinyin code and both price rows, adding no line; the
 // second confirm sells it at the typed quantity and price with the typed remark.
-TEST_F(SlipFixture, NoCodeSaleEntersTheItemThenSellsIt)
+TEST_P(SlipFixture, NoCodeSaleEntersTheItemThenSellsIt)
 {
     const NoCodeInput input{u" 头皮护理 "_s, u"2"_s, u"15.5"_s, u"老顾客"_s};
     const NoCodeResult created = NoCodeSale(db, input);
@@ -197,7 +194,7 @@ TEST_F(SlipFixture, NoCodeSaleEntersTheItemThenSellsIt)
     EXPECT_EQ(line.integer(u"dpzk"_s), 100);
 }
 
-TEST_F(SlipFixture, NoCodeSaleRefusesBadBoxesAndWritesNothing)
+TEST_P(SlipFixture, NoCodeSaleRefusesBadBoxesAndWritesNothing)
 {
     const struct
     {

@@ -3,7 +3,10 @@
 
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
+#include "core/data/schema.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -81,6 +84,178 @@ TEST(PostingSoak, TwoTillsPostingAtOnce)
     // Both slips are empty at the end, so every line rung up is on exactly one bill.
     const qint64 posted = report.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
     EXPECT_EQ(posted, lines(outA) + lines(outB)) << report.toStdString();
+}
+
+// Several tills posting sales, returns, settlements and wallet payments on one data source at
+// once: none fails, no bill number is shared, every slip line is posted exactly once, and every
+// stock figure and member balance is its opening value plus its movements (checked by the poster).
+void TillsAtOnce(const QString &source, int tills, int slipsEach)
+{
+    QList<QProcess *> running;
+    for (int i = 0; i < tills; ++i) {
+        auto *p = new QProcess;
+        p->start(QStringLiteral(MORVIQUE_POSTER),
+                 {u"post"_s, source, u"t"_s + QString::number(i), QString::number(slipsEach)});
+        running << p;
+    }
+    qint64 rungUp = 0;
+    for (QProcess *p : std::as_const(running)) {
+        EXPECT_TRUE(p->waitForFinished(280000));
+        const QString out =
+            QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        rungUp += out.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
+        delete p;
+    }
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0) << report.toStdString();
+    const qint64 posted = report.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
+    EXPECT_EQ(posted, rungUp) << report.toStdString();
+}
+
+class ServerTills : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (mv::test::TestServerAddress().isEmpty())
+            GTEST_SKIP() << mv::test::kNoServer;
+        source = home.dataSource(mv::Engine::Server);
+        ASSERT_EQ(RunPoster({u"init"_s, source}), 0);
+    }
+    mv::test::TestHome home;
+    QString source;
+};
+
+TEST_P(ServerTills, PostingAtOnceOnOneServer)
+{
+    TillsAtOnce(source, GetParam(), 120 / GetParam());
+}
+std::string TillCount(const ::testing::TestParamInfo<int> &tills)
+{
+    return std::to_string(tills.param) + "Tills";
+}
+INSTANTIATE_TEST_SUITE_P(Tills, ServerTills, ::testing::Values(2, 4), TillCount);
+
+// A till killed at random moments while posting on the server: the server rolls the open
+// transaction back, so no bill is half written and the slip is whole or posted.
+TEST(ServerTill, KilledAtRandomMomentsLeavesEveryInvariantIntact)
+{
+    if (mv::test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << mv::test::kNoServer;
+    mv::test::TestHome home;
+    const QString source = home.dataSource(mv::Engine::Server);
+    ASSERT_EQ(RunPoster({u"init"_s, source}), 0);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 12; ++round) {
+        QProcess till;
+        till.start(QStringLiteral(MORVIQUE_POSTER),
+                   {u"post"_s, source, u"k"_s + QString::number(round)});
+        ASSERT_TRUE(till.waitForStarted());
+        QThread::msleep(300 + rng() % 700);
+        till.kill(); // SIGKILL
+        till.waitForFinished();
+        QString report;
+        EXPECT_EQ(RunPoster({u"check"_s, source}, &report), 0)
+            << "round " << round << ": " << report.toStdString();
+    }
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0);
+    EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
+}
+
+// A server of this test's own, started and stopped by scripts/pg-test-server.
+class PrivateServer
+{
+public:
+    PrivateServer()
+    {
+        QProcess p;
+        p.start(QStringLiteral(MORVIQUE_SCRIPTS "/pg-test-server"), {u"start"_s});
+        p.waitForFinished(120000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &line : out.split(u'\n')) {
+            const QString value = line.section(u'\'', 1, 1);
+            if (line.startsWith(u"export MORVIQUE_TEST_PG_DIR="_s))
+                m_dir = value;
+            else if (line.startsWith(u"export MORVIQUE_TEST_PG="_s))
+                m_address = value;
+        }
+    }
+    ~PrivateServer()
+    {
+        if (!m_dir.isEmpty())
+            script(u"stop"_s);
+    }
+    bool ok() const
+    {
+        return !m_dir.isEmpty() && !m_address.isEmpty();
+    }
+    // A new database of the shipped content on this server.
+    QString newDatabase()
+    {
+        mv::Db admin;
+        admin.open(m_address);
+        admin.exec(u"create database shop"_s);
+        QUrl url(m_address);
+        url.setPath(u"/shop"_s);
+        mv::Db db;
+        db.open(url.toString());
+        mv::CreateServerData(db, mv::test::ShippedAdminHash());
+        return url.toString();
+    }
+    int script(const QString &command)
+    {
+        QProcess p;
+        p.start(QStringLiteral(MORVIQUE_SCRIPTS "/pg-test-server"), {command, m_dir});
+        p.waitForFinished(120000);
+        return p.exitCode();
+    }
+
+private:
+    QString m_dir;
+    QString m_address;
+};
+
+// The server stops dead (an immediate shutdown) while a till posts: the till reports the failure,
+// and once the server is back nothing is half written, stock and balances agree with the bills
+// and the journal, and the till goes on posting, its kept slip first.
+TEST(ServerTill, ServerStoppedMidPostingLeavesEveryInvariantIntact)
+{
+    if (mv::test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << mv::test::kNoServer;
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString source = server.newDatabase();
+    ASSERT_EQ(RunPoster({u"init"_s, source}), 0);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 4; ++round) {
+        QProcess till;
+        till.start(QStringLiteral(MORVIQUE_POSTER),
+                   {u"post"_s, source, u"s"_s + QString::number(round)});
+        ASSERT_TRUE(till.waitForStarted());
+        QThread::msleep(400 + rng() % 800);
+        ASSERT_EQ(server.script(u"halt"_s), 0);
+        ASSERT_TRUE(till.waitForFinished(60000));
+        // The till stops with the failure; it never claims a posting it could not finish.
+        EXPECT_EQ(till.exitCode(), 3)
+            << QString::fromUtf8(till.readAllStandardError()).toStdString();
+        ASSERT_EQ(server.script(u"resume"_s), 0);
+        QString report;
+        EXPECT_EQ(RunPoster({u"check"_s, source}, &report), 0)
+            << "round " << round << ": " << report.toStdString();
+    }
+    QString output;
+    EXPECT_EQ(RunPoster({u"post"_s, source, u"after"_s, u"5"_s}, &output), 0)
+        << output.toStdString();
+    QString report;
+    ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0) << report.toStdString();
+    EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
 }
 
 } // namespace

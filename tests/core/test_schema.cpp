@@ -6,6 +6,7 @@
 #include "core/admin/password.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -203,22 +204,99 @@ TEST(SchemaUpgrade, BringsAnOldFileUpToDateOnceAndOnlyOnce)
               current.count(u"create table"_s, Qt::CaseInsensitive));
 }
 
-TEST(SchemaUpgrade, WithoutSettingsRowRunsAgainAtEveryLogin)
+// The shipped data and the upgrade's rules on each engine.
+class BothEngines : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, BothEngines, test::AllEngines(), test::EngineName);
+
+TEST_P(BothEngines, ShippedDataHoldsTheTablesTheContentAndTheCurrentRevision)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
+    EXPECT_EQ(db.engine(), GetParam());
+    const QStringList tables = db.tableNames();
+    for (const char16_t *t : {u"t_user_info",
+                              u"t_jbsz",
+                              u"t_sale",
+                              u"t_bill_header",
+                              u"t_member",
+                              u"t_member_gz",
+                              u"t_goods_info",
+                              u"t_js_detail",
+                              u"t_rc",
+                              u"t_buy_tj"})
+        EXPECT_TRUE(tables.contains(QString::fromUtf16(t))) << QString::fromUtf16(t).toStdString();
+    for (const char16_t *v : {u"t_detail",
+                              u"t_header",
+                              u"t_member_detail",
+                              u"t_sz_detail_detail",
+                              u"t_js_detail_hz",
+                              u"t_rc_cx",
+                              u"t_bseqid"})
+        EXPECT_NO_THROW(db.scalar(u"select count(*) from "_s + QString::fromUtf16(v)))
+            << QString::fromUtf16(v).toStdString();
+
+    Query admin(db, u"select name, pass from t_user_info where userbh='1'"_s);
+    ASSERT_TRUE(admin.first());
+    EXPECT_EQ(admin.text(u"name"_s), u"系统管理员"_s);
+    EXPECT_TRUE(VerifyPassword(admin.text(u"pass"_s), kDefaultUserPassword));
+    EXPECT_GE(db.scalar(u"select count(*) from t_user_qx where userid=1"_s).toInt(), 31);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_price_cl"_s).toInt(), 2);
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_FALSE(NeedsUpgrade(db));
+
+    // Codes compare without letter case, in lookups and in LIKE searches alike; yes/no columns
+    // compare with TRUE and FALSE.
+    db.exec(u"insert into t_member(memberid, card, member, ty) values(1, 'Ab01', '张三', 1)"_s);
+    EXPECT_EQ(db.scalar(u"select memberid from t_member where card='AB01'"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_member where card like 'ab%'"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_member where ty = TRUE"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_member where ty = FALSE"_s).toInt(), 0);
+    // Amounts keep their decimals (the server's REAL would be single precision).
+    db.exec(u"update t_member set dzqb = 1234567.89 where memberid = 1"_s);
+    EXPECT_DOUBLE_EQ(db.scalar(u"select dzqb from t_member"_s).toDouble(), 1234567.89);
+    // Auto-numbered keys report the row they made.
+    Query add(db, u"insert into t_log(czrq, userid, czzy) values('2026-05-01 08:00:00', 1, 'x')"_s);
+    add.exec();
+    EXPECT_EQ(add.lastInsertId(), db.scalar(u"select max(id) from t_log"_s).toLongLong());
+}
+
+TEST_P(BothEngines, UpgradeRestoresWhatAnOlderDatabaseLacks)
+{
+    // The older shape, made the same way on both engines.
+    db.exec(u"drop view t_rc_cx"_s);
+    db.exec(u"drop table t_rc"_s);
+    db.exec(u"drop table t_buy_tj"_s);
+    if (db.isServer())
+        db.exec(u"alter table t_member drop column jpg"_s);
+    db.exec(u"update t_jbsz set BBH=null"_s);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    QString error;
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(Stamp(db), u"232"_s);
+    EXPECT_FALSE(NeedsUpgrade(db));
+    EXPECT_TRUE(db.tableNames().contains(u"t_rc"_s));
+    EXPECT_TRUE(db.tableNames().contains(u"t_buy_tj"_s));
+    EXPECT_TRUE(db.hasField(u"t_member"_s, u"jpg"_s));
+    db.exec(u"insert into t_rc(txtime, bz) values('2024-05-01 08:00:00', '开会')"_s);
+    EXPECT_EQ(db.scalar(u"select bz from t_rc_cx where txtime='2024-05-01 08:00:00'"_s),
+              QVariant(u"开会"_s));
+    // The revision steps run again on a database whose revision is behind.
+    db.setSchemaRevision(0);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+}
+
+TEST_P(BothEngines, WithoutSettingsRowTheUpgradeRunsAgainAtEveryLogin)
+{
     db.exec(u"delete from t_jbsz"_s);
     EXPECT_TRUE(NeedsUpgrade(db));
     EXPECT_TRUE(RunUpgrade(db));
     EXPECT_TRUE(NeedsUpgrade(db));
 }
 
-TEST(SchemaUpgrade, StampRules)
+TEST_P(BothEngines, StampRules)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const std::pair<const char16_t *, bool> stamps[] = {
         {u"", true}, {u"231", true}, {u"232", false}, {u"300", false}};
     for (const auto &[stamp, needed] : stamps) {

@@ -1,11 +1,13 @@
-// A till that never stops: posts generated slips on a data file, for the crash and concurrency
-// tests. Every slip line carries a tag "<run>:<slip>:<lines>:<line>" in its remark, so that a
-// checker can tell a slip posted once from one lost, doubled or half posted.
+// A till that never stops: posts generated slips on a data file or a server database, for the
+// crash and concurrency tests. <data> is a file's path or a server address. Every slip line carries
+// a tag "<run>:<slip>:<lines>:<line>" in its remark, so that a checker can tell a slip posted once
+// from one lost, doubled or half posted.
 //
-//   poster init <file>            a data file with 200 items, 50 members and opening balances
-//   poster post <file> <run> [n]  posts n slips (0: until killed); a slip left on the file by
+//   poster init <data>            200 items, 50 members and opening balances: in a new data file,
+//                                 or in a server database that holds the shipped content
+//   poster post <data> <run> [n]  posts n slips (0: until killed); a slip left on the data by
 //                                 an earlier run is posted first
-//   poster check <file>           checks the invariants; prints each violation, exit code 1
+//   poster check <data>           checks the invariants; prints each violation, exit code 1
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -34,7 +36,8 @@ constexpr double kOpeningBalance = 1000000;
 
 int Init(const QString &path)
 {
-    CreateDataFile(path, HashPassword(u"888"_s));
+    if (!IsServerAddress(path))
+        CreateDataFile(path, HashPassword(u"888"_s));
     Db db;
     db.open(path);
     Transaction tx(db);
@@ -157,9 +160,11 @@ int Check(const QString &path)
         return db.scalar(sql).toLongLong();
     };
 
-    const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
-    if (integrity != u"ok"_s)
-        faults << u"integrity: "_s + integrity;
+    if (!db.isServer()) {
+        const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
+        if (integrity != u"ok"_s)
+            faults << u"integrity: "_s + integrity;
+    }
     if (const qint64 n = count(u"select count(*) from t_bill_detail d where not exists "
                                "(select 1 from t_bill_header h where h.bseqid = d.bseqid)"_s))
         faults << u"lines without header: "_s + QString::number(n);
@@ -168,10 +173,10 @@ int Check(const QString &path)
         faults << u"headers without lines: "_s + QString::number(n);
     if (const qint64 n =
             count(u"select count(*) from (select bseqid from t_bill_detail group by "
-                  "bseqid having count(distinct czrq) > 1 or count(distinct ywlx) > 1)"_s))
+                  "bseqid having count(distinct czrq) > 1 or count(distinct ywlx) > 1) as x"_s))
         faults << u"bill numbers shared by two postings: "_s + QString::number(n);
     if (const qint64 n = count(u"select count(*) from (select bz from t_bill_detail group by bz "
-                               "having count(*) > 1)"_s))
+                               "having count(*) > 1) as x"_s))
         faults << u"slip lines posted twice: "_s + QString::number(n);
 
     // Stock = opening - net quantity posted, in t_stock and in the store rows.

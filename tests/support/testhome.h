@@ -7,6 +7,7 @@
 
 #include "core/data/clock.h"
 #include "core/data/db.h"
+#include "core/data/dialect.h"
 
 namespace mv::test {
 
@@ -31,12 +32,30 @@ public:
     QString dataFile();
     // Opens the fresh data file on `db`.
     void openData(Db &db);
+    // Opens fresh shipped data on `db` with the engine asked for: the data file, or a new
+    // database on the test server (dropped with this object). False, with nothing opened, for the
+    // server when no test server is set (TestServerAddress() empty).
+    bool openData(Db &db, Engine engine);
+    // The data source openData(db, engine) opened: the file's path or the server address; the
+    // same fresh data each time for this object.
+    QString dataSource(Engine engine);
 
 private:
+    QString m_serverDatabase;
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     bool m_hadHome = false;
 };
+
+// The test server's address from MORVIQUE_TEST_PG (its maintenance database), empty when unset.
+QString TestServerAddress();
+// The address of database `name` on the test server.
+QString TestServerDatabase(const QString &name);
+// A new database on the test server holding the shipped content (copied from a template made
+// once per process), or nothing at all when `empty`; returns its name. Drop it with
+// DropServerDatabase.
+QString NewServerDatabase(bool empty = false);
+void DropServerDatabase(const QString &name);
 
 // The administrator's password hash of the shipped file, computed once per test run (hashing is
 // deliberately slow).

@@ -13,6 +13,7 @@
 #include "core/admin/backup.h"
 #include "core/admin/password.h"
 #include "core/data/db.h"
+#include "core/data/migrate.h"
 #include "core/data/readonlydb.h"
 #include "core/data/schema.h"
 #include "core/error.h"
@@ -27,7 +28,10 @@ int Usage()
     std::fputs("usage: morvique_datatool backup DATA DEST | restore DATA SOURCE FOLDER |\n"
                "       compact DATA FOLDER | autobackup DATA FOLDER | sweep DATA FOLDER |\n"
                "       check FILE | count FILE | writer DATA LOG ROWS | fill DATA MEGABYTES |\n"
-               "       verify DATA LOG\n",
+               "       verify DATA LOG |\n"
+               "       to-server FILE ADDRESS | to-file ADDRESS FILE\n"
+               "  (ADDRESS: postgresql://host:port/database?user=...; the password comes from\n"
+               "   ~/.pgpass; the server database must be empty, the file must not exist)\n",
                stderr);
     return 2;
 }
@@ -115,6 +119,27 @@ int Verify(const QString &data, const QString &log)
     return missing == 0 ? 0 : 1;
 }
 
+// "把数据迁移到服务器" and back: the progress on stderr, what was copied and checked on stdout.
+int Migrate(bool toServer, const QString &from, const QString &to)
+{
+    const CopyProgress progress = [](qint64 done, qint64 all) {
+        std::fprintf(
+            stderr, "\r%lld / %lld", static_cast<long long>(done), static_cast<long long>(all));
+        if (done == all)
+            std::fputs("\n", stderr);
+        return true;
+    };
+    const QList<CopiedTable> tables = toServer ? MigrateFileToServer(from, to, progress)
+                                               : MigrateServerToFile(from, to, progress);
+    for (const CopiedTable &t : tables) {
+        QString line = t.table + u' ' + QString::number(t.rows);
+        for (const auto &[column, total] : t.totals)
+            line += u' ' + column + u'=' + QString::number(total, 'f', 2);
+        Print(line);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,6 +187,10 @@ int main(int argc, char **argv)
             return Verify(args[1], args[2]);
         } else if (command == u"writer"_s && args.size() == 4) {
             return Writer(args[1], args[2], args[3].toInt());
+        } else if (command == u"to-server"_s && args.size() == 3) {
+            return Migrate(true, args[1], args[2]);
+        } else if (command == u"to-file"_s && args.size() == 3) {
+            return Migrate(false, args[1], args[2]);
         } else {
             return Usage();
         }

@@ -34,6 +34,101 @@ Db::Db()
     QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
 }
 
+void Db::useDriver(Engine engine)
+{
+    if (engine == m_engine)
+        return;
+    QSqlDatabase::removeDatabase(m_connectionName);
+    QSqlDatabase::addDatabase(engine == Engine::Server ? u"QPSQL"_s : u"QSQLITE"_s,
+                              m_connectionName);
+    m_engine = engine;
+}
+
+void Db::noteFailure(const QString &driverText)
+{
+    if (m_engine == Engine::Server && IsConnectionLost(driverText))
+        m_connectionLost = true;
+}
+
+namespace {
+
+// The settings of every server session, at the first connection and after a reconnect.
+void ConfigureServerSession(Db &db, bool readOnly)
+{
+    db.exec(u"set client_encoding = 'UTF8'"_s);
+    db.exec(u"set standard_conforming_strings = on"_s);
+    // The server's notices ("already exists, skipping") are for its log, not the till's.
+    db.exec(u"set client_min_messages = warning"_s);
+    if (readOnly)
+        db.exec(u"set default_transaction_read_only = on"_s);
+}
+
+} // namespace
+
+void Db::openServer(const QString &address, bool readOnly)
+{
+    close();
+    useDriver(Engine::Server);
+    m_path = address.trimmed();
+    const ServerAddress a = ParseServerAddress(m_path);
+    QSqlDatabase db = connection();
+    if (!db.isValid())
+        throw DbError(u"没有数据库服务器的驱动(QPSQL)"_s);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setDatabaseName(a.database);
+    db.setUserName(a.user);
+    db.setPassword({});
+    db.setConnectOptions(a.options);
+    if (!db.open())
+        throw DbError(u"无法连接数据库服务器: "_s + ErrorText(db.lastError()));
+    m_connectionLost = false;
+    try {
+        ConfigureServerSession(*this, readOnly);
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_readOnly = readOnly;
+}
+
+void Db::reconnect()
+{
+    if (m_engine != Engine::Server)
+        return;
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        throw DbError(u"无法连接数据库服务器: "_s + ErrorText(db.lastError()));
+    m_connectionLost = false;
+    m_depth = 0;
+    ConfigureServerSession(*this, m_readOnly);
+    for (auto &entry : m_prepared)
+        entry.second->reprepare();
+}
+
+int Db::schemaRevision()
+{
+    if (m_engine == Engine::File)
+        return scalar(u"pragma user_version"_s).toInt();
+    if (!tableNames().contains(u"mv_schema_revision"_s))
+        return 0;
+    return scalar(u"select revision from mv_schema_revision"_s).toInt();
+}
+
+void Db::setSchemaRevision(int revision)
+{
+    if (m_engine == Engine::File) {
+        exec(u"pragma user_version = "_s + QString::number(revision));
+        return;
+    }
+    exec(u"create table if not exists mv_schema_revision (revision integer not null)"_s);
+    exec(u"delete from mv_schema_revision"_s);
+    Query(*this, u"insert into mv_schema_revision (revision) values (:a)"_s)
+        .bind(u"a"_s, revision)
+        .exec();
+}
+
 Db::~Db()
 {
     close();
@@ -89,7 +184,9 @@ void Db::close()
 {
     m_prepared.clear();
     QSqlDatabase db = connection();
-    if (db.isOpen()) {
+    if (db.isOpen() && m_engine == Engine::Server) {
+        db.close();
+    } else if (db.isOpen()) {
         // A quiet moment: let SQLite refresh the planner's statistics where the queries of this
         // run showed they are missing or stale (a rarely sold item otherwise scans a whole year).
         if (m_depth == 0 && !m_readOnly) {
@@ -113,7 +210,12 @@ void Db::close()
 
 void Db::openReadOnly(const QString &rawPath)
 {
+    if (IsServerAddress(rawPath)) {
+        openServer(rawPath, true);
+        return;
+    }
     close();
+    useDriver(Engine::File);
     const QString path = rawPath.trimmed();
     m_path = path;
     const QFileInfo fi(path);
@@ -139,6 +241,10 @@ void Db::openReadOnly(const QString &rawPath)
 
 void Db::open(const QString &rawPath)
 {
+    if (IsServerAddress(rawPath)) {
+        openServer(rawPath, false);
+        return;
+    }
     openFile(rawPath, false);
 }
 
@@ -174,6 +280,7 @@ bool Db::openOnce(const QString &path, bool isNew, bool checkIdentity)
 {
     const auto identity = FileIdentity(path);
     close();
+    useDriver(Engine::File);
     m_path = path;
 
     const QFileInfo fi(path);
@@ -225,11 +332,14 @@ bool Db::openOnce(const QString &path, bool isNew, bool checkIdentity)
     return true;
 }
 
-void Db::exec(const QString &sql)
+void Db::exec(const QString &rawSql)
 {
+    const QString sql = m_engine == Engine::Server ? ServerDdl(rawSql) : rawSql;
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    if (!q.exec(sql)) {
+        noteFailure(ErrorText(q.lastError()));
         throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    }
 }
 
 void Db::execScript(const QString &script)
@@ -241,8 +351,10 @@ void Db::execScript(const QString &script)
 QVariant Db::scalar(const QString &sql)
 {
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    if (!q.exec(sql)) {
+        noteFailure(ErrorText(q.lastError()));
         throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    }
     if (!q.next())
         return {};
     return q.value(0);
@@ -255,9 +367,12 @@ bool Db::hasField(const QString &table, const QString &field)
     const QString sql = u"select * from "_s + table + u" limit 0"_s;
     if (!q.exec(sql))
         throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    // The server folds unquoted names to lower case; a column added as "BBH" is "bbh" there.
+    const Qt::CaseSensitivity cs =
+        m_engine == Engine::Server ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
-        if (rec.fieldName(i) == field)
+        if (rec.fieldName(i).compare(field, cs) == 0)
             return true;
     }
     return false;
@@ -267,8 +382,12 @@ QStringList Db::tableNames()
 {
     QStringList names;
     QSqlQuery q(connection());
-    if (!q.exec(
-            u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'"_s))
+    const QString sql =
+        m_engine == Engine::Server
+            ? u"select table_name from information_schema.tables where table_schema = "
+              "current_schema() and table_type = 'BASE TABLE'"_s
+            : u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'"_s;
+    if (!q.exec(sql))
         throw DbError(ErrorText(q.lastError()));
     while (q.next())
         names << q.value(0).toString();
@@ -353,11 +472,31 @@ QStringList SplitSqlScript(const QString &script)
 }
 
 Query::Query(Db &db, const QString &sql)
-    : m_sql(sql)
+    : m_db(&db)
+    , m_sql(sql)
     , m_query(db.connection())
 {
-    if (!m_query.prepare(sql))
+    if (!m_query.prepare(sql)) {
+        db.noteFailure(ErrorText(m_query.lastError()));
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + sql + u']');
+    }
+}
+
+void Query::reprepare()
+{
+    const bool forwardOnly = m_query.isForwardOnly();
+    m_query = QSqlQuery(m_db->connection());
+    m_query.setForwardOnly(forwardOnly);
+    m_columns.clear();
+    if (!m_query.prepare(m_sql))
+        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+}
+
+qint64 Query::lastInsertId() const
+{
+    if (m_db->engine() == Engine::File)
+        return m_query.lastInsertId().toLongLong();
+    return m_db->scalar(u"select lastval()"_s).toLongLong();
 }
 
 Query::Query(Db &db, const SqlStatement &statement)
@@ -391,8 +530,10 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::exec()
 {
     // The column positions stay from the previous run: the statement is the same.
-    if (!m_query.exec())
+    if (!m_query.exec()) {
+        m_db->noteFailure(ErrorText(m_query.lastError()));
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+    }
     return *this;
 }
 
@@ -473,9 +614,27 @@ Transaction::Transaction(Db &db, Mode mode)
     : m_db(db)
     , m_level(db.m_depth)
 {
-    if (m_level == 0)
+    if (m_level == 0 && m_db.isServer()) {
+        // A till that lost the server gets a fresh connection for its next posting; the
+        // transaction the old one had open was rolled back by the server.
+        if (m_db.m_connectionLost)
+            m_db.reconnect();
+        m_db.exec(u"begin"_s);
+        if (mode == Mode::Immediate) {
+            try {
+                m_db.scalar(u"select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock)
+                            + u')');
+            } catch (...) {
+                try {
+                    m_db.exec(u"rollback"_s);
+                } catch (const DbError &) {
+                }
+                throw;
+            }
+        }
+    } else if (m_level == 0) {
         m_db.exec(mode == Mode::Immediate ? u"begin immediate"_s : u"begin"_s);
-    else
+    } else
         m_db.exec(u"savepoint sp_"_s + QString::number(m_level));
     ++m_db.m_depth;
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/data/dialect.h"
 #include "core/data/sqltext.h"
 #include "core/error.h"
 
@@ -30,7 +31,8 @@ public:
     using Error::Error;
 };
 
-// Owns one connection to the data file. Not copyable; queries made on it must not outlive it.
+// Owns one connection to the data: a data file, or a database on a server that several tills
+// share (see dialect.h). Not copyable; queries made on it must not outlive it.
 class Db
 {
 public:
@@ -39,8 +41,10 @@ public:
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
 
-    // Closes any open file and opens the one at `path` (trimmed). Throws DbError when the file is
-    // missing, is a folder, is not a database, is truncated, or cannot be written.
+    // Closes what is open and opens `source` (trimmed): a data file's path, or a server address
+    // "postgresql://host:port/database?user=..." (IsServerAddress). Throws DbError when the file
+    // is missing, is a folder, is not a database, is truncated, or cannot be written, or when the
+    // server cannot be reached or refuses the login.
     void open(const QString &path);
     // Opens a freshly created, still empty file (used only when building a new data file).
     void openNew(const QString &path);
@@ -51,6 +55,17 @@ public:
     {
         return m_readOnly;
     }
+    Engine engine() const
+    {
+        return m_engine;
+    }
+    bool isServer() const
+    {
+        return m_engine == Engine::Server;
+    }
+    // The server engine only: opens the same address again after the connection was lost, and
+    // prepares the kept statements anew. Throws DbError while the server cannot be reached.
+    void reconnect();
     void close();
     bool isOpen() const;
     QString path() const
@@ -59,7 +74,8 @@ public:
     }
     QSqlDatabase connection() const;
 
-    // Runs a statement without parameters or results (DDL, pragmas). Throws DbError.
+    // Runs a statement without parameters or results (DDL, pragmas). On the server, schema
+    // statements are put in its words first (ServerDdl). Throws DbError.
     void exec(const QString &sql);
     // Runs every statement of a script (statements end with ';'; trigger bodies are kept whole).
     void execScript(const QString &script);
@@ -68,8 +84,13 @@ public:
 
     // Whether a select of all columns of `table` returns a field named exactly `field`.
     bool hasField(const QString &table, const QString &field);
-    // User tables of the file (views and SQLite's own tables left out).
+    // User tables of the data (views and the engine's own tables left out).
     QStringList tableNames();
+
+    // Our own revision of the schema (see schema.h): the file keeps it in its header, a server
+    // database in a one-row table of its own.
+    int schemaRevision();
+    void setSchemaRevision(int revision);
 
     // A statement prepared once on this connection and kept until the file is closed: for the
     // statements a posting or a scanner lookup runs again and again. Bind every parameter before
@@ -89,12 +110,18 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query;
+    void useDriver(Engine engine);
+    void openServer(const QString &address, bool readOnly);
+    void noteFailure(const QString &driverText);
     void openFile(const QString &rawPath, bool isNew);
     bool openOnce(const QString &path, bool isNew, bool checkIdentity);
     QString m_connectionName;
     QString m_path;
     bool m_readOnly = false;
     bool m_removeEmptyLog = false;
+    Engine m_engine = Engine::File;
+    bool m_connectionLost = false;
     int m_depth = 0;
     std::map<QString, std::unique_ptr<Query>> m_prepared;
 };
@@ -135,10 +162,9 @@ public:
     {
         return m_query.numRowsAffected();
     }
-    qint64 lastInsertId() const
-    {
-        return m_query.lastInsertId().toLongLong();
-    }
+    // The auto-numbered key of the row the last insert made (on the server: the last value its
+    // identity sequence gave this connection).
+    qint64 lastInsertId() const;
     QSqlQuery &raw()
     {
         return m_query;
@@ -148,8 +174,12 @@ public:
         m_query.finish();
     }
 
+    // Prepares the statement again on the connection as it is now (after a reconnect).
+    void reprepare();
+
 private:
     int column(const QString &name) const;
+    Db *m_db;
     QString m_sql;
     QSqlQuery m_query;
     // Column positions by name, read once per execution: asking the driver for its record on
@@ -157,9 +187,10 @@ private:
     mutable QHash<QString, int> m_columns;
 };
 
-// A transaction that rolls back unless committed. The outermost one begins with BEGIN IMMEDIATE
-// (the write lock is taken at once, so drawing the next number is safe against a second
-// process); nested ones become savepoints.
+// A transaction that rolls back unless committed. The outermost one takes the write lock at once
+// (BEGIN IMMEDIATE on the file, the advisory lock kServerWriteLock on the server), so drawing the
+// next number is safe against a second till; nested ones become savepoints. On the server, a
+// connection found lost when the outermost one begins is opened again first.
 class Transaction
 {
 public:

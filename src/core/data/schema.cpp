@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "core/data/db.h"
+#include "core/data/dialect.h"
 
 using namespace Qt::StringLiterals;
 
@@ -169,6 +170,9 @@ void RebuildTable(Db &db, const CaseInsensitiveTable &t)
 
 void MakeCodesCaseInsensitive(Db &db)
 {
+    // A server database is built with case-blind text types from the start.
+    if (db.isServer())
+        return;
     const QList<const CaseInsensitiveTable *> tables = TablesToRebuild(db);
     if (tables.isEmpty())
         return;
@@ -294,7 +298,18 @@ void RevisionSteps(Db &db)
     for (const Revision &r : kRevisions)
         if (r.number > current)
             r.apply(db);
-    db.exec(u"pragma user_version = "_s + QString::number(SchemaRevision()));
+    db.setSchemaRevision(SchemaRevision());
+}
+
+// The tables, views, indexes and shipped content of a new shop, on an open, empty database.
+void BuildShop(Db &db, const QString &adminPasswordHash)
+{
+    db.execScript(ReadResource(u":/schema.sql"_s));
+    db.execScript(ReadResource(u":/seed.sql"_s));
+    Query admin(db, u"update t_user_info set pass=:a where userid=1"_s);
+    admin.bind(u"a"_s, adminPasswordHash).exec();
+    UpgradeSteps(db);
+    RevisionSteps(db);
 }
 
 } // namespace
@@ -306,7 +321,22 @@ int SchemaRevision()
 
 int FileRevision(Db &db)
 {
-    return db.scalar(u"pragma user_version"_s).toInt();
+    return db.schemaRevision();
+}
+
+void CreateServerData(Db &db, const QString &adminPasswordHash)
+{
+    if (!db.isServer())
+        throw DbError(u"不是数据库服务器: "_s + db.path());
+    if (!db.tableNames().isEmpty())
+        throw DbError(u"服务器上的数据库不是空的: "_s + db.path());
+    Transaction tx(db);
+    for (const QString &statement : ServerPreamble())
+        db.exec(statement);
+    BuildShop(db, adminPasswordHash);
+    // The settings row is found by the file's row number; the server gets a column of that name.
+    db.exec(u"alter table t_jbsz add column rowid integer generated always as identity"_s);
+    tx.commit();
 }
 
 void CreateDataFile(const QString &path, const QString &adminPasswordHash)
@@ -330,12 +360,7 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash)
         db.openNew(temp);
         {
             Transaction tx(db);
-            db.execScript(ReadResource(u":/schema.sql"_s));
-            db.execScript(ReadResource(u":/seed.sql"_s));
-            Query admin(db, u"update t_user_info set pass=:a where userid=1"_s);
-            admin.bind(u"a"_s, adminPasswordHash).exec();
-            UpgradeSteps(db);
-            RevisionSteps(db);
+            BuildShop(db, adminPasswordHash);
             tx.commit();
         }
         db.exec(u"pragma wal_checkpoint(TRUNCATE)"_s);

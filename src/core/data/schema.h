@@ -10,8 +10,9 @@ class Db;
 inline constexpr int kSchemaVersion = 232;
 
 // Our own revisions of the schema after that stamp (indexes, collations, dropped indexes), kept
-// in the file's header (SQLite's user_version) so that the stamp other programs read stays
-// "232". Each revision step runs once, in order, inside the upgrade's transaction.
+// in the file's header (SQLite's user_version; on a server, a one-row table of its own) so that
+// the stamp other programs read stays "232". Each revision step runs once, in order, inside the
+// upgrade's transaction.
 int SchemaRevision();
 int FileRevision(Db &db);
 
@@ -21,6 +22,10 @@ int FileRevision(Db &db);
 // temporary name beside `path` and moved into place only when complete; it is readable and
 // writable by its owner only. Throws DbError; never overwrites an existing file.
 void CreateDataFile(const QString &path, const QString &adminPasswordHash);
+
+// Fills an open, empty server database with what CreateDataFile puts in a new file, in one
+// transaction. Throws DbError when the database is not empty or a statement fails.
+void CreateServerData(Db &db, const QString &adminPasswordHash);
 
 // The check that decides whether the upgrade runs: adds t_jbsz.BBH when missing, then answers
 // true when the stamp is empty, when there is no settings row, or when the stamp is below the

@@ -96,7 +96,7 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
         // Only the bills the window counted: one posted while it was open waits for the next
         // handover instead of being marked without its takings.
         Query(db,
-              u"update t_bill_header set qxjb = TRUE, qxfsrq=:a where bseqid <= :b and "_s
+              u"update t_bill_header set qxjb = 1, qxfsrq=:a where bseqid <= :b and "_s
                   + kOpenBills)
             .bind(u"a"_s, result.time)
             .bind(u"b"_s, s.lastBill)

@@ -8,6 +8,7 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/data/dialect.h"
 #include "core/devices/devices.h"
 #include "core/members/members.h"
 #include "core/pos/postingparts.h"
@@ -344,7 +345,8 @@ void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
 }
 
 // Runs a posting; a refusal passes as it is, anything else becomes the fixed failure message.
-// The transaction inside `post` has been rolled back by the time this reports.
+// The transaction inside `post` has been rolled back by the time this reports (a server that
+// lost the connection rolls it back itself), so the slip is still there to post again.
 PostingResult Guarded(const QString &failure, const std::function<PostingResult()> &post)
 {
     try {
@@ -352,6 +354,11 @@ PostingResult Guarded(const QString &failure, const std::function<PostingResult(
     } catch (const UserError &) {
         throw;
     } catch (const Error &e) {
+        if (IsConnectionLost(e.message()))
+            throw PostingFailed(failure
+                                    + u"：与数据库服务器的连接中断，单据没有过账，"
+                                      "仍保留在单上，请稍后重新结算"_s,
+                                e.message());
         throw PostingFailed(failure, e.message());
     } catch (const std::exception &e) {
         throw PostingFailed(failure, QString::fromLocal8Bit(e.what()));

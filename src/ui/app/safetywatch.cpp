@@ -42,8 +42,10 @@ void SafetyWatch::start()
         m_ctx.prompt().warning(
             m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
+    // The file checks and copies below are for the data file; a database server keeps its own
+    // data sound, and its backups are the server's.
     const QString dataPath = m_ctx.db().path();
-    if (dataPath.isEmpty())
+    if (dataPath.isEmpty() || m_ctx.db().isServer())
         return;
     const AutoBackupSettings settings = ReadAutoBackupSettings(m_ctx.config());
     const QDateTime now = m_ctx.clock().now();
@@ -156,7 +158,7 @@ void SafetyWatch::atExit()
     const QDateTime now = m_ctx.clock().now();
     const QString dataPath = m_ctx.db().path();
     if (!settings.enabled || settings.moment != AutoBackupMoment::AtExit || dataPath.isEmpty()
-        || !AutomaticBackupDue(m_ctx.config(), now.date()))
+        || m_ctx.db().isServer() || !AutomaticBackupDue(m_ctx.config(), now.date()))
         return;
     AutoBackupResult r;
     {

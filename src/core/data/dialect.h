@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace mv {
+
+// The two engines a Db can speak to: the embedded data file (SQLite) and a database server
+// (PostgreSQL) that several tills share. What differs between them lives here and in Db; the rest
+// of the program writes SQL in the subset both understand.
+enum class Engine { File, Server };
+
+// Whether a data source names a database server ("postgresql://..." or "postgres://...") rather
+// than a data file's path.
+bool IsServerAddress(const QString &source);
+
+// What the server driver needs of an address
+// "postgresql://[user@]host[:port]/database?user=...&sslmode=...&host=...". The password never
+// travels in the address (it is libpq's password file's or service file's business); an address
+// that carries one is refused. The TLS mode is "prefer" unless the address names another.
+struct ServerAddress
+{
+    QString host; // a name, an address or the folder of a Unix socket
+    int port = -1;
+    QString database;
+    QString user;
+    // Further connection settings as the driver takes them: "sslmode=prefer;connect_timeout=10".
+    QString options;
+};
+// Throws DbError on a malformed address, an unknown setting or one with a password.
+ServerAddress ParseServerAddress(const QString &address);
+
+// A statement of the schema (written for the data file) in the server's words: column types
+// (REAL and double are double precision, BLOB bytea, datetime and memo text, case-blind text
+// citext), auto-numbered keys as identity columns, "create view if not exists" as "create or
+// replace view", expression indexes with their extra parentheses. Other statements pass unchanged.
+QString ServerDdl(const QString &statement);
+
+// What a new server database needs before the schema runs: the case-blind text type and the
+// comparison of a yes/no (integer 0/1) column with TRUE or FALSE, which the file does natively.
+QStringList ServerPreamble();
+
+// The advisory lock every writing transaction on the server takes first: writers queue as they do
+// on the file, so drawing "largest number + 1" stays safe with several tills.
+inline constexpr qint64 kServerWriteLock = 0x4d56'5752'4954'45LL;
+
+// Whether a driver's error text says the connection to the server is gone.
+bool IsConnectionLost(const QString &driverText);
+
+} // namespace mv
