@@ -265,6 +265,13 @@ void GridModel::run()
     try {
         // Only the kept fields are read, so the joins nobody shows are left out.
         m_selected = GridQuery::presentFields(m_kept, GridQuery::resultFields(*m_db, m_statement));
+        if (m_totalsFromRows && m_groupField.isEmpty()) {
+            openCursor();
+            readAllRows();
+            endResetModel();
+            emit totalsChanged();
+            return;
+        }
         const SqlStatement &totals = m_totalsStatement ? *m_totalsStatement : m_statement;
         if (m_groupField.isEmpty()) {
             m_totals = m_query.totals(*m_db, totals);
@@ -287,6 +294,27 @@ void GridModel::run()
     }
     endResetModel();
     emit totalsChanged();
+}
+
+void GridModel::readAllRows()
+{
+    QSqlQuery &raw = m_cursor->raw();
+    while (raw.next()) {
+        QVariantList row;
+        row.reserve(m_recordIndex.size());
+        for (int idx : std::as_const(m_recordIndex))
+            row << (idx >= 0 ? raw.value(idx) : QVariant());
+        // The kept fields begin with the columns, in their order.
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_columns.at(c).summed)
+                m_totals.sums[c] += row.at(c).toDouble();
+        m_rows << row;
+    }
+    if (raw.lastError().isValid())
+        throw DbError(raw.lastError().text());
+    m_cursor.reset();
+    m_totals.count = m_rows.size();
+    m_total = int(m_rows.size());
 }
 
 void GridModel::openCursor()
