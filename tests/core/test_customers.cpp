@@ -142,3 +142,59 @@ TEST_F(CustomersCore, SearchModes)
 }
 
 } // namespace
+
+TEST_F(CustomersCore, ContactReportGroupsContactsUnderTheListedCustomers)
+{
+    const qint64 a = Customers::Add(db, Named(u"甲店"_s, u"浙江"_s), true);
+    const qint64 b = Customers::Add(db, Named(u"乙店"_s), true);
+    const qint64 c = Customers::Add(db, Named(u"丙店"_s), true);
+    Customers::ContactInput first;
+    first.office = u"0571-1"_s;
+    first.position = u"经理"_s;
+    Customers::ContactInput second;
+    second.mobile = u"139"_s;
+    Customers::AddContact(db, a, u"甲店"_s, first);
+    Customers::AddContact(db, a, u"甲店"_s, second);
+    Customers::AddContact(db, c, u"丙店"_s, second); // not in the list below
+
+    // The list as shown: 乙店 first, then 甲店; 丙店 filtered out.
+    TableData list;
+    list.columns = Customers::Columns();
+    const auto row = [&](qint64 id, const QString &name, const QString &province) {
+        QVariantList r;
+        for (const ColumnSpec &col : list.columns) {
+            if (col.field == u"companyid"_s)
+                r << id;
+            else if (col.field == u"companyinfo"_s)
+                r << name;
+            else if (col.field == u"sf"_s)
+                r << province;
+            else
+                r << QVariant();
+        }
+        return r;
+    };
+    list.rows = {row(b, u"乙店"_s, {}), row(a, u"甲店"_s, u"浙江"_s)};
+
+    const TableData report = Customers::ContactReport(db, list);
+    ASSERT_EQ(report.groupColumn, 0);
+    ASSERT_EQ(report.rows.size(), 3);
+    const auto field = [&](int r, const QString &f) {
+        for (int i = 0; i < report.columns.size(); ++i)
+            if (report.columns.at(i).field == f)
+                return report.rows.at(r).at(i).toString();
+        const int more = int(report.moreFields.indexOf(f));
+        return more < 0 ? u"<none>"_s
+                        : report.rows.at(r).at(report.columns.size() + more).toString();
+    };
+    // A customer without contacts still appears, with empty contact cells.
+    EXPECT_EQ(field(0, u"companyinfo"_s), u"乙店"_s);
+    EXPECT_EQ(field(0, u"bgdh"_s), QString());
+    // Contacts in the order they were filed, each carrying the customer's details.
+    EXPECT_EQ(field(1, u"companyinfo"_s), u"甲店"_s);
+    EXPECT_EQ(field(1, u"bgdh"_s), u"0571-1"_s);
+    EXPECT_EQ(field(1, u"zw"_s), u"经理"_s);
+    EXPECT_EQ(field(2, u"yddh"_s), u"139"_s);
+    EXPECT_EQ(field(2, u"sf"_s), u"浙江"_s);
+    EXPECT_EQ(field(2, u"companyid"_s), QString::number(a));
+}

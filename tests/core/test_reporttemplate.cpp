@@ -195,7 +195,7 @@ TEST(ReportTemplate, ShippedTemplatesRenderCleanly)
         u"单据目录"_s,     u"会员消费汇总"_s,   u"会员消费明细"_s,   u"账户管理"_s,
         u"收支明细一览"_s, u"钱箱款出入历史"_s, u"会员跟踪"_s,       u"用户信息"_s,
         u"用户联络信息"_s, u"会员信息"_s,       u"会员等级"_s,       u"商品信息"_s,
-        u"日程安排"_s,     u"客户信息"_s};
+        u"日程安排"_s,     u"客户信息"_s,       u"客户联系信息"_s};
     QStringList shipped = prints.entryList({u"*.html"_s}, QDir::Files);
     for (QString &name : shipped)
         name.chop(5);

@@ -1,8 +1,11 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -19,6 +22,7 @@
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/listtools.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -257,6 +261,29 @@ TEST_F(FinanceWindows, AccountListGuardsTheCashAccountAndChoosesWithoutTheRight)
     EXPECT_EQ(chooser.pickedAccount(), u"现金"_s);
 }
 
+TEST_F(FinanceWindows, EnterOnTheAccountListKeepsTheFocusWhileDoubleClickOpens)
+{
+    // An operator without the overview's right: opening it would show the refusal.
+    Query(ctx.db(),
+          u"insert into t_user_info(userid, userbh, name, bm) values(2, '2', '小李', '全部')"_s)
+        .exec();
+    ctx.session().userId = 2;
+    Tt_yh_detail list(ctx, 1);
+    list.show();
+    list.grid()->setCurrentRow(0);
+    QSignalSpy activated(list.grid(), &DataGrid::rowActivated);
+    QTest::keyClick(list.grid()->view(), Qt::Key_Return);
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_EQ(list.grid()->currentRow(), 0);
+
+    prompt->expect(Kind::Info, u"提示"_s, u"您没有[收支一览表]权限，请联系系统管理赋予权限"_s);
+    const QModelIndex cell = list.grid()->view()->model()->index(0, 1);
+    const QPoint at = list.grid()->view()->visualRect(cell).center();
+    QTest::mouseClick(list.grid()->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.grid()->view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(activated.count(), 1);
+}
+
 } // namespace
 
 namespace {
@@ -302,6 +329,21 @@ TEST_F(CustomerWindows, EditorAddsCopiesAndRefusesADuplicateName)
     EXPECT_EQ(copy.result(), QDialog::Accepted);
     EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_company_info where companyinfo='张记'"_s),
               2);
+}
+
+TEST_F(CustomerWindows, PrintMenuOffersBothReports)
+{
+    Tt_company_info list(ctx, Tt_company_info::Manage);
+    list.show();
+    QStringList items;
+    for (QAction *a : list.tools()->printMenu()->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items,
+              (QStringList{u"<客户信息>设计"_s,
+                           u"<客户联系信息>设计"_s,
+                           u"<客户信息>打印"_s,
+                           u"<客户联系信息>打印"_s}));
 }
 
 TEST_F(CustomerWindows, DeletingAsksAndTakesTheContacts)

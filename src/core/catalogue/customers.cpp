@@ -160,6 +160,81 @@ SqlStatement AllContacts()
     return {u"select * from t_company_fz"_s, {}};
 }
 
+TableData ContactReport(Db &db, const TableData &customers)
+{
+    using F = ColumnFormat;
+    TableData report;
+    report.title = u"客户联系信息"_s;
+    report.columns = {
+        {u"companyinfo"_s, u"单位名称"_s, F::Text, false, 160},
+        {u"bgdh"_s, u"办公电话"_s, F::Text, false, 100},
+        {u"yddh"_s, u"移动电话"_s, F::Text, false, 100},
+        {u"czdh"_s, u"传真电话"_s, F::Text, false, 100},
+        {u"zzdh"_s, u"住宅电话"_s, F::Text, false, 100},
+        {u"email"_s, u"电子邮件"_s, F::Text, false, 140},
+        {u"bm"_s, u"部门"_s, F::Text, false, 80},
+        {u"zw"_s, u"职务"_s, F::Text, false, 80},
+        {u"bz"_s, u"备注"_s, F::Text, false, 140},
+    };
+    report.groupColumn = 0;
+    // The customer's own details, for templates that print them in the group heading.
+    report.moreFields = {u"companyid"_s, u"khmc"_s, u"address"_s, u"sf"_s};
+
+    const auto indexOf = [&customers](const QString &field) {
+        for (int i = 0; i < customers.columns.size(); ++i)
+            if (customers.columns.at(i).field == field)
+                return i;
+        for (int i = 0; i < customers.moreFields.size(); ++i)
+            if (customers.moreFields.at(i) == field)
+                return int(customers.columns.size()) + i;
+        return -1;
+    };
+    const int idColumn = indexOf(u"companyid"_s);
+    if (idColumn < 0)
+        return report;
+    QList<int> customerColumns;
+    for (const QString &field : {u"companyinfo"_s, u"khmc"_s, u"address"_s, u"sf"_s})
+        customerColumns << indexOf(field);
+    const auto cell = [](const QVariantList &row, int column) {
+        return column >= 0 && column < row.size() ? row.at(column) : QVariant();
+    };
+
+    Query &contacts =
+        db.prepared(u"select bgdh, yddh, czdh, zzdh, email, bm, zw, bz from t_company_fz "
+                    "where companyid=:a order by id"_s);
+    for (const QVariantList &customer : customers.rows) {
+        const QVariant name = cell(customer, customerColumns.at(0));
+        const QVariantList details = {cell(customer, idColumn),
+                                      cell(customer, customerColumns.at(1)),
+                                      cell(customer, customerColumns.at(2)),
+                                      cell(customer, customerColumns.at(3))};
+        contacts.bind(u"a"_s, cell(customer, idColumn).toLongLong()).exec();
+        bool any = false;
+        while (contacts.next()) {
+            any = true;
+            QVariantList line{name};
+            for (const QString &field : {u"bgdh"_s,
+                                         u"yddh"_s,
+                                         u"czdh"_s,
+                                         u"zzdh"_s,
+                                         u"email"_s,
+                                         u"bm"_s,
+                                         u"zw"_s,
+                                         u"bz"_s})
+                line << contacts.value(field);
+            report.rows << line + details;
+        }
+        if (!any) {
+            QVariantList line{name};
+            for (int i = 1; i < report.columns.size(); ++i)
+                line << QVariant();
+            report.rows << line + details;
+        }
+    }
+    contacts.finish();
+    return report;
+}
+
 qint64 Add(Db &db, const Input &input, bool refuseDuplicate)
 {
     const Input c = Check(input);

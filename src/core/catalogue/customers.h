@@ -29,6 +29,11 @@ SqlStatement Search(int mode, const QString &text, bool exact);
 SqlStatement ContactsOf(qint64 companyId);
 SqlStatement AllContacts();
 
+// The "客户联系信息" report of the customers listed in `customers` (the list as shown, with its
+// `companyid` and `companyinfo` columns): one group per customer, in the list's order, with one
+// line per contact record; a customer without contacts gets one line with empty phone columns.
+TableData ContactReport(Db &db, const TableData &customers);
+
 // The customer editor's boxes.
 struct Input
 {

@@ -19,6 +19,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/listtools.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,10 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
     connect(buttons[3], &QPushButton::clicked, this, &Tt_company_info::copyCustomer);
     connect(buttons[4], &QPushButton::clicked, this, &Tt_company_info::pick);
     buttons[4]->setVisible(picks());
+    // The second report prints the listed customers with their contact records.
+    tools()->addReport({u"客户联系信息"_s, [this] {
+                            return Customers::ContactReport(context().db(), tableData());
+                        }});
 
     // The contacts of the current customer, under the customers.
     auto *panel = new QWidget(this);

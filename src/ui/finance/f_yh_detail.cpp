@@ -58,6 +58,8 @@ Tt_yh_detail::Tt_yh_detail(AppContext &ctx, int mode, QWidget *parent)
     m_pick->setVisible(chooses());
     if (chooses())
         setWindowTitle(u"账户选择"_s);
+    // Managing the accounts, Enter stays on the list; only a double click opens the overview.
+    grid()->setEnterActivates(chooses());
 }
 
 void Tt_yh_detail::openingSearch()

@@ -759,7 +759,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const int row = currentRow();
-            if (row >= 0)
+            if (row >= 0 && m_enterActivates)
                 emit rowActivated(row);
             return true;
         }

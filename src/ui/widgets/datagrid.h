@@ -221,6 +221,13 @@ public:
         return m_model;
     }
 
+    // Whether Enter on a row activates it like a double click (the default). Without, Enter is
+    // taken by the grid and the focus stays on it.
+    void setEnterActivates(bool activates)
+    {
+        m_enterActivates = activates;
+    }
+
 signals:
     // Double click or Enter on a row.
     void rowActivated(int row);
@@ -233,6 +240,7 @@ private:
     GridModel *m_model;
     QTableView *m_view;
     GridFooter *m_footer;
+    bool m_enterActivates = true;
 };
 
 } // namespace mv

@@ -9,6 +9,7 @@
 #include "core/reports/export.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
 #include "ui/widgets/reportactions.h"
@@ -44,6 +45,25 @@ ListTools::ListTools(AppContext &ctx,
 {
     m_menu = new QMenu(window);
     m_menu->setObjectName(u"pm1"_s);
+    buildMenu();
+
+    if (buttons.exportButton)
+        connect(buttons.exportButton, &QAbstractButton::clicked, this, &ListTools::exportRows);
+    if (buttons.printButton)
+        connect(buttons.printButton, &QAbstractButton::clicked, this, [this] {
+            m_menu->popup(QCursor::pos());
+        });
+    if (buttons.calcButton)
+        connect(buttons.calcButton, &QAbstractButton::clicked, this, &ListTools::calculator);
+    if (buttons.helpButton)
+        connect(buttons.helpButton, &QAbstractButton::clicked, this, &ListTools::help);
+}
+
+void ListTools::buildMenu()
+{
+    m_menu->clear();
+    m_design.clear();
+    m_print.clear();
     for (int i = 0; i < m_reports.size(); ++i) {
         QAction *a = m_menu->addAction(DesignCaption(m_reports.at(i).menuName()));
         connect(a, &QAction::triggered, this, [this, i] {
@@ -65,17 +85,12 @@ ListTools::ListTools(AppContext &ctx,
         m_design.first()->setObjectName(u"N1"_s);
         m_print.first()->setObjectName(u"N3"_s);
     }
+}
 
-    if (buttons.exportButton)
-        connect(buttons.exportButton, &QAbstractButton::clicked, this, &ListTools::exportRows);
-    if (buttons.printButton)
-        connect(buttons.printButton, &QAbstractButton::clicked, this, [this] {
-            m_menu->popup(QCursor::pos());
-        });
-    if (buttons.calcButton)
-        connect(buttons.calcButton, &QAbstractButton::clicked, this, &ListTools::calculator);
-    if (buttons.helpButton)
-        connect(buttons.helpButton, &QAbstractButton::clicked, this, &ListTools::help);
+void ListTools::addReport(ListReport report)
+{
+    m_reports << std::move(report);
+    buildMenu();
 }
 
 void ListTools::setPeriod(std::function<Period()> period)
@@ -102,7 +117,12 @@ void ListTools::exportRows()
 void ListTools::design(int report)
 {
     const ListReport &r = m_reports.at(report);
-    DesignReport(m_ctx, m_window, r.name, r.rows(), period());
+    TableData rows;
+    if (!RunGuarded(m_ctx, m_window, [&] {
+            rows = r.rows();
+        }))
+        return;
+    DesignReport(m_ctx, m_window, r.name, rows, period());
 }
 
 void ListTools::print(int report)
@@ -121,7 +141,12 @@ void ListTools::print(int report)
             exportRows();
         return;
     }
-    PrintReport(m_ctx, m_window, r.name, r.rows(), period());
+    TableData rows;
+    if (!RunGuarded(m_ctx, m_window, [&] {
+            rows = r.rows();
+        }))
+        return;
+    PrintReport(m_ctx, m_window, r.name, rows, period());
 }
 
 void ListTools::calculator()

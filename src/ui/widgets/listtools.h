@@ -69,6 +69,10 @@ public:
               QList<ListReport> reports,
               Options options);
 
+    // One more report in the print menu (its "设计" after the others', its "打印" last);
+    // "导出" stays with the first report.
+    void addReport(ListReport report);
+
     // The period shown on the reports (none by default).
     void setPeriod(std::function<Period()> period);
 
@@ -93,6 +97,7 @@ public:
 
 private:
     Period period() const;
+    void buildMenu();
 
     AppContext &m_ctx;
     QWidget *m_window;
