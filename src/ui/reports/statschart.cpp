@@ -17,6 +17,8 @@ namespace {
 
 // Beyond this many bars their value labels would run into each other.
 constexpr int kLabelledBars = 12;
+// Beyond this many bars the names under them are turned upright.
+constexpr int kLevelLabels = 6;
 
 } // namespace
 
@@ -69,14 +71,16 @@ void StatsChart::setData(const RetailStats::ChartData &data)
         series->setLabelsVisible(true);
         series->setLabelsFormat(u"@value"_s);
         series->setLabelsPrecision(10);
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+        m_bars->setLabelColor(Qt::white);
     }
     m_chart->addSeries(series);
 
     auto *x = new QBarCategoryAxis;
     x->append(labels);
     x->setTitleText(data.axisTitle);
-    if (labels.size() > kLabelledBars)
+    // Dates side by side run into each other beyond a few bars.
+    if (labels.size() > kLevelLabels)
         x->setLabelsAngle(-90);
     m_chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
