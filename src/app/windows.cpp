@@ -36,8 +36,10 @@
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
 #include "ui/pos/f_sale_wm.h"
+#include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_ls_tj.h"
 #include "ui/reports/f_sale_ls_detail.h"
+#include "ui/reports/f_store_info.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,8 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
     RegisterRetailStatsWindows(registry);
+    RegisterWindow<Tt_store_info>(registry, u"Tt_store_info"_s);
+    RegisterWindow<Tt_bill_detail>(registry, u"Tt_bill_detail"_s);
     RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);
     RegisterWindow<Tt_user_qx>(registry, u"Tt_user_qx"_s);
     RegisterWindow<Tt_mm>(registry, u"Tt_mm"_s);

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/pos/posting.h"
 #include "core/pos/receipt.h"
+#include "core/pos/reprint.h"
 #include "core/usererror.h"
 #include "fakedevices.h"
 #include "testhome.h"
@@ -283,6 +284,69 @@ TEST_F(ReceiptTest, UnwritableHomeFolderIsReported)
     test::RecordingReceipts out;
     EXPECT_THROW(PrintReceipt(db, out, in, home.file(u"no/such/folder"_s)), UserError);
     EXPECT_TRUE(out.printed.isEmpty());
+}
+
+// Reprints: every figure from the stored bill, the member's points and the operator as they are
+// now. The member has earned and spent points since the bill.
+TEST_F(ReceiptTest, ReprintOfASaleOnBothRoutes)
+{
+    const ReceiptInput sold = postSale();
+    db.exec(u"update t_member set jf=300 where card='V001'"_s);
+    set(u"ZHERANG=1"_s);
+    clock.advance(86400);
+    const std::optional<ReceiptInput> in =
+        StoredReceipt(db, sold.billNo.toLongLong(), u"收银员"_s, u"美好时光美发店"_s);
+    ASSERT_TRUE(in);
+    ExpectGolden(BuildReceipt(db, *in, ReceiptRoute::Parallel), u"reprint_sale_parallel.txt"_s);
+    ExpectGolden(BuildReceipt(db, *in, ReceiptRoute::Usb), u"reprint_sale_usb.txt"_s);
+}
+
+TEST_F(ReceiptTest, ReprintOfAReturnWithoutBillNumber)
+{
+    const ReceiptInput returned = postReturn(u"V001"_s);
+    db.exec(u"update t_member set jf=75.5 where card='V001'"_s);
+    set(u"BSEQID=0"_s);
+    const std::optional<ReceiptInput> in =
+        StoredReceipt(db, returned.billNo.toLongLong(), u"店长"_s, u"美好时光美发店"_s);
+    ASSERT_TRUE(in);
+    const QByteArray bytes = BuildReceipt(db, *in, ReceiptRoute::Parallel);
+    ExpectGolden(bytes, u"reprint_return_parallel.txt"_s);
+    EXPECT_TRUE(bytes.contains(Gbk(u"店长       单号:   \r\n"_s)));
+    // A card that no longer finds its member prints no member line, on either route.
+    db.exec(u"update t_member set card='V009'"_s);
+    const std::optional<ReceiptInput> gone =
+        StoredReceipt(db, returned.billNo.toLongLong(), u"店长"_s, QString());
+    for (ReceiptRoute route : {ReceiptRoute::Parallel, ReceiptRoute::Usb})
+        EXPECT_FALSE(BuildReceipt(db, *gone, route).contains(Gbk(u"会员:"_s)));
+}
+
+TEST_F(ReceiptTest, ReprintWritesNothingToTheDataFile)
+{
+    const qint64 sale = postSale().billNo.toLongLong();
+    set(u"USBKOU=1"_s);
+    // A bill without lines, a bill of another business type.
+    db.exec(u"insert into t_bill_header(bseqid, ywlx, amount, fsrq) "
+            "values(90, '零售出库', 10, '2026-05-01 10:00:00')"_s);
+    test::AddBill(db, 91, u"会员充值"_s, clock.now(), 1, {{1, 1, 10}});
+    db.exec(u"pragma wal_checkpoint(truncate)"_s);
+
+    const QString data = home.dataFile();
+    const QByteArray before = test::ReadAll(data) + test::ReadAll(data + u"-wal"_s);
+    const qint64 changes = db.scalar(u"select total_changes()"_s).toLongLong();
+
+    test::RecordingReceipts out;
+    EXPECT_TRUE(ReprintReceipt(db, out, sale, u"收银员"_s, QString(), home.path()));
+    ASSERT_EQ(out.printed.size(), 2);
+    EXPECT_EQ(out.printed[0].route, ReceiptRoute::Parallel);
+    EXPECT_EQ(out.printed[1].route, ReceiptRoute::Usb);
+    EXPECT_EQ(test::ReadAll(home.file(u"output.txt"_s)), out.printed[1].bytes);
+    for (qint64 nothing : {90, 91, 404})
+        EXPECT_FALSE(ReprintReceipt(db, out, nothing, u"收银员"_s, QString(), home.path()))
+            << nothing;
+    EXPECT_EQ(out.printed.size(), 2);
+
+    EXPECT_EQ(db.scalar(u"select total_changes()"_s).toLongLong(), changes);
+    EXPECT_EQ(test::ReadAll(data) + test::ReadAll(data + u"-wal"_s), before);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "ui/pos/f_lsjs.h"
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
+#include "ui/reports/f_store_info.h"
 #include "ui/widgets/datagrid.h"
 #include "windowfixture.h"
 
@@ -769,6 +770,31 @@ TEST_F(SaleWindow, SettlementByUseCountTakesOneUse)
                    u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s);
     QTest::mouseClick(find<QPushButton>(*w, u"btn_消费次数结算"_s), Qt::LeftButton);
     EXPECT_EQ(slipLines(), 2);
+}
+
+// "票据查询" opens the real bill catalogue on today's retail bills.
+TEST_F(SaleWindow, TicketQueryOpensTodaysRetailBills)
+{
+    RegisterWindow<Tt_store_info>(ctx.windows(), u"Tt_store_info"_s);
+    grant(u"单据目录"_s);
+    const QDateTime now = ctx.clock().now();
+    test::AddBill(ctx.db(), 1, u"零售出库"_s, now, 2, {{11, 1, 10}});
+    test::AddBill(ctx.db(), 2, u"会员充值"_s, now, 2, {{11, 1, 10}});
+    test::AddBill(ctx.db(), 3, u"零售出库"_s, now.addDays(-1), 2, {{11, 1, 10}});
+    auto w = open();
+    QPushButton *b = find<QPushButton>(*w, u"btn_票据查询"_s);
+    ASSERT_TRUE(b->isEnabled());
+    int mode = 0;
+    QList<qint64> bills;
+    test::AnswerNextModal<Tt_store_info>([&](Tt_store_info *catalogue) {
+        mode = catalogue->mode();
+        for (int row = 0; row < catalogue->grid()->rowCount(); ++row)
+            bills << catalogue->grid()->value(row, u"bseqid"_s).toLongLong();
+    });
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(bills, QList<qint64>{1});
 }
 
 } // namespace

@@ -154,10 +154,13 @@ BuildReceipt(Db &db, const ReceiptSettings &settings, const ReceiptInput &in, Re
     }
     w.line(Centred(in.unitName, usb ? kUsbUnitWidth : kWidth));
     w.blank();
-    const QString dateCaption = !usb ? u"日期:"_s : in.isReturn ? u"退回日期:"_s : u"销售日期:"_s;
+    const bool usbCaptions = usb && !in.reprint;
+    const QString dateCaption = !usbCaptions  ? u"日期:"_s
+                                : in.isReturn ? u"退回日期:"_s
+                                              : u"销售日期:"_s;
     w.line(dateCaption + in.when.toString(u"yy-MM-dd HH:mm:ss"_s));
     w.line(dashes);
-    w.line(usb ? u"商品名称      数量 单价 金额"_s : u"商品名称       数量 单价 金额"_s);
+    w.line(usbCaptions ? u"商品名称      数量 单价 金额"_s : u"商品名称       数量 单价 金额"_s);
     w.line(dashes);
 
     double printedSum = 0;
@@ -174,7 +177,16 @@ BuildReceipt(Db &db, const ReceiptSettings &settings, const ReceiptInput &in, Re
     }
     w.line(dashes);
 
-    if (in.isReturn) {
+    if (in.reprint && in.isReturn) {
+        w.line(Gbk(u"退款:") + Field(in.total, 6));
+    } else if (in.reprint) {
+        w.line(Gbk(u"合计:") + Field(in.total, 6));
+        QByteArray discount = Gbk(u"打折:") + Field(in.discount, 8);
+        if (settings.printAllowance)
+            discount += Gbk(u":折让:") + Field(in.allowance, 7);
+        w.line(discount);
+        w.line(Gbk(u"实收:") + Field(in.tendered, 8) + Gbk(u":找零:") + Field(in.change, 7));
+    } else if (in.isReturn) {
         w.line(Gbk(u"退款:") + Field(Fixed(printedSum, 1), 8));
     } else {
         w.line(Gbk(u"合计:") + Field(in.total, 8) + Gbk(u":应收:") + Field(in.receivable, 7));
@@ -192,7 +204,7 @@ BuildReceipt(Db &db, const ReceiptSettings &settings, const ReceiptInput &in, Re
         std::optional<QString> points = MemberPoints(db, in.memberCard);
         // A return's card that is no longer found still prints on the Usb route, with the
         // points the window showed.
-        if (!points && in.isReturn && usb)
+        if (!points && in.isReturn && usb && !in.reprint)
             points = in.memberPoints;
         if (points)
             w.line(Gbk(u"会员:") + Field(in.memberName, 8) + Gbk(u":积分:") + Field(*points, 7));

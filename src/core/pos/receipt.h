@@ -31,6 +31,14 @@ struct ReceiptInput
     QString operatorName; // the operator's name, as the status bar shows it
     QString unitName;     // the shop's unit name ([DATAZOLT] DANWEIMINGCHENG)
     QDateTime when;       // the time printed in the date line
+
+    // A receipt printed again from the stored bill (see reprint.h): the date line reads "日期:"
+    // and the column heading is the parallel route's on both routes; a sale prints its total
+    // (the bill's amount) without a receivable, `allowance` (the bill's discount amount) as its
+    // 折让 and the stored received and change; a return prints `total` as its 退款. The member
+    // line needs a card that finds the member.
+    bool reprint = false;
+    QString allowance;
 };
 
 // The receipt settings of t_jbsz.
