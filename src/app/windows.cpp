@@ -35,6 +35,7 @@
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_gdqd.h"
+#include "ui/pos/f_sale_ls_th.h"
 #include "ui/pos/f_sale_wm.h"
 #include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_ls_tj.h"
@@ -83,6 +84,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_qxjb>(registry, u"Tt_qxjb"_s);
     RegisterWindow<Tt_qxjb_detail>(registry, u"Tt_qxjb_detail"_s);
     RegisterWindow<Tt_sale>(registry, u"Tt_sale"_s);
+    RegisterWindow<Tt_sale_ls_th>(registry, u"Tt_sale_ls_th"_s);
     RegisterWindow<Tt_member_cz>(registry, u"Tt_member_cz"_s);
     RegisterWindow<Tt_member_zp>(registry, u"Tt_member_zp"_s);
     RegisterWindow<Tt_zp_detail>(registry, u"Tt_zp_detail"_s);

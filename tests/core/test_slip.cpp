@@ -98,6 +98,41 @@ TEST_F(SaleSlip, AddedLineCopiesTheItemAndKeepsSixDecimals)
     EXPECT_DOUBLE_EQ(t.quantity, 5);
 }
 
+// A return line goes to the return slip only, with the item's texts and remark, and the two
+// slips keep their own totals.
+TEST_F(SaleSlip, ReturnLineGoesToTheReturnSlip)
+{
+    AddSaleLine(db, {11, 1, 10, {}, {}, true});
+    const SlipLine l = AddSlipLine(db, SlipKind::Return, {12, 2, 3.3333333, u"王导购"_s, {}, true});
+    Query q(db, u"select * from t_sale_ls_th where id=:a"_s);
+    q.bind(u"a"_s, l.id);
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.integer(u"goodsid"_s), 12);
+    EXPECT_EQ(q.text(u"goods"_s), u"洗发水"_s);
+    EXPECT_DOUBLE_EQ(q.real(u"price"_s), 3.333333);
+    EXPECT_DOUBLE_EQ(q.real(u"total"_s), 2);
+    EXPECT_DOUBLE_EQ(q.real(u"amount"_s), 6.666666);
+    EXPECT_EQ(q.text(u"cxyname"_s), u"王导购"_s);
+    q.finish();
+    EXPECT_EQ(AddSlipLine(db, SlipKind::Return, {11, 1, 10, {}, {}, true}).bz, u"耐用"_s);
+
+    const SlipTotals ret = SlipSums(db, SlipKind::Return);
+    EXPECT_EQ(ret.lines, 2);
+    EXPECT_DOUBLE_EQ(ret.amount, 16.666666);
+    EXPECT_EQ(SlipSums(db, SlipKind::Sale).lines, 1);
+    Query shown(db, ReturnSlipLines());
+    ASSERT_TRUE(shown.first());
+    EXPECT_EQ(shown.integer(u"id"_s), l.id);
+
+    try {
+        AddSlipLine(db, SlipKind::Return, {99, 1, 1, {}, {}, true});
+        ADD_FAILURE() << "returned an item that is gone";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), u"请检查商品信息后重新录入！"_s);
+    }
+    EXPECT_EQ(SlipSums(db, SlipKind::Return).lines, 2);
+}
+
 TEST_F(SaleSlip, AGoneItemIsRefusedAndAddsNothing)
 {
     try {

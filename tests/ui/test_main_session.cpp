@@ -237,6 +237,7 @@ TEST_F(MainSession, HelpBoxesShowOverTheHelpAreaAndGoAtLogin)
                                   u"权限设置"_s,
                                   u"系统初始"_s,
                                   u"POS销售(主要针对零售客户)"_s,
+                                  u"POS零售退回(主要针对零售客户)"_s,
                                   u"满额促销"_s,
                                   u"钱箱款出入"_s,
                                   u"商品信息"_s,

@@ -39,6 +39,7 @@ ItemTexts ReadItem(const Query &q)
 }
 
 SlipLine Insert(Db &db,
+                SlipKind kind,
                 const ItemTexts &item,
                 double quantity,
                 double price,
@@ -59,10 +60,17 @@ SlipLine Insert(Db &db,
     line.amount = Round6(line.price * line.total);
     line.dpzk = 100;
 
+    // A return line has no list price and no line discount.
     Query &q = db.prepared(
-        u"insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, total, "
-        "amount, bqj, dpzk, cxyname, bz) values (:goodsid, :goods, :spec, :unit, :company, "
-        ":color, '', :price, :total, :amount, :bqj, 100, :cxyname, :bz)"_s);
+        kind == SlipKind::Sale
+            ? u"insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, "
+              "total, amount, bqj, dpzk, cxyname, bz) values (:goodsid, :goods, :spec, :unit, "
+              ":company, :color, '', :price, :total, :amount, :bqj, 100, :cxyname, :bz)"_s
+            : u"insert into t_sale_ls_th (goodsid, goods, spec, unit, company, color, store, "
+              "price, total, amount, cxyname, bz) values (:goodsid, :goods, :spec, :unit, "
+              ":company, :color, '', :price, :total, :amount, :cxyname, :bz)"_s);
+    if (kind == SlipKind::Sale)
+        q.bind(u"bqj"_s, item.price);
     q.bind(u"goodsid"_s, line.goodsid)
         .bind(u"goods"_s, line.goods)
         .bind(u"spec"_s, line.spec)
@@ -72,7 +80,6 @@ SlipLine Insert(Db &db,
         .bind(u"price"_s, line.price)
         .bind(u"total"_s, line.total)
         .bind(u"amount"_s, line.amount)
-        .bind(u"bqj"_s, item.price)
         .bind(u"cxyname"_s, line.cxyname)
         .bind(u"bz"_s, line.bz)
         .exec();
@@ -121,6 +128,11 @@ SaleEntry ReadSaleEntry(const SaleEntryTexts &texts)
 
 SlipLine AddSaleLine(Db &db, const NewSaleLine &line)
 {
+    return AddSlipLine(db, SlipKind::Sale, line);
+}
+
+SlipLine AddSlipLine(Db &db, SlipKind kind, const NewSaleLine &line)
+{
     Query &q = db.prepared(u"select * from t_goods_info where goodsid=:a"_s);
     q.bind(u"a"_s, line.goodsid);
     if (!q.first()) {
@@ -130,6 +142,7 @@ SlipLine AddSaleLine(Db &db, const NewSaleLine &line)
     const ItemTexts item = ReadItem(q);
     q.finish();
     return Insert(db,
+                  kind,
                   item,
                   line.quantity,
                   line.price,
@@ -151,7 +164,7 @@ std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QStri
     const ItemTexts item = ReadItem(q);
     q.finish();
     const MemberPriceResult priced = MemberPrice(db, card, item.price);
-    return Insert(db, item, 1, priced.price, QString(), priced.remark);
+    return Insert(db, SlipKind::Sale, item, 1, priced.price, QString(), priced.remark);
 }
 
 bool DeleteSlipLine(Db &db, SlipKind kind, qint64 lineId)
@@ -192,6 +205,13 @@ SqlStatement SaleSlipLines()
 {
     return {u"select id, goodsid, goods, unit, bqj, price, total, amount, dpzk, cxyname, bz "
             "from t_sale order by id"_s,
+            {}};
+}
+
+SqlStatement ReturnSlipLines()
+{
+    return {u"select id, goodsid, goods, unit, company, price, total, amount, cxyname, bz "
+            "from t_sale_ls_th order by id"_s,
             {}};
 }
 

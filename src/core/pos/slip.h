@@ -54,6 +54,8 @@ struct NewSaleLine
 // quantity (six decimals), bqj the item's price, dpzk 100. Throws UserError
 // "请检查商品信息后重新录入！" when the item is gone, DbError otherwise. Returns the line.
 SlipLine AddSaleLine(Db &db, const NewSaleLine &line);
+// The same for either working slip; a return line keeps no list price and no line discount.
+SlipLine AddSlipLine(Db &db, SlipKind kind, const NewSaleLine &line);
 
 // The scanner path: the first item with barcode `barcode` (trimmed), priced by the member price
 // rule for `card`, added with quantity 1, the rule's remark and no guide. Nothing is added (and
@@ -79,6 +81,8 @@ SlipTotals SlipSums(Db &db, SlipKind kind);
 
 // Every line of the sale slip in the order added, for the slip grid.
 SqlStatement SaleSlipLines();
+// Every line of the return slip in the order added, for its grid.
+SqlStatement ReturnSlipLines();
 
 // The member fields of the sale window.
 struct SlipMember

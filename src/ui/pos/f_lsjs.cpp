@@ -11,7 +11,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/data/apppaths.h"
 #include "core/data/config.h"
 #include "core/fielderror.h"
 #include "core/pos/checkout.h"
@@ -19,6 +18,7 @@
 #include "core/pos/receipt.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/pos/receiptprinting.h"
 #include "ui/widgets/fielderrors.h"
 
 using namespace Qt::StringLiterals;
@@ -294,12 +294,7 @@ void Tt_lsjs::afterCommit(qint64 bseqid)
         receipt.operatorName = context().session().userName;
         receipt.unitName = context().config().unitName();
         receipt.when = context().clock().now();
-        try {
-            PrintReceipt(context().db(), context().receipts(), receipt, AppPaths::home());
-        } catch (const Error &e) {
-            context().prompt().info(
-                this, kTip, u"本单已结算成功，小票没有打印出来。\n"_s + e.message());
-        }
+        PrintPostedReceipt(context(), this, receipt);
     }
     accept();
 }
