@@ -15,6 +15,7 @@
 #include "core/data/db.h"
 #include "core/reports/export.h"
 #include "core/reports/gridquery.h"
+#include "core/reports/retailstats.h"
 #include "core/reports/saledetail.h"
 #include "ui/widgets/datagrid.h"
 
@@ -287,6 +288,81 @@ void BM_ExportText_Floor(benchmark::State &state)
     state.counters["peak_MB"] = PeakMb();
 }
 BENCHMARK(BM_ExportText_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the retail statistics ---------------------------------------------------------------
+// Arguments: the report (RetailStats::Report) and the span. The program is the grid model as the
+// statistics window uses it (every row read once, the footer summed from them); the floor the
+// same statement through the C API, every row read.
+
+void BM_Stats(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    const auto report = static_cast<RetailStats::Report>(state.range(0));
+    const RetailStats::Definition &d = RetailStats::Of(report);
+    GridModel model;
+    model.setColumns(d.columns);
+    model.setCountColumn(d.countColumn);
+    model.setTotalsFromRows(true);
+    const SqlStatement st = RetailStats::Statement(report, PeriodOf(state.range(1)));
+    for (auto _ : state) {
+        model.setQuery(db, st);
+        model.fetchUpTo(model.totalRows() - 1);
+        benchmark::DoNotOptimize(model.footerText(1));
+    }
+    state.SetLabel(d.window.toStdString());
+    state.counters["rows"] = model.totalRows();
+}
+
+void BM_Stats_Floor(benchmark::State &state)
+{
+    Raw raw;
+    const auto report = static_cast<RetailStats::Report>(state.range(0));
+    const SqlStatement st = RetailStats::Statement(report, PeriodOf(state.range(1)));
+    sqlite3_stmt *rows = raw.prepare(st.sql.toUtf8().constData());
+    for (auto _ : state) {
+        for (const auto &[name, value] : st.binds) {
+            const QByteArray text = DateTimeText(value.toDateTime()).toUtf8();
+            const QByteArray param = QByteArray(":") + name.toUtf8();
+            sqlite3_bind_text(rows,
+                              sqlite3_bind_parameter_index(rows, param.constData()),
+                              text.constData(),
+                              int(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        benchmark::DoNotOptimize(ReadAll(rows));
+    }
+    sqlite3_finalize(rows);
+    state.SetLabel(RetailStats::Of(report).window.toStdString());
+}
+
+void StatsArgs(benchmark::internal::Benchmark *b)
+{
+    for (int r = int(RetailStats::Report::Ranking); r <= int(RetailStats::Report::CashierTakings);
+         ++r)
+        for (int span : {OneYear, FiveYears})
+            b->Args({r, span});
+}
+BENCHMARK(BM_Stats)->Apply(StatsArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stats_Floor)->Apply(StatsArgs)->Unit(benchmark::kMillisecond);
+
+// The ranking as the joined view gives it, grouped by every shown column, for the record.
+void BM_Ranking_ThroughView(benchmark::State &state)
+{
+    Raw raw;
+    sqlite3_stmt *rows = raw.prepare(
+        "select goodsid, goods, spec, unit, color, sum(total) as sl, sum(amount) as je, "
+        "sum(jjtc) as xsjj, sum(ml) as xsml, sum(ml)/sum(amount)*100 as xsmll, "
+        "min(price) as zdjj, max(price) as zgjj from t_detail_detail "
+        "where (fsrq between ?1 and ?2) and (ywlx='零售出库' or ywlx='零售退回') "
+        "group by goodsid, goods, spec, unit, color having sum(amount)<>0");
+    for (auto _ : state) {
+        raw.bindPeriod(rows, state.range(0));
+        benchmark::DoNotOptimize(ReadAll(rows));
+    }
+    sqlite3_finalize(rows);
+}
+BENCHMARK(BM_Ranking_ThroughView)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

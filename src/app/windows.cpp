@@ -38,6 +38,7 @@
 #include "ui/pos/f_sale_ls_th.h"
 #include "ui/pos/f_sale_wm.h"
 #include "ui/reports/f_bill_detail.h"
+#include "ui/reports/f_ls_tj.h"
 #include "ui/reports/f_sale_ls_detail.h"
 #include "ui/reports/f_store_info.h"
 
@@ -59,6 +60,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_rc>(registry, u"Tt_rc"_s);
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
+    RegisterRetailStatsWindows(registry);
     RegisterWindow<Tt_store_info>(registry, u"Tt_store_info"_s);
     RegisterWindow<Tt_bill_detail>(registry, u"Tt_bill_detail"_s);
     RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);

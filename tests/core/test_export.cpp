@@ -289,6 +289,43 @@ TEST(Export, TextAndHtmlMatchTheGoldenFiles)
     }
 }
 
+// A statistics window's chart goes with its rows: into the workbook, the web page and the XML.
+TEST(Export, APictureGoesWithTheRows)
+{
+    const QByteArray png =
+        QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwA"
+                               "ChwGA60e6kgAAAABJRU5ErkJggg==");
+    TableData data = Sales(false);
+    data.picture = png;
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"chart.xlsx"_s);
+    ExportTable(data, book, ExportFormat::Xlsx);
+    EXPECT_EQ(Unzip(book, u"xl/media/image1.png"_s), png);
+    EXPECT_EQ(ReadSheet(book).at(u"A1"_s).text, u"日期"_s);
+
+    const QString dataUrl = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+    const QString page = dir.filePath(u"chart.html"_s);
+    ExportTable(data, page, ExportFormat::Html);
+    EXPECT_TRUE(QString::fromUtf8(test::ReadAll(page)).contains(u"<img src=\""_s + dataUrl));
+
+    const QString xml = dir.filePath(u"chart.xml"_s);
+    ExportTable(data, xml, ExportFormat::Xml);
+    QFile file(xml);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    QByteArray read;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"picture"_s)
+            read = QByteArray::fromBase64(reader.readElementText().toLatin1());
+    }
+    EXPECT_EQ(read, png);
+
+    // Without one nothing is added.
+    ExportTable(Sales(false), page, ExportFormat::Html);
+    EXPECT_FALSE(QString::fromUtf8(test::ReadAll(page)).contains(u"<img"_s));
+}
+
 TEST(Export, ReplacesAnExistingFileWhole)
 {
     QTemporaryDir dir;

@@ -103,6 +103,22 @@ TEST(ReportTemplate, DefaultTemplateShowsTheTableWithGroupsAndFooter)
     EXPECT_FALSE(noPeriod.html.contains(u"起止时间"_s));
 }
 
+TEST(ReportTemplate, DefaultTemplateShowsThePicture)
+{
+    TableData data = Sales(false);
+    data.picture = QByteArrayLiteral("\x89PNG picture");
+    const RenderedReport r = RenderReport(DefaultTemplate(data), data, Info());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(u'\n').toStdString();
+    ExpectInOrder(r.html,
+                  {u"起止时间"_s,
+                   u"<img src=\"data:image/png;base64,"_s
+                       + QString::fromLatin1(data.picture.toBase64()) + u'"',
+                   u"<th>日期</th>"_s});
+    EXPECT_FALSE(
+        RenderReport(DefaultTemplate(Sales(false)), Sales(false), Info()).html.contains(u"<img"_s));
+}
+
 TEST(ReportTemplate, SyntaxErrorsShowInsteadOfTheReport)
 {
     const std::pair<QString, QString> cases[] = {

@@ -29,6 +29,9 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_member_zp"_s,    u"Tt_zp_detail"_s,
                                 u"Tt_zp_wh"_s,        u"Tt_member_gz"_s,
                                 u"Tt_member_xs_hz"_s, u"Tt_member_xs_detail"_s,
+                                u"Tt_sale_ls_hz"_s,   u"Tt_sy_detail"_s,
+                                u"Tt_cx_detail"_s,    u"Tt_rxs_ls_detail"_s,
+                                u"Tt_sy_rhz"_s,       u"Tt_syy_hz"_s,
                                 u"Tt_store_info"_s,   u"Tt_bill_detail"_s,
                                 u"Tt_sale_ls_th"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();

@@ -139,6 +139,16 @@ void Config::setPrintDirect(bool on)
     m_ini.writeBool(kPrints, u"PRINTS"_s, on);
 }
 
+bool Config::chartShown(const QString &window) const
+{
+    return readBool(u"TUBIAO"_s, window.toUpper(), true);
+}
+
+void Config::setChartShown(const QString &window, bool on)
+{
+    m_ini.writeBool(u"TUBIAO"_s, window.toUpper(), on);
+}
+
 bool Config::salePrint() const
 {
     return readBool(kSale, u"PINTS"_s, true);

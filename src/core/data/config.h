@@ -115,6 +115,11 @@ public:
     void setPosBackground(const Rgb &c);
     void setPosText(const Rgb &c);
 
+    // [TUBIAO]: whether a statistics window shows its chart beside the grid (key: the window's
+    // name; shown by default).
+    bool chartShown(const QString &window) const;
+    void setChartShown(const QString &window, bool on);
+
     // [CHAXUN]: a list window's last lookup mode ("" when none is stored).
     QString lookupMode(const QString &key) const;
     void setLookupMode(const QString &key, const QString &caption);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -52,6 +53,8 @@ struct TableData
     // One value per column in column order, then one per field of moreFields.
     QList<QVariantList> rows;
     int groupColumn = -1; // index into columns, or -1
+    // A picture shown with the rows (a statistics window's chart), as PNG; empty for none.
+    QByteArray picture;
 
     // The footer: row count and the sums of summed columns (over all rows).
     int count() const

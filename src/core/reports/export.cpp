@@ -360,7 +360,11 @@ public:
               "</head>\n"
               "<body>\n"
               "<h1>"_s
-            + title + u"</h1>\n<table>\n<thead>\n<tr>"_s;
+            + title + u"</h1>\n"_s;
+        if (!m_stream.picture.isEmpty())
+            out += u"<p><img src=\"data:image/png;base64,"_s
+                   + QString::fromLatin1(m_stream.picture.toBase64()) + u"\" alt=\"图表\"></p>\n"_s;
+        out += u"<table>\n<thead>\n<tr>"_s;
         for (const ColumnSpec &col : m_stream.columns)
             out += u"<th>"_s + col.caption.toHtmlEscaped() + u"</th>"_s;
         out += u"</tr>\n</thead>\n<tbody>\n"_s;
@@ -434,6 +438,13 @@ public:
                 m_xml.writeAttribute(u"summed"_s, u"true"_s);
         }
         m_xml.writeEndElement();
+        if (!m_stream.picture.isEmpty()) {
+            m_xml.writeStartElement(u"picture"_s);
+            m_xml.writeAttribute(u"type"_s, u"image/png"_s);
+            m_xml.writeAttribute(u"encoding"_s, u"base64"_s);
+            m_xml.writeCharacters(QString::fromLatin1(m_stream.picture.toBase64()));
+            m_xml.writeEndElement();
+        }
     }
     void heading(const QString &, const QString &value, qsizetype rows) override
     {
@@ -550,6 +561,18 @@ public:
             m_widths[c] = DisplayWidth(m_stream.columns.at(c).caption);
         }
         worksheet_freeze_panes(m_sheet, 1, 0);
+        if (!m_stream.picture.isEmpty()) {
+            // Right of the table, one empty column between.
+            const lxw_col_t column = lxw_col_t(m_stream.columns.size() + 1);
+            if (worksheet_insert_image_buffer(
+                    m_sheet,
+                    0,
+                    column,
+                    reinterpret_cast<const unsigned char *>(m_stream.picture.constData()),
+                    size_t(m_stream.picture.size()))
+                != LXW_NO_ERROR)
+                Fail(u"无法把图表写入Excel工作簿"_s);
+        }
     }
     void heading(const QString &heading, const QString &, qsizetype) override
     {
@@ -928,6 +951,7 @@ TableStream StreamOf(const TableData &data)
     stream.columns = data.columns;
     stream.groupColumn = data.groupColumn;
     stream.count = data.rows.size();
+    stream.picture = data.picture;
     // Rows in the grid's order: group by group (each group's rows in their order).
     auto order = std::make_shared<QList<int>>();
     if (Grouped(stream)) {

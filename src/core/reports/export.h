@@ -42,6 +42,9 @@ struct TableStream
     int groupColumn = -1; // index into columns, or -1
     qsizetype count = 0;  // every row
     qsizetype groups = 0; // the number of groups when grouped
+    // A picture shown before the rows (PNG; empty for none): in the workbook beside the table,
+    // in the web page and the XML document; a text file has no place for it.
+    QByteArray picture;
     // The rows of the group of this group-column value (the XML names it before the rows).
     std::function<qsizetype(const QVariant &groupValue)> groupCount;
     // The next row into `row`; false after the last. May throw UserError.

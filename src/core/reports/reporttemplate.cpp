@@ -61,7 +61,9 @@ QSet<QString> ContextNames(const TableData &data)
                         u"columns.numeric"_s,
                         u"columns.summed"_s,
                         u"grouped"_s,
-                        u"group_caption"_s};
+                        u"group_caption"_s,
+                        u"has_picture"_s,
+                        u"picture"_s};
     const auto addRows = [&](const QString &prefix) {
         names << prefix;
         for (const ColumnSpec &col : data.columns)
@@ -307,6 +309,11 @@ mstch::map Context(const TableData &data, const ReportInfo &info, int maxRows)
         {"period_end", S(hasPeriod ? info.periodEnd.toString(u"yyyy-MM-dd"_s) : QString())},
         {"column_count", std::to_string(data.columns.size())},
         {"column_span", std::to_string(data.columns.size() + 1)},
+        {"has_picture", !data.picture.isEmpty()},
+        // A data URL, for <img src="{{{picture}}}">.
+        {"picture",
+         data.picture.isEmpty() ? std::string()
+                                : "data:image/png;base64," + data.picture.toBase64().toStdString()},
     };
 
     mstch::array columns;
@@ -462,6 +469,8 @@ QString DefaultTemplate(const TableData &data)
            "<tr><td>{{#has_period}}起止时间：{{period_start}} 至 {{period_end}}{{/has_period}}</td>"
            "<td align=\"right\">操作员：{{operator}}　打印时间：{{printed_at}}</td></tr>\n"
            "</table>\n"
+           "{{#has_picture}}<p align=\"center\"><img src=\"{{{picture}}}\" width=\"560\"></p>"
+           "{{/has_picture}}\n"
            "<table class=\"grid\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\">\n"
            "<thead>\n"
            "<tr><th width=\"36\">序号</th>"_s

@@ -36,6 +36,7 @@ struct RenderedReport
 //   columns: caption, field, align ("left"/"right"/"center"), numeric, summed
 //   rows: every column by its field name (the text as shown), row_number, and cells (text, align)
 //   grouped, group_caption, groups: caption, value, heading, rows, footer
+//   has_picture, picture (the data's picture as a data URL: <img src="{{{picture}}}">)
 //   footer: count, count_text ("记录:N"), sums.<field> (summed columns), cells (text, align)
 // A syntax error (an unclosed tag or section, a closing tag that does not match) never renders:
 // the result is a page that shows the error. A name the report does not have renders empty and

@@ -1,6 +1,7 @@
 #include "ui/widgets/datagrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -385,6 +386,9 @@ struct GridModel::Opened
 bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatement> &totals)
 {
     auto opened = std::make_shared<Opened>();
+    QList<bool> summed;
+    for (const ColumnSpec &c : std::as_const(m_columns))
+        summed << c.summed;
     // Everything the job reads is copied: it runs while the window goes on.
     const auto job = [opened,
                       statement,
@@ -392,12 +396,28 @@ bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatem
                       query = m_query,
                       kept = m_kept,
                       grouped = !m_groupField.isEmpty(),
+                      totalsFromRows = m_totalsFromRows,
+                      summed,
                       columns = int(m_columns.size()),
                       sortColumn = m_sortColumn,
                       ascending = m_sortOrder == Qt::AscendingOrder](Db &db) {
         // Only the kept fields are read, so the joins nobody shows are left out.
         opened->selected = GridQuery::presentFields(kept, GridQuery::resultFields(db, statement));
         opened->totals.sums.fill(0.0, columns);
+        if (totalsFromRows && !grouped) {
+            // A summary's rows are few and its grouping is the costly part: read them all once
+            // and sum the footer from them.
+            opened->cursor = OpenCursor(
+                db, query.ordered(statement, sortColumn, ascending, opened->selected), kept);
+            opened->rows = opened->cursor->read(std::numeric_limits<int>::max(), opened->finished);
+            // The kept fields begin with the columns, in their order.
+            for (const QVariantList &row : std::as_const(opened->rows))
+                for (int c = 0; c < columns && c < row.size(); ++c)
+                    if (summed.at(c))
+                        opened->totals.sums[c] += row.at(c).toDouble();
+            opened->totals.count = opened->rows.size();
+            return;
+        }
         if (!grouped) {
             opened->totals = query.totals(db, totalsStatement);
         } else {

@@ -54,6 +54,13 @@ public:
     {
         return m_groupField;
     }
+    // For summaries, whose rows are few (days, cashiers, items): every row is read when the
+    // statement runs and the footer is summed from them, so the grouping runs once instead of
+    // once more for the footer. Ungrouped grids only.
+    void setTotalsFromRows(bool on)
+    {
+        m_totalsFromRows = on;
+    }
 
     // Runs the statement (with the current sort); throws DbError and leaves the model empty.
     // `totals`, when given, yields the same lines as the statement with at least the summed
@@ -176,6 +183,7 @@ private:
     std::optional<SqlStatement> m_totalsStatement;
     QStringList m_selected; // the kept fields the statement has, as it spells them
     bool m_hasStatement = false;
+    bool m_totalsFromRows = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
@@ -215,6 +223,11 @@ public:
     void setCountColumn(const QString &field);
     // Groups the rows by a shown column (empty: no grouping); every group is expanded.
     void setGroupColumn(const QString &field);
+    // See GridModel::setTotalsFromRows.
+    void setTotalsFromRows(bool on)
+    {
+        m_model->setTotalsFromRows(on);
+    }
 
     // Runs the statement; the sort chosen on the headers is kept. Throws DbError (the grid is
     // then empty). See GridModel::setQuery for `totals`. A statement still running after a

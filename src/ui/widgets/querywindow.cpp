@@ -70,7 +70,9 @@ void QueryWindow::buildLayout()
                             return m_grid->rowCount();
                         },
                         [this] {
-                            return m_grid->tableStream(m_spec.title);
+                            TableStream rows = m_grid->tableStream(m_spec.title);
+                            rows.picture = reportPicture();
+                            return rows;
                         }}},
                       {m_spec.title});
     m_tools->setPeriod([this] {
@@ -243,7 +245,9 @@ QVariant QueryWindow::currentValue(const QString &field) const
 
 TableData QueryWindow::tableData() const
 {
-    return m_grid->tableData(m_spec.title);
+    TableData table = m_grid->tableData(m_spec.title);
+    table.picture = reportPicture();
+    return table;
 }
 
 QuerySearch QueryWindow::currentSearch() const

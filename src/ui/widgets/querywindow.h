@@ -180,6 +180,11 @@ protected:
     void setBottomPanel(QWidget *panel);
     // Double click or Enter on a row: the drill-down of the spec, when it has one.
     virtual void rowActivated(int row);
+    // A picture printed and exported with the rows (PNG), e.g. a chart; none by default.
+    virtual QByteArray reportPicture() const
+    {
+        return {};
+    }
 
     // The search as the controls stand (period, mode, text, fuzzy/exact, ticked boxes).
     QuerySearch currentSearch() const;

@@ -1,0 +1,321 @@
+#include "core/reports/retailstats.h"
+
+#include <algorithm>
+
+#include <QMap>
+
+#include "core/data/datetime.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv::RetailStats {
+
+namespace {
+
+// The bills the point of sale posts, and the period; every value is bound.
+const QString kWhere = u"(fsrq between :a and :b) and (ywlx='零售出库' or ywlx='零售退回')"_s;
+// A group is left out when its amount sums to zero. The sum is compared at the stored precision
+// (six decimals): sales and returns that cancel leave a residue of binary fractions otherwise.
+const QString kNotZero = u"round(sum(amount), 6)<>0"_s;
+
+// The sums of the lines of the period grouped by one column of t_bill_detail. The names come
+// from the item and user tables by primary key after grouping, so the sort of the grouping reads
+// the bill lines alone.
+QString LineSums(const QString &key, const QString &sums, const QString &extraWhere = {})
+{
+    return u"select "_s + key + u", "_s + sums + u" from t_bill_detail where "_s + extraWhere
+           + kWhere + u" group by "_s + key.section(u" as "_s, 0, 0) + u" having "_s + kNotZero;
+}
+
+const QString kTakings =
+    u"sum(amount) as xsje, sum(jfjs) as jfhz, sum(xfcsjs) as cshz, sum(jfamount) as jfamounthz, "
+    "sum(mlje) as mlhj, sum(czje) as czhj, sum(zkje) as zkhj, sum(xjje) as xsxj, "
+    "sum(ylje) as xsyl, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj"_s;
+
+QString Sql(Report report)
+{
+    switch (report) {
+    case Report::Ranking:
+        return u"select s.goodsid, g.goods, g.spec, g.unit, g.color, s.sl, s.je, s.xsjj, "
+               "s.xsml, s.xsml/s.je*100 as xsmll, s.zdjj, s.zgjj from ("_s
+               + LineSums(u"goodsid"_s,
+                          u"sum(total) as sl, sum(amount) as je, sum(jjtc) as xsjj, "
+                          "sum(ml) as xsml, min(price) as zdjj, max(price) as zgjj"_s)
+               + u") s left join t_goods_info g on g.goodsid = s.goodsid"_s;
+    case Report::Cashiers:
+        return u"select s.userid, u.name, s.cgsl, s.cgje, s.xsml, s.xsml/s.cgje*100 as xsmll, "
+               "s.xsjj from ("_s
+               + LineSums(u"userid"_s,
+                          u"sum(total) as cgsl, sum(amount) as cgje, sum(ml) as xsml, "
+                          "sum(jjtc) as xsjj"_s)
+               + u") s left join t_user_info u on u.userid = s.userid"_s;
+    case Report::Salespeople:
+        // Lines without a sales guide have none to be counted under.
+        return u"select s.userid, u.name, s.cgsl, s.cgje, s.xsjj, s.xsml, "
+               "s.xsml/s.cgje*100 as xsmll from ("_s
+               + LineSums(u"cxyid as userid"_s,
+                          u"sum(total) as cgsl, sum(amount) as cgje, sum(jjtc) as xsjj, "
+                          "sum(ml) as xsml"_s,
+                          u"cxyid<>0 and "_s)
+               + u") s left join t_user_info u on u.userid = s.userid"_s;
+    case Report::Days:
+        return LineSums(u"fsrq"_s,
+                        u"sum(total) as xssl, sum(amount) as xsje, sum(ml) as xsml, "
+                        "sum(ml)/sum(amount)*100 as xsmll, sum(cb) as xscb, sum(jjtc) as xstc"_s);
+    case Report::DailyTakings:
+        return u"select fsrq, "_s + kTakings + u" from t_bill_header where "_s + kWhere
+               + u" group by fsrq"_s;
+    case Report::CashierTakings:
+        return u"select s.userid, u.name, s.xsje, s.jfhz, s.cshz, s.jfamounthz, s.czhj, s.zkhj, "
+               "s.mlhj, s.xsxj, s.xsyl, s.xsss, s.xszl, s.kdhj from (select userid, "_s
+               + kTakings + u" from t_bill_header where "_s + kWhere
+               + u" group by userid) s left join t_user_info u on u.userid = s.userid"_s;
+    }
+    return {};
+}
+
+using F = ColumnFormat;
+
+QList<ColumnSpec> TakingsColumns(const QString &discountCaption)
+{
+    return {
+        {u"xsje"_s, u"金额"_s, F::Money, true, 80},
+        {u"jfhz"_s, u"积分结算"_s, F::Integer, true, 70},
+        {u"cshz"_s, u"消费次数结算"_s, F::Integer, true, 90},
+        {u"xsxj"_s, u"现金"_s, F::Money, true, 80},
+        {u"xsyl"_s, u"银联"_s, F::Money, true, 80},
+        {u"czhj"_s, u"充值卡"_s, F::Money, true, 80},
+        {u"mlhj"_s, u"抹零优惠"_s, F::Money, true, 70},
+        {u"zkhj"_s, discountCaption, F::Money, true, 70},
+        {u"xsss"_s, u"实收"_s, F::Money, true, 80},
+        {u"xszl"_s, u"找零"_s, F::Money, true, 70},
+        {u"kdhj"_s, u"客单量"_s, F::Integer, true, 60},
+        // Earned points may have decimals: they are shown as they are.
+        {u"jfamounthz"_s, u"累计积分"_s, F::Number, true, 80},
+    };
+}
+
+QList<Definition> Build()
+{
+    QList<Definition> all;
+
+    Definition ranking;
+    ranking.report = Report::Ranking;
+    ranking.window = u"Tt_sale_ls_hz"_s;
+    ranking.title = u"零售出库排行"_s;
+    ranking.columns = {
+        {u"goodsid"_s, u"代号"_s, F::Text, false, 60},
+        {u"goods"_s, u"商品名称"_s, F::Text, false, 150},
+        {u"spec"_s, u"规格"_s, F::Text, false, 60},
+        {u"unit"_s, u"单位"_s, F::Text, false, 50},
+        {u"color"_s, u"颜色"_s, F::Text, false, 50},
+        {u"sl"_s, u"数量"_s, F::Money, true, 70},
+        {u"je"_s, u"金额"_s, F::Money, true, 80},
+        {u"xsjj"_s, u"奖金提成"_s, F::Money, true, 70},
+        {u"xsml"_s, u"毛利"_s, F::Money, true, 80},
+        {u"xsmll"_s, u"毛利率"_s, F::Percent, false, 70},
+        {u"zdjj"_s, u"最低售价"_s, F::Money, false, 70},
+        {u"zgjj"_s, u"最高售价"_s, F::Money, false, 70},
+    };
+    ranking.countColumn = u"goods"_s;
+    ranking.drillMode = 2;
+    ranking.drillField = u"goodsid"_s;
+    ranking.drillWording = RefusalWording::Manager;
+    ranking.gridHint = u"单击列标题按该列排行，双击查看该商品的零售明细"_s;
+    ranking.chart = Chart::TopItems;
+    ranking.chartLabel = u"goods"_s;
+    ranking.chartValue = u"je"_s;
+    ranking.chartTitle = u"金额前%1的商品"_s.arg(kTopItems);
+    all << ranking;
+
+    Definition cashiers;
+    cashiers.report = Report::Cashiers;
+    cashiers.window = u"Tt_sy_detail"_s;
+    cashiers.title = u"收银员汇总"_s;
+    cashiers.columns = {
+        {u"userid"_s, u"代号"_s, F::Text, false, 60},
+        {u"name"_s, u"收银员"_s, F::Text, false, 100},
+        {u"cgsl"_s, u"数量"_s, F::Money, true, 80},
+        {u"cgje"_s, u"金额"_s, F::Money, true, 90},
+        {u"xsml"_s, u"毛利"_s, F::Money, true, 90},
+        {u"xsmll"_s, u"毛利率"_s, F::Percent, false, 80},
+        {u"xsjj"_s, u"奖金提成"_s, F::Money, true, 80},
+    };
+    cashiers.countColumn = u"name"_s;
+    cashiers.drillMode = 4;
+    cashiers.drillField = u"userid"_s;
+    cashiers.gridHint = u"双击查看该收银员的零售明细"_s;
+    all << cashiers;
+
+    Definition guides;
+    guides.report = Report::Salespeople;
+    guides.window = u"Tt_cx_detail"_s;
+    guides.title = u"促销员汇总"_s;
+    guides.columns = {
+        {u"userid"_s, u"代号"_s, F::Text, false, 60},
+        {u"name"_s, u"促销员"_s, F::Text, false, 100},
+        {u"cgsl"_s, u"数量"_s, F::Money, true, 80},
+        {u"cgje"_s, u"金额"_s, F::Money, true, 90},
+        {u"xsjj"_s, u"奖金提成"_s, F::Money, true, 80},
+        {u"xsml"_s, u"毛利"_s, F::Money, true, 90},
+        {u"xsmll"_s, u"毛利率"_s, F::Percent, false, 80},
+    };
+    guides.countColumn = u"name"_s;
+    guides.drillMode = 5;
+    guides.drillField = u"userid"_s;
+    guides.gridHint = u"双击查看该促销员的零售明细"_s;
+    all << guides;
+
+    Definition days;
+    days.report = Report::Days;
+    days.window = u"Tt_rxs_ls_detail"_s;
+    days.title = u"零售日汇总"_s;
+    days.columns = {
+        {u"fsrq"_s, u"销售日期"_s, F::Date, false, 100},
+        {u"xssl"_s, u"数量"_s, F::Money, true, 80},
+        {u"xsje"_s, u"金额"_s, F::Money, true, 90},
+        {u"xstc"_s, u"奖金提成"_s, F::Money, true, 80},
+        {u"xsml"_s, u"毛利"_s, F::Money, true, 90},
+        {u"xsmll"_s, u"毛利率"_s, F::Percent, false, 80},
+    };
+    days.countColumn = u"fsrq"_s;
+    days.openingDays = 7;
+    days.drillMode = 3;
+    days.drillField = u"fsrq"_s;
+    days.drillWording = RefusalWording::Manager;
+    days.gridHint = u"双击查看当天的零售明细"_s;
+    days.helpBox = u"POS零售日统计"_s;
+    days.chart = Chart::PerDay;
+    days.chartLabel = u"fsrq"_s;
+    days.chartValue = u"xsje"_s;
+    days.chartTitle = u"每日零售金额"_s;
+    all << days;
+
+    Definition takings;
+    takings.report = Report::DailyTakings;
+    takings.window = u"Tt_sy_rhz"_s;
+    takings.title = u"收银日汇总"_s;
+    takings.columns = {{u"fsrq"_s, u"日期"_s, F::Date, false, 100}};
+    takings.columns << TakingsColumns(u"折让金额"_s);
+    takings.countColumn = u"fsrq"_s;
+    takings.drillMode = 6;
+    takings.drillField = u"fsrq"_s;
+    takings.gridHint = u"双击查看单据明细"_s;
+    takings.focusSearchButton = true;
+    takings.chart = Chart::PerDay;
+    takings.chartLabel = u"fsrq"_s;
+    takings.chartValue = u"xsss"_s;
+    takings.chartTitle = u"每日实收"_s;
+    all << takings;
+
+    Definition perCashier;
+    perCashier.report = Report::CashierTakings;
+    perCashier.window = u"Tt_syy_hz"_s;
+    perCashier.title = u"收银员收银汇总"_s;
+    perCashier.columns = {{u"userid"_s, u"代号"_s, F::Text, false, 60},
+                          {u"name"_s, u"收银员"_s, F::Text, false, 90}};
+    perCashier.columns << TakingsColumns(u"折扣金额"_s);
+    perCashier.countColumn = u"name"_s;
+    perCashier.drillMode = 7;
+    perCashier.drillField = u"userid"_s;
+    perCashier.gridHint = u"双击查看单据明细"_s;
+    all << perCashier;
+
+    return all;
+}
+
+int ColumnIndex(const Definition &d, const QString &field)
+{
+    for (int i = 0; i < d.columns.size(); ++i)
+        if (d.columns.at(i).field == field)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+const QList<Definition> &All()
+{
+    static const QList<Definition> all = Build();
+    return all;
+}
+
+const Definition &Of(Report report)
+{
+    for (const Definition &d : All())
+        if (d.report == report)
+            return d;
+    return All().first();
+}
+
+const Definition *ForWindow(const QString &window)
+{
+    for (const Definition &d : All())
+        if (d.window == window)
+            return &d;
+    return nullptr;
+}
+
+SqlStatement Statement(Report report, const Period &period)
+{
+    SqlStatement st{Sql(report), {}};
+    st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
+    return st;
+}
+
+ChartData ChartOf(const Definition &definition, const QList<QVariantList> &rows)
+{
+    ChartData chart;
+    chart.title = definition.chartTitle;
+    const int label = ColumnIndex(definition, definition.chartLabel);
+    const int value = ColumnIndex(definition, definition.chartValue);
+    if (label < 0 || value < 0)
+        return chart;
+
+    switch (definition.chart) {
+    case Chart::None:
+        break;
+    case Chart::PerDay: {
+        QMap<QDate, double> days;
+        for (const QVariantList &row : rows) {
+            const QDate day = ParseDateTime(row.value(label).toString()).date();
+            if (day.isValid())
+                days[day] += row.value(value).toDouble();
+        }
+        const bool byMonth =
+            !days.isEmpty() && days.firstKey().daysTo(days.lastKey()) + 1 > kMostDays;
+        chart.axisTitle = byMonth ? u"月份"_s : u"日期"_s;
+        QMap<QDate, double> bars;
+        if (byMonth) {
+            for (auto it = days.cbegin(); it != days.cend(); ++it)
+                bars[QDate(it.key().year(), it.key().month(), 1)] += it.value();
+        } else {
+            bars = days;
+        }
+        for (auto it = bars.cbegin(); it != bars.cend(); ++it)
+            chart.bars.append({it.key().toString(byMonth ? u"yyyy-MM"_s : u"MM-dd"_s), it.value()});
+        break;
+    }
+    case Chart::TopItems: {
+        chart.axisTitle = u"商品"_s;
+        const int id = ColumnIndex(definition, u"goodsid"_s);
+        QList<ChartBar> all;
+        all.reserve(rows.size());
+        for (const QVariantList &row : rows) {
+            QString name = row.value(label).toString();
+            if (name.isEmpty() && id >= 0)
+                name = row.value(id).toString();
+            all.append({name, row.value(value).toDouble()});
+        }
+        // Largest first; equal amounts keep the grid's order.
+        std::stable_sort(all.begin(), all.end(), [](const ChartBar &x, const ChartBar &y) {
+            return x.value > y.value;
+        });
+        chart.bars = all.mid(0, kTopItems);
+        break;
+    }
+    }
+    return chart;
+}
+
+} // namespace mv::RetailStats
