@@ -1,7 +1,6 @@
 #include "ui/widgets/datagrid.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -80,6 +79,7 @@ struct GridCursor
 {
     std::unique_ptr<Query> query;
     QList<int> indexes; // per kept field, its column in the result (-1 when absent)
+    QString error;      // why the last read ended early (empty when it reached the end)
 
     // Up to `count` rows; `finished` when the end was reached (the query is then closed).
     QList<QVariantList> read(int count, bool &finished);
@@ -409,7 +409,11 @@ bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatem
             // and sum the footer from them.
             opened->cursor = OpenCursor(
                 db, query.ordered(statement, sortColumn, ascending, opened->selected), kept);
-            opened->rows = opened->cursor->read(std::numeric_limits<int>::max(), opened->finished);
+            while (!opened->finished)
+                opened->rows += opened->cursor->read(kBatch, opened->finished);
+            // A footer summed from rows that stopped early would be wrong without a word.
+            if (!opened->cursor->error.isEmpty())
+                throw DbError(opened->cursor->error);
             // The kept fields begin with the columns, in their order.
             for (const QVariantList &row : std::as_const(opened->rows))
                 for (int c = 0; c < columns && c < row.size(); ++c)
@@ -516,8 +520,10 @@ QList<QVariantList> GridCursor::read(int count, bool &finished)
     while (batch.size() < count) {
         if (!raw.next()) {
             finished = true;
-            if (raw.lastError().isValid())
-                qWarning("grid fetch failed: %s", qUtf8Printable(raw.lastError().text()));
+            if (raw.lastError().isValid()) {
+                error = raw.lastError().text();
+                qWarning("grid fetch failed: %s", qUtf8Printable(error));
+            }
             // No statement stays open on the file once everything is read.
             query.reset();
             break;
