@@ -87,10 +87,11 @@ void StatsChart::setData(const RetailStats::ChartData &data)
 
     auto *y = new QValueAxis;
     y->setTitleText(u"金额"_s);
-    y->setLabelFormat(u"%.0f"_s);
-    // Room above the highest bar for its label.
-    y->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : 1);
+    // Room above the highest bar for its label; an empty period gets a plain 0 to 100 scale.
+    y->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : 100);
     y->applyNiceNumbers();
+    // Whole yuan on the scale, unless its steps are smaller than that.
+    y->setLabelFormat(y->max() - y->min() < 10 ? u"%.2f"_s : u"%.0f"_s);
     m_chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }
