@@ -102,7 +102,11 @@ void BM_BillCatalogueGrid(benchmark::State &state)
             return BillCatalogue::SearchTotals(r, {});
         });
 }
-BENCHMARK(BM_BillCatalogueGrid)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillCatalogueGrid)
+    ->Arg(1)
+    ->Arg(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BillCatalogueGrid_Floor(benchmark::State &state)
 {
@@ -119,7 +123,11 @@ void BM_BillCatalogueGrid_Floor(benchmark::State &state)
             state.range(0)));
     }
 }
-BENCHMARK(BM_BillCatalogueGrid_Floor)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillCatalogueGrid_Floor)
+    ->Arg(1)
+    ->Arg(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 单据明细 over the period: the footer and every line of every business type.
 void BM_BillDetailGrid(benchmark::State &state)
@@ -134,7 +142,11 @@ void BM_BillDetailGrid(benchmark::State &state)
             return BillLineDetail::SearchTotals(r, {});
         });
 }
-BENCHMARK(BM_BillDetailGrid)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillDetailGrid)
+    ->Arg(1)
+    ->Arg(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BillDetailGrid_Floor(benchmark::State &state)
 {
@@ -152,6 +164,10 @@ void BM_BillDetailGrid_Floor(benchmark::State &state)
             state.range(0)));
     }
 }
-BENCHMARK(BM_BillDetailGrid_Floor)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillDetailGrid_Floor)
+    ->Arg(1)
+    ->Arg(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

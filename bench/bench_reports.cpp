@@ -137,7 +137,11 @@ void BM_SaleDetailGrid(benchmark::State &state)
     state.counters["held_rows"] = model->rowsInMemory();
     state.counters["peak_MB"] = PeakMb();
 }
-BENCHMARK(BM_SaleDetailGrid)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleDetailGrid)
+    ->Arg(OneYear)
+    ->Arg(FiveYears)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaleDetailGrid_Floor(benchmark::State &state)
 {
@@ -153,7 +157,11 @@ void BM_SaleDetailGrid_Floor(benchmark::State &state)
     sqlite3_finalize(sums);
     state.counters["peak_MB"] = PeakMb();
 }
-BENCHMARK(BM_SaleDetailGrid_Floor)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleDetailGrid_Floor)
+    ->Arg(OneYear)
+    ->Arg(FiveYears)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The footer alone over five years.
 void BM_FooterSums(benchmark::State &state)
@@ -165,7 +173,7 @@ void BM_FooterSums(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(query.totals(db, totals));
 }
-BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSums)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // What the footer cost through the joined view, for the record.
 void BM_FooterSums_ThroughView(benchmark::State &state)
@@ -177,7 +185,7 @@ void BM_FooterSums_ThroughView(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(query.totals(db, rows));
 }
-BENCHMARK(BM_FooterSums_ThroughView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSums_ThroughView)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_FooterSums_Floor(benchmark::State &state)
 {
@@ -187,7 +195,7 @@ void BM_FooterSums_Floor(benchmark::State &state)
         benchmark::DoNotOptimize(FloorSums(raw, sums, FiveYears));
     sqlite3_finalize(sums);
 }
-BENCHMARK(BM_FooterSums_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSums_Floor)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A click on the 金额 header of the five-year grid, then scrolling to the last line.
 void BM_SortByAmount(benchmark::State &state)
@@ -206,7 +214,7 @@ void BM_SortByAmount(benchmark::State &state)
     }
     state.counters["peak_MB"] = PeakMb();
 }
-BENCHMARK(BM_SortByAmount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByAmount)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SortByAmount_Floor(benchmark::State &state)
 {
@@ -225,7 +233,7 @@ void BM_SortByAmount_Floor(benchmark::State &state)
     sqlite3_finalize(up);
     sqlite3_finalize(down);
 }
-BENCHMARK(BM_SortByAmount_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByAmount_Floor)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // "导出" of the five-year grid (1M lines) as the window does it: streamed from a cursor of its
 // own, with the progress called as in the window. Argument: the format.
@@ -257,6 +265,7 @@ BENCHMARK(BM_Export)
     ->Arg(int(ExportFormat::Xlsx))
     ->Arg(int(ExportFormat::Xml))
     ->Arg(int(ExportFormat::Html))
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -287,7 +296,10 @@ void BM_ExportText_Floor(benchmark::State &state)
     sqlite3_finalize(rows);
     state.counters["peak_MB"] = PeakMb();
 }
-BENCHMARK(BM_ExportText_Floor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportText_Floor)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // ---- the retail statistics ---------------------------------------------------------------
 // Arguments: the report (RetailStats::Report) and the span. The program is the grid model as the
@@ -343,8 +355,8 @@ void StatsArgs(benchmark::internal::Benchmark *b)
         for (int span : {OneYear, FiveYears})
             b->Args({r, span});
 }
-BENCHMARK(BM_Stats)->Apply(StatsArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stats_Floor)->Apply(StatsArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stats)->Apply(StatsArgs)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stats_Floor)->Apply(StatsArgs)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The ranking as the joined view gives it, grouped by every shown column, for the record.
 void BM_Ranking_ThroughView(benchmark::State &state)
@@ -362,7 +374,11 @@ void BM_Ranking_ThroughView(benchmark::State &state)
     }
     sqlite3_finalize(rows);
 }
-BENCHMARK(BM_Ranking_ThroughView)->Arg(OneYear)->Arg(FiveYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ranking_ThroughView)
+    ->Arg(OneYear)
+    ->Arg(FiveYears)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
