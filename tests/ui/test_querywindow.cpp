@@ -633,6 +633,33 @@ TEST_F(QueryFixture, LongSearchShowsProgressCancelKeepsTheRowsAndAFinishedOneRep
 
 // A sort that fails leaves the rows in the order they claim and tells the cashier once; a
 // search that fails in the worker empties the grid with one message.
+TEST_F(QueryFixture, RowsThatStopEarlySaySo)
+{
+    TestWindow w(ctx, &searches);
+    w.show();
+    ctx.db().exec(u"create table t_many(goodsid integer, amount real)"_s);
+    ctx.db().exec(u"insert into t_many with recursive n(i) as (select 1 union all "
+                  "select i + 1 from n where i < 600) select i, 1 from n"_s);
+    // Every line past the 400th fails while it is read (an integer overflow in SQLite).
+    const SqlStatement failing{u"select goodsid, case when goodsid > 400 then "
+                               "abs(-9223372036854775807 - 1) else amount end as amount "
+                               "from t_many"_s,
+                               {}};
+    const SqlStatement totals{u"select goodsid, amount from t_many"_s, {}};
+    ASSERT_TRUE(w.showStatement(failing, totals));
+    DataGrid *grid = w.grid();
+    prompt->expect(
+        test::ScriptedPrompt::Kind::Error,
+        u"提示"_s,
+        u"列表没有读完，显示的只是前面的部分，合计仍是全部的。请重新查询，如果仍然失败，请联系技术支持。"_s);
+    GridModel *model = grid->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt->done());
+    EXPECT_EQ(model->rowCount({}), 400); // the footer still counts all 600
+}
+
 TEST_F(QueryFixture, FailedSortKeepsTheRowsAndSaysSo)
 {
     TestWindow w(ctx, &searches);

@@ -559,6 +559,7 @@ void GridModel::fetchMore(const QModelIndex &parent)
         return;
     QList<QVariantList> batch;
     bool finished = false;
+    QString failure;
     const std::shared_ptr<GridCursor> cursor = m_cursor;
     const auto job = [&batch, &finished, cursor](Db &) {
         batch = cursor->read(kBatch, finished);
@@ -572,10 +573,16 @@ void GridModel::fetchMore(const QModelIndex &parent)
     } catch (const DbError &e) {
         qWarning("grid fetch failed: %s", qUtf8Printable(e.message()));
         finished = true;
+        failure = e.message();
     }
+    if (failure.isEmpty())
+        failure = cursor->error;
     if (finished)
         releaseCursor();
     appendRows(std::move(batch), finished, true);
+    // Told after the rows are in: the list must not look whole when it is not.
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
 }
 
 void GridModel::appendRows(QList<QVariantList> batch, bool finished, bool notify)
@@ -912,6 +919,7 @@ DataGrid::DataGrid(QWidget *parent)
         h->viewport()->update();
     });
     connect(m_model, &GridModel::sortFailed, this, &DataGrid::sortFailed);
+    connect(m_model, &GridModel::fetchFailed, this, &DataGrid::fetchFailed);
 
     if (auto *corner =
             m_view->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -144,6 +144,9 @@ signals:
     void sortFailed(const QString &technical);
     // The sort asked for was not done (failed or cancelled): this order is still shown.
     void sortReverted(int column, Qt::SortOrder order);
+    // Reading further rows failed: the rows shown are all there will be. `technical` is for the
+    // log.
+    void fetchFailed(const QString &technical);
 
 private:
     struct Line
@@ -274,6 +277,8 @@ signals:
     void rowActivated(int row);
     // A header click could not sort; the rows stay in their order. `technical` is for the log.
     void sortFailed(const QString &technical);
+    // The rows stopped before the end of the result (see GridModel::fetchFailed).
+    void fetchFailed(const QString &technical);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
