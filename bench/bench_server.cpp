@@ -1,18 +1,26 @@
-// Posting a 5-line member sale on the database server beside the same posting on a data file, in
-// the same run and on the same small shop (2,000 items with stock, 1,000 members), through the
-// program's own posting. The server is the one MORVIQUE_BENCH_PG names (a database the benchmark
-// may fill; it must be empty), else the test server of MORVIQUE_TEST_PG (a new database on it);
-// without either the server figure is skipped.
+// Posting a 5-line member sale and the yearly reports on the database server beside the same work
+// on a data file, in the same run, through the program's own code. The posting runs on a small
+// shop (2,000 items with stock, 1,000 members); the reports on a generated shop's five years
+// (200,000 bill lines, about 40,000 in the year read) copied onto the server by the migration. The
+// server is the one MORVIQUE_BENCH_PG names (a database the benchmark may fill; it must be empty),
+// else the test server of MORVIQUE_TEST_PG (a new database on it); without either the server figure
+// is skipped.
 #include <benchmark/benchmark.h>
 
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "bigdata.h"
 #include "core/admin/session.h"
 #include "core/data/clock.h"
 #include "core/data/db.h"
+#include "core/data/migrate.h"
 #include "core/data/schema.h"
 #include "core/pos/posting.h"
+#include "core/reports/gridquery.h"
+#include "core/reports/retailstats.h"
+#include "core/reports/saledetail.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -118,5 +126,104 @@ void BM_PostMemberSaleOnEngine(benchmark::State &state)
     state.SetLabel(server ? "server" : "file");
 }
 BENCHMARK(BM_PostMemberSaleOnEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// ---- the yearly reports on each engine ---------------------------------------------------------
+
+QString ServerDatabase(const QString &name)
+{
+    const QString test = qEnvironmentVariable("MORVIQUE_TEST_PG");
+    if (test.isEmpty())
+        return {};
+    Db admin;
+    admin.open(test);
+    admin.exec(u"drop database if exists "_s + name);
+    admin.exec(u"create database "_s + name);
+    QUrl url(test);
+    url.setPath(u"/"_s + name);
+    return url.toString();
+}
+
+QString ReportSource(bool server)
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString p = dir.filePath(u"reports.db"_s);
+        bench::BigDataSize size;
+        size.items = 20000;
+        size.members = 10000;
+        size.billLines = 200000;
+        bench::BuildBigDataFile(p, size);
+        return p;
+    }();
+    static const QString address = []() -> QString {
+        const QString a = ServerDatabase(u"mv_bench_reports"_s);
+        if (!a.isEmpty())
+            MigrateFileToServer(file, a, {});
+        return a;
+    }();
+    return server ? address : file;
+}
+
+const Period &Year()
+{
+    static const Period year = DayPeriod(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    return year;
+}
+
+// Every value of every row, as a grid reads them.
+qint64 ReadRows(Db &db, const SqlStatement &statement)
+{
+    Query q(db, statement);
+    q.raw().setForwardOnly(true);
+    q.exec();
+    qint64 cells = 0;
+    const int columns = q.raw().record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            cells += q.raw().value(c).toString().size();
+    return cells;
+}
+
+// Arguments: the report (RetailStats::Report, or -1 for the line detail's footer sums) and the
+// engine (0 file, 1 server). Wall time: on the server most of the work is the server's.
+void BM_YearlyReportOnEngine(benchmark::State &state)
+{
+    const bool server = state.range(1) == 1;
+    const QString source = ReportSource(server);
+    if (source.isEmpty()) {
+        state.SkipWithError("no server: set MORVIQUE_TEST_PG");
+        return;
+    }
+    Db db;
+    db.open(source);
+    const qint64 report = state.range(0);
+    if (report < 0) {
+        const GridQuery query(SaleLineDetail::Columns(), {});
+        SearchRequest r;
+        r.period = Year();
+        r.mode = SaleLineDetail::kIdMode;
+        const SqlStatement totals = SaleLineDetail::SearchTotals(r);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(query.totals(db, totals));
+        state.SetLabel(server ? "零售出库明细 footer, server" : "零售出库明细 footer, file");
+        return;
+    }
+    const auto which = static_cast<RetailStats::Report>(report);
+    const SqlStatement st = RetailStats::Statement(which, Year());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadRows(db, st));
+    state.SetLabel(RetailStats::Of(which).window.toStdString() + (server ? ", server" : ", file"));
+}
+
+void YearlyReportArgs(benchmark::internal::Benchmark *b)
+{
+    for (int r = -1; r <= int(RetailStats::Report::CashierTakings); ++r)
+        for (int engine : {0, 1})
+            b->Args({r, engine});
+}
+BENCHMARK(BM_YearlyReportOnEngine)
+    ->Apply(YearlyReportArgs)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,79 @@ TEST(DataFile, QuotesAndSqlInValuesAreJustText)
     q.bind(u"a"_s, nasty);
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q.text(u"czzy"_s), nasty);
+}
+
+// The statements a connection keeps run straight on SQLite; what they bind and read must be what
+// the driver's queries bind and read.
+TEST(DataFile, KeptStatementsBindAndReadAsTheDriverDoes)
+{
+    test::TestHome home;
+    Db db;
+    db.open(home.dataFile());
+    db.exec(u"create table kept (id integer primary key, t text, r real, i integer, b blob)"_s);
+
+    const QString insert = u"insert into kept (t, r, i, b) values (:t, :r, :i, :b)"_s;
+    const QList<QVariantList> rows = {
+        {u"会员 O'Neil"_s, 12.5, qlonglong(1) << 40, QByteArray("\0\1x", 3)},
+        {QString(), QVariant(), QVariant(), QByteArray()}, // null text and bytes bind NULL
+        {u""_s, 0.1 + 0.2, true, QByteArray("")},
+        {QDate(2026, 2, 28), QDateTime(QDate(2026, 2, 28), QTime(9, 5)), -7, u"文本"_s},
+    };
+    for (const QVariantList &row : rows) {
+        for (bool kept : {false, true}) {
+            std::optional<Query> own;
+            Query &q = kept ? db.prepared(insert) : own.emplace(db, insert);
+            q.bind(u"t"_s, row[0]).bind(u":r"_s, row[1]).bind(u"i"_s, row[2]).bind(u"b"_s, row[3]);
+            q.exec();
+            EXPECT_EQ(q.rowsAffected(), 1);
+            EXPECT_EQ(q.lastInsertId(), db.scalar(u"select max(id) from kept"_s).toLongLong());
+        }
+    }
+
+    const QString select =
+        u"select id, t, r, i, b, t is null as tnull, b is null as bnull, typeof(b) as \"kind\" "
+        "from kept where id > :from order by id"_s;
+    Query own(db, select);
+    own.bind(u"from"_s, 0).exec();
+    Query &kept = db.prepared(select);
+    kept.bind(u"from"_s, 0).exec();
+    int count = 0;
+    while (own.next()) {
+        ASSERT_TRUE(kept.next());
+        for (const QString &column :
+             {u"id"_s, u"t"_s, u"r"_s, u"i"_s, u"b"_s, u"tnull"_s, u"bnull"_s, u"KIND"_s}) {
+            EXPECT_EQ(kept.value(column), own.value(column))
+                << column.toStdString() << " of row " << count;
+            EXPECT_EQ(kept.isNull(column), own.isNull(column)) << column.toStdString();
+        }
+        EXPECT_EQ(kept.date(u"t"_s), own.date(u"t"_s));
+        ++count;
+    }
+    EXPECT_FALSE(kept.next());
+    EXPECT_FALSE(kept.next()); // past the end stays there
+    EXPECT_EQ(count, 2 * rows.size());
+
+    // Run again: the bound value stays, a new one replaces it, and the run starts afresh.
+    EXPECT_TRUE(kept.exec().next());
+    EXPECT_EQ(kept.integer(u"id"_s), 1);
+    Query &again = db.prepared(select);
+    EXPECT_TRUE(again.bind(u"from"_s, 7).first());
+    EXPECT_EQ(again.integer(u"id"_s), 8);
+    EXPECT_FALSE(again.next());
+
+    // A failure names SQLite's reason and the statement, and leaves the statement usable.
+    Query &dup = db.prepared(u"insert into kept (id, t) values (:id, 'x')"_s);
+    try {
+        dup.bind(u"id"_s, 1).exec();
+        ADD_FAILURE() << "a duplicate key was accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"UNIQUE"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"insert into kept"_s));
+    }
+    dup.bind(u"id"_s, 100).exec();
+    EXPECT_EQ(dup.rowsAffected(), 1);
+    EXPECT_THROW(db.prepared(u"select nosuch from kept"_s), DbError);
+    EXPECT_THROW(kept.text(u"nosuch"_s), DbError);
 }
 
 TEST(SqlScript, SplitsOnStatementEnds)

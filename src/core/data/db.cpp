@@ -149,8 +149,13 @@ Query &Db::prepared(const QString &sql)
 {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        auto q = std::make_unique<Query>(*this, sql);
-        q->raw().setForwardOnly(true);
+        std::unique_ptr<Query> q;
+        if (sqlite3 *handle = fileHandle()) {
+            q.reset(new Query(*this, sql, handle));
+        } else {
+            q = std::make_unique<Query>(*this, sql);
+            q->raw().setForwardOnly(true);
+        }
         it = m_prepared.emplace(sql, std::move(q)).first;
     } else {
         it->second->finish();
@@ -158,12 +163,24 @@ Query &Db::prepared(const QString &sql)
     return *it->second;
 }
 
+sqlite3 *Db::fileHandle() const
+{
+    if (m_engine != Engine::File)
+        return nullptr;
+    const QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 void Db::setCancelFlag(const std::atomic<bool> *flag)
 {
-    const QVariant handle = connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *sqlite = fileHandle();
+    if (!sqlite)
         throw DbError(u"no SQLite handle to watch for cancelling"_s);
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     // Checked every few thousand virtual machine steps: well under a millisecond apart.
     constexpr int kSteps = 4000;
     if (!flag) {
@@ -482,8 +499,117 @@ Query::Query(Db &db, const QString &sql)
     }
 }
 
+void Query::StatementDeleter::operator()(sqlite3_stmt *statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+Query::Query(Db &db, const QString &sql, sqlite3 *handle)
+    : m_db(&db)
+    , m_sql(sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(
+        handle, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)) + u" ["_s + sql + u']');
+    }
+    m_direct.reset(statement);
+}
+
+void Query::throwDirect(int rc)
+{
+    sqlite3 *handle = sqlite3_db_handle(m_direct.get());
+    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (text.isEmpty())
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_reset(m_direct.get());
+    m_state = DirectState::Idle;
+    throw DbError(text + u" ["_s + m_sql + u']');
+}
+
+void Query::stepDirect()
+{
+    const int rc = sqlite3_step(m_direct.get());
+    if (rc == SQLITE_ROW)
+        return;
+    if (rc != SQLITE_DONE)
+        throwDirect(rc);
+    // At its end the statement lets go of the file at once, as the driver's queries do.
+    m_state = DirectState::Done;
+    sqlite3_reset(m_direct.get());
+}
+
+QVariant Query::directValue(int index) const
+{
+    if (m_state != DirectState::OnRow)
+        return {};
+    sqlite3_stmt *st = m_direct.get();
+    switch (sqlite3_column_type(st, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, index));
+    case SQLITE_NULL:
+        // As the driver gives it: a null text, whatever the column's type.
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(st, index));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(st, index)));
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, index)));
+    }
+    }
+}
+
+QSqlQuery &Query::raw()
+{
+    if (m_direct)
+        throw DbError(u"a kept statement has no driver query ["_s + m_sql + u']');
+    return m_query;
+}
+
+void Query::finish()
+{
+    if (!m_direct) {
+        m_query.finish();
+        return;
+    }
+    sqlite3_reset(m_direct.get());
+    m_state = DirectState::Idle;
+}
+
+bool Query::next()
+{
+    if (!m_direct)
+        return m_query.next();
+    switch (m_state) {
+    case DirectState::Pending:
+        m_state = DirectState::OnRow;
+        return true;
+    case DirectState::OnRow:
+        stepDirect();
+        return m_state == DirectState::OnRow;
+    case DirectState::Idle:
+    case DirectState::Done:
+        return false;
+    }
+    return false;
+}
+
+int Query::rowsAffected() const
+{
+    return m_direct ? m_changes : m_query.numRowsAffected();
+}
+
 void Query::reprepare()
 {
+    if (m_direct)
+        return;
     const bool forwardOnly = m_query.isForwardOnly();
     m_query = QSqlQuery(m_db->connection());
     m_query.setForwardOnly(forwardOnly);
@@ -494,6 +620,8 @@ void Query::reprepare()
 
 qint64 Query::lastInsertId() const
 {
+    if (m_direct)
+        return sqlite3_last_insert_rowid(sqlite3_db_handle(m_direct.get()));
     if (m_db->engine() == Engine::File)
         return m_query.lastInsertId().toLongLong();
     return m_db->scalar(u"select lastval()"_s).toLongLong();
@@ -523,13 +651,80 @@ Query &Query::bind(const QString &name, const QVariant &value)
     default:
         break;
     }
-    m_query.bindValue(placeholder, v);
+    if (!m_direct) {
+        m_query.bindValue(placeholder, v);
+        return *this;
+    }
+    sqlite3_stmt *st = m_direct.get();
+    // A finished run keeps its values; binding a new one needs the statement at its start.
+    if (m_state != DirectState::Idle) {
+        sqlite3_reset(st);
+        m_state = DirectState::Idle;
+    }
+    const int index = sqlite3_bind_parameter_index(st, placeholder.toUtf8().constData());
+    if (index == 0)
+        return *this; // a name the statement does not use, as the driver ignores it
+    int rc = SQLITE_OK;
+    // A null text or byte array is NULL, as the driver binds it.
+    const bool isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())
+                        || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
+    if (isNull) {
+        rc = sqlite3_bind_null(st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(st, index, qint64(v.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(
+                st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(st,
+                                     index,
+                                     utf8.constData(),
+                                     sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throwDirect(rc);
     return *this;
 }
 
 Query &Query::exec()
 {
     // The column positions stay from the previous run: the statement is the same.
+    if (m_direct) {
+        if (m_state != DirectState::Idle)
+            sqlite3_reset(m_direct.get());
+        m_state = DirectState::Pending;
+        stepDirect();
+        sqlite3 *handle = sqlite3_db_handle(m_direct.get());
+        m_changes = sqlite3_stmt_readonly(m_direct.get()) ? 0 : sqlite3_changes(handle);
+        return *this;
+    }
     if (!m_query.exec()) {
         m_db->noteFailure(ErrorText(m_query.lastError()));
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
@@ -540,20 +735,32 @@ Query &Query::exec()
 bool Query::first()
 {
     exec();
-    return m_query.next();
+    return next();
 }
 
 int Query::column(const QString &name) const
 {
     // Names compare without case, as the driver's own look-up does; the first of equal names wins.
     if (m_columns.isEmpty()) {
-        const QSqlRecord record = m_query.record();
-        for (int i = record.count() - 1; i >= 0; --i)
-            m_columns.insert(record.fieldName(i).toLower(), i);
+        QStringList names;
+        if (m_direct) {
+            // Spelled as the driver spells them: without quotes, without a table in front.
+            sqlite3_stmt *st = m_direct.get();
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
+                QString field = QString::fromUtf8(sqlite3_column_name(st, i)).remove(u'"');
+                names << field.mid(field.lastIndexOf(u'.') + 1);
+            }
+        } else {
+            const QSqlRecord record = m_query.record();
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i);
+        }
+        for (qsizetype i = names.size() - 1; i >= 0; --i)
+            m_columns.insert(names[i].toLower(), int(i));
         // The names as the result spells them too: most reads ask for them so, and then find
         // them without lower-casing the name first.
-        for (int i = record.count() - 1; i >= 0; --i)
-            m_columns.insert(record.fieldName(i), m_columns.value(record.fieldName(i).toLower()));
+        for (qsizetype i = names.size() - 1; i >= 0; --i)
+            m_columns.insert(names[i], m_columns.value(names[i].toLower()));
     }
     auto it = m_columns.constFind(name);
     const int idx = it != m_columns.cend() ? *it : m_columns.value(name.toLower(), -1);
@@ -564,6 +771,8 @@ int Query::column(const QString &name) const
 
 QVariant Query::value(const QString &columnName) const
 {
+    if (m_direct)
+        return directValue(column(columnName));
     return m_query.value(column(columnName));
 }
 

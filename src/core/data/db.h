@@ -18,6 +18,8 @@
 #include "core/error.h"
 
 class QDateTime;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace mv {
 
@@ -111,6 +113,8 @@ public:
 private:
     friend class Transaction;
     friend class Query;
+    // The file engine's SQLite connection under the driver; null on the server.
+    sqlite3 *fileHandle() const;
     void useDriver(Engine engine);
     void openServer(const QString &address, bool readOnly);
     void noteFailure(const QString &driverText);
@@ -141,10 +145,7 @@ public:
     Query &bind(const QString &name, const QVariant &value);
     // Executes; throws DbError with the statement and the driver's text on failure.
     Query &exec();
-    bool next()
-    {
-        return m_query.next();
-    }
+    bool next();
     // Executes and moves to the first row; false when there is none.
     bool first();
 
@@ -158,30 +159,42 @@ public:
     QDate date(const QString &column) const;
     bool isNull(const QString &column) const;
 
-    int rowsAffected() const
-    {
-        return m_query.numRowsAffected();
-    }
+    int rowsAffected() const;
     // The auto-numbered key of the row the last insert made (on the server: the last value its
     // identity sequence gave this connection).
     qint64 lastInsertId() const;
-    QSqlQuery &raw()
-    {
-        return m_query;
-    }
-    void finish()
-    {
-        m_query.finish();
-    }
+    // The driver's query, for reading a result's record or values by position. Not for the
+    // statements Db::prepared keeps on a data file: those run straight on SQLite (throws DbError).
+    QSqlQuery &raw();
+    // Ends the current run (a pending result is dropped); the bound values stay.
+    void finish();
 
     // Prepares the statement again on the connection as it is now (after a reconnect).
     void reprepare();
 
 private:
+    friend class Db;
+    // A statement Db::prepared keeps on a data file: prepared straight on the connection's SQLite
+    // handle. The driver's layer rebuilds a record of every column at each run and converts every
+    // value of every row, which costs several times the read itself on the short statements that
+    // run most (a member load, a scanner lookup, a posting's steps).
+    Query(Db &db, const QString &sql, sqlite3 *handle);
     int column(const QString &name) const;
+    QVariant directValue(int index) const;
+    void stepDirect();
+    [[noreturn]] void throwDirect(int rc);
     Db *m_db;
     QString m_sql;
     QSqlQuery m_query;
+    struct StatementDeleter
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> m_direct;
+    // Where a direct statement stands: not run, a first row read by exec() and not yet taken by
+    // next(), on a row, or at its end.
+    enum class DirectState { Idle, Pending, OnRow, Done } m_state = DirectState::Idle;
+    int m_changes = 0;
     // Column positions by name, read once per execution: asking the driver for its record on
     // every field read costs more than the read.
     mutable QHash<QString, int> m_columns;
