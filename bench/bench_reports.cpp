@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <xlsxwriter.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include "bigdata.h"
 #include "core/data/datetime.h"
@@ -235,8 +237,9 @@ void BM_SortByAmount_Floor(benchmark::State &state)
 }
 BENCHMARK(BM_SortByAmount_Floor)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// "导出" of the five-year grid (1M lines) as the window does it: streamed from a cursor of its
-// own, with the progress called as in the window. Argument: the format.
+// "导出" of the five-year grid (1M lines) as the window does it: the rows read again on a cursor
+// of the grid's worker thread and the file written there, the caller looking at the progress
+// every 20 ms as the progress window does. Argument: the format.
 void BM_Export(benchmark::State &state)
 {
     Db db;
@@ -248,13 +251,15 @@ void BM_Export(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"export"_s);
     qsizetype reported = 0;
+    GridModel::ExportWait wait;
+    wait.background = [&reported](const DbWorker::Ticket &ticket,
+                                  const std::function<qsizetype()> &written) {
+        while (!ticket.waitFor(20))
+            reported = written();
+    };
     for (auto _ : state) {
-        TableStream stream = model->tableStream(u"零售出库明细"_s);
-        stream.progress = [&reported](qsizetype written) {
-            reported = written;
-            return true;
-        };
-        ExportStream(stream, path, format);
+        if (!model->exportRows(u"零售出库明细"_s, {}, path, format, wait))
+            state.SkipWithError("export cancelled");
     }
     state.counters["peak_MB"] = PeakMb();
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
@@ -269,34 +274,119 @@ BENCHMARK(BM_Export)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void BM_ExportText_Floor(benchmark::State &state)
+// The floors of the export: the shown columns joined by hand, read through the C API, every
+// column turned into a QString and written the plainest way the format allows (no display
+// formats, no footer).
+QString FloorCell(sqlite3_stmt *st, int c)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+    return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+}
+
+void FloorText(sqlite3_stmt *rows, const QByteArray &path)
+{
+    std::FILE *out = std::fopen(path.constData(), "wb");
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        QString line;
+        for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c) {
+            if (c)
+                line += u'\t';
+            line += FloorCell(rows, c);
+        }
+        line += u'\n';
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    }
+    std::fclose(out);
+}
+
+void FloorHtml(sqlite3_stmt *rows, const QByteArray &path)
+{
+    std::FILE *out = std::fopen(path.constData(), "wb");
+    std::fputs("<html><body><table>\n", out);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        QString line = u"<tr>"_s;
+        for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c)
+            line += u"<td>"_s + FloorCell(rows, c).toHtmlEscaped() + u"</td>"_s;
+        line += u"</tr>\n"_s;
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    }
+    std::fputs("</table></body></html>\n", out);
+    std::fclose(out);
+}
+
+void FloorXml(sqlite3_stmt *rows, const QByteArray &path)
+{
+    QFile file(QString::fromUtf8(path));
+    file.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&file);
+    xml.writeStartDocument();
+    xml.writeStartElement(u"table"_s);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        xml.writeStartElement(u"row"_s);
+        for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c)
+            xml.writeTextElement(u"cell"_s, FloorCell(rows, c));
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+}
+
+void FloorXlsx(sqlite3_stmt *rows, const QByteArray &path)
+{
+    lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_FALSE};
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_row_t row = 0;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c) {
+            if (sqlite3_column_type(rows, c) == SQLITE_INTEGER
+                || sqlite3_column_type(rows, c) == SQLITE_FLOAT)
+                worksheet_write_number(
+                    sheet, row, lxw_col_t(c), sqlite3_column_double(rows, c), nullptr);
+            else
+                worksheet_write_string(
+                    sheet, row, lxw_col_t(c), FloorCell(rows, c).toUtf8().constData(), nullptr);
+        }
+        ++row;
+    }
+    workbook_close(book);
+}
+
+void BM_Export_Floor(benchmark::State &state)
 {
     Raw raw;
     sqlite3_stmt *rows = raw.prepare(kFloorRows);
     QTemporaryDir dir;
-    const QByteArray path = dir.filePath(u"export.txt"_s).toUtf8();
+    const QByteArray path = dir.filePath(u"export"_s).toUtf8();
+    const auto format = static_cast<ExportFormat>(state.range(0));
     for (auto _ : state) {
-        std::FILE *out = std::fopen(path.constData(), "wb");
         raw.bindPeriod(rows, FiveYears);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            QString line;
-            for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(rows, c));
-                if (c)
-                    line += u'\t';
-                line += QString::fromUtf8(text, sqlite3_column_bytes(rows, c));
-            }
-            line += u'\n';
-            const QByteArray bytes = line.toUtf8();
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        switch (format) {
+        case ExportFormat::Text:
+            FloorText(rows, path);
+            break;
+        case ExportFormat::Html:
+            FloorHtml(rows, path);
+            break;
+        case ExportFormat::Xml:
+            FloorXml(rows, path);
+            break;
+        case ExportFormat::Xlsx:
+            FloorXlsx(rows, path);
+            break;
         }
         sqlite3_reset(rows);
-        std::fclose(out);
     }
     sqlite3_finalize(rows);
     state.counters["peak_MB"] = PeakMb();
+    state.counters["MB"] = double(QFileInfo(QString::fromUtf8(path)).size()) / 1e6;
 }
-BENCHMARK(BM_ExportText_Floor)
+BENCHMARK(BM_Export_Floor)
+    ->Arg(int(ExportFormat::Text))
+    ->Arg(int(ExportFormat::Xlsx))
+    ->Arg(int(ExportFormat::Xml))
+    ->Arg(int(ExportFormat::Html))
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

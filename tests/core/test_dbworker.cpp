@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -66,6 +68,37 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
     }),
                  DbError);
     EXPECT_THROW(DbWorker(home.file(u"missing.db"_s)), DbError);
+}
+
+// A job that does its own work between statements (writing a file row by row) sees its ticket
+// and stops when cancelled, without a statement to interrupt.
+TEST(DbWorker, AWatchedJobSeesItsOwnCancel)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    DbWorker worker(db.path());
+    std::atomic<bool> started{false};
+    int rounds = 0;
+    const DbWorker::Ticket ticket = worker.postWatched([&](Db &, const DbWorker::Ticket &self) {
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!self.cancelled() && std::chrono::steady_clock::now() < until) {
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    EXPECT_FALSE(ticket.waitFor(100));
+    ticket.cancel();
+    EXPECT_TRUE(ticket.waitFor(10000));
+    EXPECT_NO_THROW(ticket.wait());
+    EXPECT_GT(rounds, 0);
+    // The next job runs as usual.
+    worker.run([](Db &w) {
+        EXPECT_EQ(w.scalar(u"select 1"_s).toInt(), 1);
+    });
 }
 
 TEST(RowStore, KeepsAFewPagesInMemoryAndReadsTheOthersBackUnchanged)

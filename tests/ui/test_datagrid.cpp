@@ -2,11 +2,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/data/db.h"
 #include "core/reports/export.h"
@@ -408,6 +414,138 @@ TEST_F(GridFixture, HoldsABoundedWindowOfTheRowsItRead)
     grid.setCurrentRow(5000);
     EXPECT_EQ(grid.currentValue(u"goods"_s).toString(), u"项目7000"_s);
     EXPECT_EQ(grid.footerText(u"goodsid"_s), u"记录:12000"_s);
+}
+
+// The parts of a workbook with their contents, but for the creation time in its properties.
+QMap<QString, QByteArray> WorkbookParts(const QString &xlsx)
+{
+    QMap<QString, QByteArray> parts;
+    QProcess list;
+    list.start(u"unzip"_s, {u"-Z1"_s, xlsx});
+    if (!list.waitForFinished(30000) || list.exitCode() != 0) {
+        ADD_FAILURE() << "unzip -Z1 " << xlsx.toStdString();
+        return parts;
+    }
+    for (const QByteArray &name : list.readAllStandardOutput().split('\n')) {
+        if (name.isEmpty() || name == "docProps/core.xml")
+            continue;
+        QProcess part;
+        part.start(u"unzip"_s, {u"-p"_s, xlsx, QString::fromUtf8(name)});
+        part.waitForFinished(30000);
+        parts.insert(QString::fromUtf8(name), part.readAllStandardOutput());
+    }
+    return parts;
+}
+
+// "导出" reads the rows again in the grid's worker thread and writes the file there: every
+// format comes out as the export of the rows held in memory writes it, groups and sort included.
+// Inside a transaction it reads on the grid's own connection, the only one that sees the
+// transaction's rows.
+TEST_F(GridFixture, ExportOffTheWindowsThreadWritesWhatTheRowsHeldWrite)
+{
+    addMany(700);
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.setGroupColumn(u"class"_s);
+    grid.sortBy(u"price"_s, Qt::DescendingOrder);
+    grid.setQuery(db, items());
+    const TableData data = grid.tableData(u"分组"_s);
+    ASSERT_EQ(data.rows.size(), 700);
+    const int lines = grid.model()->rowCount(); // the lines fetched so far
+    QTemporaryDir dir;
+    for (ExportFormat f :
+         {ExportFormat::Text, ExportFormat::Xml, ExportFormat::Html, ExportFormat::Xlsx}) {
+        const QString held = dir.filePath(u"held"_s);
+        const QString worker = dir.filePath(u"worker"_s);
+        ExportTable(data, held, f);
+        EXPECT_TRUE(grid.exportRows(u"分组"_s, {}, worker, f));
+        if (f == ExportFormat::Xlsx) {
+            const auto parts = WorkbookParts(worker);
+            EXPECT_TRUE(parts.contains(u"xl/worksheets/sheet1.xml"_s));
+            EXPECT_EQ(parts, WorkbookParts(held));
+        } else {
+            EXPECT_EQ(test::ReadAll(worker), test::ReadAll(held)) << int(f);
+        }
+    }
+    EXPECT_EQ(grid.model()->rowCount(), lines); // nothing more was loaded into the view
+
+    Transaction t(db);
+    addItem(9001, u"未提交"_s, u"类9"_s, 1.0, 1);
+    grid.setQuery(db, items());
+    const QString inside = dir.filePath(u"inside.txt"_s);
+    EXPECT_TRUE(grid.exportRows(u"分组"_s, {}, inside, ExportFormat::Text));
+    EXPECT_TRUE(QString::fromUtf8(test::ReadAll(inside)).contains(u"未提交"_s));
+    const QString held = dir.filePath(u"held-inside.txt"_s);
+    ExportTable(grid.tableData(u"分组"_s), held, ExportFormat::Text);
+    EXPECT_EQ(test::ReadAll(inside), test::ReadAll(held));
+    grid.clear(); // its cursor goes before the transaction
+}
+
+// While a long export runs the window goes on: its events are handled and the progress window
+// shows, also while SQLite sorts before the first row. "取消" stops the read, then the writing,
+// and leaves neither a file nor a change in the grid.
+TEST_F(GridFixture, LongExportKeepsTheWindowAliveAndCancelLeavesNoFile)
+{
+    DataGrid grid;
+    grid.setColumns(columns());
+    grid.show();
+    const SqlStatement many{
+        u"select x as goodsid, '项目' as goods, '' as class, x * 0.5 as price, 1 as dpjf from "
+        "(with recursive c(x) as (select 1 union all select x + 1 from c where x < :n) "
+        "select x from c)"_s,
+        {{u":n"_s, 2000000}}};
+    grid.setQuery(db, many);
+    grid.sortBy(u"price"_s, Qt::DescendingOrder);
+    ASSERT_EQ(grid.rowCount(), 2000000);
+    const int fetched = grid.model()->fetchedRows();
+    const QString footer = grid.footerText(u"price"_s);
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 2000000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"明细.txt"_s);
+    // Ticks of the window's own timer, and what the progress window showed at each.
+    enum class Press { WhileSorting, OnceMoving };
+    Press press = Press::WhileSorting;
+    int ticksBeforeFirstRow = 0;
+    QList<int> values;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *progress = grid.findChild<QProgressDialog *>(u"exportProgress"_s);
+        if (!progress || !progress->isVisible())
+            return;
+        EXPECT_EQ(progress->maximum(), 2000000);
+        if (progress->value() <= 0)
+            ++ticksBeforeFirstRow;
+        else if (values.isEmpty() || values.last() != progress->value())
+            values << progress->value();
+        const bool now =
+            press == Press::WhileSorting ? ticksBeforeFirstRow >= 3 : values.size() >= 3;
+        if (now)
+            for (QPushButton *b : progress->findChildren<QPushButton *>())
+                if (b->text() == u"取消"_s)
+                    b->click();
+    });
+    watch.start();
+
+    for (ExportFormat f : {ExportFormat::Text, ExportFormat::Xml}) {
+        press = Press::WhileSorting;
+        ticksBeforeFirstRow = 0;
+        values.clear();
+        EXPECT_FALSE(grid.exportRows(u"明细"_s, {}, path, f)) << int(f);
+        EXPECT_GE(ticksBeforeFirstRow, 3) << int(f);
+
+        press = Press::OnceMoving;
+        ticksBeforeFirstRow = 0;
+        EXPECT_FALSE(grid.exportRows(u"明细"_s, {}, path, f)) << int(f);
+        EXPECT_GE(values.size(), 3) << int(f); // the bar moved as the rows went out
+
+        EXPECT_TRUE(dir.isValid());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << int(f);
+        EXPECT_EQ(grid.model()->fetchedRows(), fetched);
+        EXPECT_EQ(grid.footerText(u"price"_s), footer);
+        EXPECT_EQ(grid.value(1, u"goodsid"_s).toInt(), 1999999);
+    }
 }
 
 TEST_F(GridFixture, FailedStatementLeavesTheGridEmpty)

@@ -660,6 +660,39 @@ TEST_F(QueryFixture, RowsThatStopEarlySaySo)
     EXPECT_EQ(model->rowCount({}), 400); // the footer still counts all 600
 }
 
+// "导出" reads the rows again in the grid's worker thread: a read that fails there reaches the
+// window as one plain message (the technical text goes to the log) and leaves no file; the grid
+// keeps its rows.
+TEST_F(QueryFixture, ExportThatFailsWhileReadingSaysSoOnceAndWritesNothing)
+{
+    TestWindow w(ctx, &searches);
+    w.show();
+    ctx.db().exec(u"create table t_many(goodsid integer, amount real)"_s);
+    ctx.db().exec(u"insert into t_many with recursive n(i) as (select 1 union all "
+                  "select i + 1 from n where i < 6000) select i, 1 from n"_s);
+    // Every line past the 5,000th fails while it is read (an integer overflow in SQLite).
+    const SqlStatement failing{u"select goodsid, case when goodsid > 5000 then "
+                               "abs(-9223372036854775807 - 1) else amount end as amount "
+                               "from t_many"_s,
+                               {}};
+    ASSERT_TRUE(
+        w.showStatement(failing, SqlStatement{u"select goodsid, amount from t_many"_s, {}}));
+    const int fetched = w.grid()->model()->fetchedRows();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"明细.xlsx"_s);
+    files->answer(path);
+    prompt->expect(test::ScriptedPrompt::Kind::Error,
+                   u"温馨提示"_s,
+                   u"导出失败：读取数据时出错，请重新查询后再试"_s);
+    QTest::mouseClick(find<QToolButton>(w, u"btn14"_s), Qt::LeftButton);
+    EXPECT_TRUE(prompt->done());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(w.grid()->model()->fetchedRows(), fetched);
+    EXPECT_EQ(w.grid()->footerText(u"goodsid"_s), u"记录:6000"_s);
+}
+
 TEST_F(QueryFixture, FailedSortKeepsTheRowsAndSaysSo)
 {
     TestWindow w(ctx, &searches);

@@ -78,6 +78,13 @@ DbWorker::~DbWorker()
 
 DbWorker::Ticket DbWorker::post(std::function<void(Db &)> job)
 {
+    return postWatched([job = std::move(job)](Db &db, const Ticket &) {
+        job(db);
+    });
+}
+
+DbWorker::Ticket DbWorker::postWatched(std::function<void(Db &, const Ticket &)> job)
+{
     Ticket ticket;
     {
         const std::lock_guard lock(m_mutex);
@@ -100,7 +107,7 @@ void DbWorker::loop()
     std::pair<quint64, quint64> identity{0, 0};
     std::vector<std::unique_ptr<Db>> replaced;
     for (;;) {
-        std::pair<std::function<void(Db &)>, Ticket> job;
+        std::pair<std::function<void(Db &, const Ticket &)>, Ticket> job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
@@ -125,7 +132,7 @@ void DbWorker::loop()
                 m_db = std::move(db);
             }
             m_db->setCancelFlag(&job.second.m_state->cancel);
-            job.first(*m_db);
+            job.first(*m_db, job.second);
             m_db->setCancelFlag(nullptr);
         } catch (...) {
             error = std::current_exception();

@@ -71,6 +71,9 @@ public:
 
     // Queues `job`; it runs in the worker thread with the worker's connection.
     Ticket post(std::function<void(Db &)> job);
+    // The same for a job that watches its own ticket, e.g. to stop between statements or rows
+    // when cancelled.
+    Ticket postWatched(std::function<void(Db &, const Ticket &self)> job);
     // Runs `job` there and waits for it (rethrowing what it threw).
     void run(std::function<void(Db &)> job);
 
@@ -81,7 +84,7 @@ private:
     std::unique_ptr<Db> m_db; // made, used and destroyed in the worker thread only
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::pair<std::function<void(Db &)>, Ticket>> m_jobs;
+    std::deque<std::pair<std::function<void(Db &, const Ticket &)>, Ticket>> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
 };

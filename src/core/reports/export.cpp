@@ -159,7 +159,8 @@ struct Cancelled
 {};
 
 // Reads the stream once and tells the sink every line; throws Cancelled when progress says so.
-void Drive(const TableStream &stream, Sink &sink)
+// Returns the rows read.
+qsizetype Drive(const TableStream &stream, Sink &sink)
 {
     constexpr qsizetype kProgressEvery = 4096;
     const bool grouped = Grouped(stream);
@@ -196,6 +197,14 @@ void Drive(const TableStream &stream, Sink &sink)
     if (inGroup)
         sink.groupFooter(group.cells(), group.count());
     sink.footer(all.cells(), all.count());
+    return all.count();
+}
+
+// The last word of the progress before the finished file takes the chosen name: "取消" pressed
+// while the file was being finished (the packing of a workbook takes a while) still holds.
+bool Proceed(const TableStream &stream, qsizetype rows)
+{
+    return !stream.progress || stream.progress(rows);
 }
 
 // Collects the many small writes of a line or an XML element and hands them to the target in
@@ -870,10 +879,11 @@ bool XlsxExport(const TableStream &stream, const QString &path)
     if (!temp.open())
         Fail(u"无法创建临时文件（%1）"_s.arg(temp.errorString()));
     temp.close();
+    qsizetype rows = 0;
     {
         XlsxSink sink(stream, temp.fileName());
         try {
-            Drive(stream, sink);
+            rows = Drive(stream, sink);
         } catch (const Cancelled &) {
             return false;
         }
@@ -881,6 +891,8 @@ bool XlsxExport(const TableStream &stream, const QString &path)
     }
     if (!WorkbookComplete(temp.fileName()))
         Fail(u"生成的Excel文件不完整，临时文件夹所在的磁盘可能已满"_s);
+    if (!Proceed(stream, rows))
+        return false;
     WriteSaved(path, [&](QIODevice &file) {
         return CopyInto(temp.fileName(), file);
     });
@@ -895,8 +907,9 @@ template <typename SinkType> bool StreamSaved(const TableStream &stream, const Q
         Fail(SaveError(file, path));
     SliceWriter out(file.device());
     SinkType sink(stream, out);
+    qsizetype rows = 0;
     try {
-        Drive(stream, sink);
+        rows = Drive(stream, sink);
     } catch (const Cancelled &) {
         file.cancel();
         return false;
@@ -907,6 +920,10 @@ template <typename SinkType> bool StreamSaved(const TableStream &stream, const Q
     if (!sink.ok() || !out.flushAll()) {
         file.cancel();
         Fail(ShortWriteError(path));
+    }
+    if (!Proceed(stream, rows)) {
+        file.cancel();
+        return false;
     }
     if (!file.commit())
         Fail(SaveError(file, path));

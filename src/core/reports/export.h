@@ -49,7 +49,9 @@ struct TableStream
     std::function<qsizetype(const QVariant &groupValue)> groupCount;
     // The next row into `row`; false after the last. May throw UserError.
     std::function<bool(QVariantList &row)> next;
-    // Called every few thousand rows with the rows written so far; false cancels.
+    // Called every few thousand rows with the rows written so far, and once more with all of
+    // them before the finished file takes its name; false cancels. Called in the thread that
+    // runs the export.
     std::function<bool(qsizetype written)> progress = {};
 };
 

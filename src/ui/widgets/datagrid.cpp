@@ -1,14 +1,12 @@
 #include "ui/widgets/datagrid.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlField>
@@ -18,16 +16,13 @@
 #include <QVBoxLayout>
 
 #include "core/data/db.h"
+#include "ui/widgets/progresswait.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
 namespace {
-
-// A statement that takes longer than this shows a progress window with "取消".
-constexpr int kQuietMs = 400;
-constexpr int kPollMs = 20;
 
 // Rows read from the cursor per fetch: a screenful or two, so the first page shows at once.
 constexpr int kBatch = RowStore::kPageRows;
@@ -833,7 +828,46 @@ TableData GridModel::tableData(const QString &title) const
     return t;
 }
 
-TableStream GridModel::tableStream(const QString &title) const
+namespace {
+
+// The rows of `ordered` handed over one by one from a forward cursor on `db`, opened with the
+// first row asked for: handing out the reader costs nothing. The cursor lives with the reader,
+// in the thread that reads.
+std::function<bool(QVariantList &)>
+RowReader(Db &db, const SqlStatement &ordered, const QList<ColumnSpec> &columns)
+{
+    struct Cursor
+    {
+        std::unique_ptr<Query> query;
+        QList<int> indexes;
+    };
+    auto cursor = std::make_shared<Cursor>();
+    return [cursor, &db, ordered, columns](QVariantList &row) {
+        if (!cursor->query) {
+            cursor->query = std::make_unique<Query>(db, ordered.sql);
+            cursor->query->raw().setForwardOnly(true);
+            BindAll(*cursor->query, ordered);
+            cursor->query->exec();
+            const QSqlRecord record = cursor->query->raw().record();
+            for (const ColumnSpec &c : columns)
+                cursor->indexes << record.indexOf(c.field);
+        }
+        QSqlQuery &q = cursor->query->raw();
+        if (!q.next()) {
+            if (q.lastError().isValid())
+                throw DbError(q.lastError().text());
+            return false;
+        }
+        row.resize(cursor->indexes.size());
+        for (int i = 0; i < cursor->indexes.size(); ++i)
+            row[i] = cursor->indexes.at(i) >= 0 ? q.value(cursor->indexes.at(i)) : QVariant();
+        return true;
+    };
+}
+
+} // namespace
+
+TableStream GridModel::streamShape(const QString &title) const
 {
     TableStream t;
     t.title = title;
@@ -846,42 +880,70 @@ TableStream GridModel::tableStream(const QString &title) const
     t.groupCount = [groups = m_groupTotals](const QVariant &value) {
         return qsizetype(groups.value(GridQuery::groupKey(value)).count);
     };
-    if (!m_hasStatement || !m_db) {
-        t.next = [](QVariantList &) {
-            return false;
-        };
-        return t;
-    }
-    // The cursor starts with the first row asked for: handing out the stream costs nothing.
-    struct Cursor
-    {
-        std::unique_ptr<Query> query;
-        QList<int> indexes;
+    t.next = [](QVariantList &) {
+        return false;
     };
-    auto cursor = std::make_shared<Cursor>();
-    t.next =
-        [cursor, db = m_db, ordered = orderedStatement(), columns = m_columns](QVariantList &row) {
-            if (!cursor->query) {
-                cursor->query = std::make_unique<Query>(*db, ordered.sql);
-                cursor->query->raw().setForwardOnly(true);
-                BindAll(*cursor->query, ordered);
-                cursor->query->exec();
-                const QSqlRecord record = cursor->query->raw().record();
-                for (const ColumnSpec &c : columns)
-                    cursor->indexes << record.indexOf(c.field);
-            }
-            QSqlQuery &q = cursor->query->raw();
-            if (!q.next()) {
-                if (q.lastError().isValid())
-                    throw DbError(q.lastError().text());
-                return false;
-            }
-            row.resize(cursor->indexes.size());
-            for (int i = 0; i < cursor->indexes.size(); ++i)
-                row[i] = cursor->indexes.at(i) >= 0 ? q.value(cursor->indexes.at(i)) : QVariant();
-            return true;
-        };
     return t;
+}
+
+TableStream GridModel::tableStream(const QString &title) const
+{
+    TableStream t = streamShape(title);
+    if (m_hasStatement && m_db)
+        t.next = RowReader(*m_db, orderedStatement(), m_columns);
+    return t;
+}
+
+bool GridModel::exportRows(const QString &title,
+                           const QByteArray &picture,
+                           const QString &path,
+                           ExportFormat format,
+                           const ExportWait &wait)
+{
+    TableStream stream = streamShape(title);
+    stream.picture = picture;
+    if (!m_hasStatement || !m_db || !useWorker()) {
+        if (m_hasStatement && m_db)
+            stream.next = RowReader(*m_db, orderedStatement(), m_columns);
+        stream.progress = wait.here;
+        return ExportStream(stream, path, format);
+    }
+    // The rows are read again on a cursor of the worker's own and the file is written there:
+    // the window goes on painting and answers "取消" meanwhile.
+    auto written = std::make_shared<std::atomic<qsizetype>>(0);
+    auto finished = std::make_shared<bool>(false);
+    const DbWorker::Ticket ticket =
+        m_worker->postWatched([stream,
+                               written,
+                               finished,
+                               path,
+                               format,
+                               ordered = orderedStatement(),
+                               columns = m_columns](Db &db, const DbWorker::Ticket &self) mutable {
+            stream.next = RowReader(db, ordered, columns);
+            stream.progress = [written, &self](qsizetype n) {
+                written->store(n, std::memory_order_relaxed);
+                return !self.cancelled();
+            };
+            *finished = ExportStream(stream, path, format);
+        });
+    // The view paints the rows it has meanwhile but fetches none: a fetch would queue behind the
+    // export and freeze the window.
+    m_busy = true;
+    if (wait.background)
+        wait.background(ticket, [written] {
+            return written->load(std::memory_order_relaxed);
+        });
+    m_busy = false;
+    try {
+        ticket.wait();
+    } catch (const DbError &) {
+        // "取消" while a row was being read stops the statement itself.
+        if (ticket.cancelled())
+            return false;
+        throw;
+    }
+    return *finished;
 }
 
 // --- DataGrid ------------------------------------------------------------------------------
@@ -1008,28 +1070,8 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 
 void DataGrid::waitWithProgress(const DbWorker::Ticket &ticket)
 {
-    // A quick statement shows nothing and takes no input meanwhile.
-    if (ticket.waitFor(kQuietMs))
-        return;
-    QProgressDialog progress(u"正在查询，请稍候..."_s, u"取消"_s, 0, 0, window());
-    progress.setObjectName(u"queryProgress"_s);
-    progress.setWindowTitle(u"查询"_s);
-    // Nothing else of the program takes input while the grid waits: a second search, or closing
-    // the window under the wait, would pull the rows away from it.
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.show();
-    bool cancelled = false;
-    while (!ticket.waitFor(kPollMs)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
-        if (progress.wasCanceled() && !cancelled) {
-            cancelled = true;
-            progress.setLabelText(u"正在取消..."_s);
-            ticket.cancel();
-        }
-    }
+    ProgressWait progress(this, ProgressWait::Query());
+    progress.wait(ticket);
 }
 
 void DataGrid::setColumns(const QList<ColumnSpec> &columns)
@@ -1145,6 +1187,23 @@ TableData DataGrid::tableData(const QString &title) const
 TableStream DataGrid::tableStream(const QString &title) const
 {
     return m_model->tableStream(title);
+}
+
+bool DataGrid::exportRows(const QString &title,
+                          const QByteArray &picture,
+                          const QString &path,
+                          ExportFormat format)
+{
+    ProgressWait progress(this, ProgressWait::Export(m_model->totalRows()));
+    GridModel::ExportWait wait;
+    wait.background = [&progress](const DbWorker::Ticket &ticket,
+                                  const std::function<qsizetype()> &written) {
+        progress.wait(ticket, written);
+    };
+    wait.here = [&progress](qsizetype written) {
+        return progress.step(written);
+    };
+    return m_model->exportRows(title, picture, path, format, wait);
 }
 
 QString DataGrid::footerText(const QString &field) const

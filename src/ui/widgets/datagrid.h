@@ -118,6 +118,28 @@ public:
     // memory); the count and the group figures are those already shown.
     TableStream tableStream(const QString &title) const;
 
+    // How an export is waited for.
+    struct ExportWait
+    {
+        // When it runs in the worker thread: returns when the ticket is done, having cancelled
+        // it or not; `written` tells the rows written so far (read from the waiting thread).
+        std::function<void(const DbWorker::Ticket &ticket,
+                           const std::function<qsizetype()> &written)>
+            background;
+        // When it runs here: called every few thousand rows; false cancels.
+        std::function<bool(qsizetype written)> here;
+    };
+    // Writes the rows of tableStream(title), with `picture`, into `path` as `format`. When the
+    // grid reads in its worker thread, the rows are read there on a cursor of their own and
+    // the file is written there too, the caller waiting meanwhile; inside a transaction all of
+    // it runs here, on the caller's connection. Returns false when cancelled: the file under
+    // `path` is then left as it was. Throws UserError (writing) and DbError (reading).
+    bool exportRows(const QString &title,
+                    const QByteArray &picture,
+                    const QString &path,
+                    ExportFormat format,
+                    const ExportWait &wait);
+
     // Display lines and data rows differ when grouped.
     int dataRow(int line) const;
     int lineOf(int dataRow) const;
@@ -171,6 +193,7 @@ private:
     int keptIndex(const QString &field) const;
     QString totalsText(int column, const Totals &totals) const;
     void rebuildKept();
+    TableStream streamShape(const QString &title) const;
 
     QList<ColumnSpec> m_columns;
     QStringList m_extraFields;
@@ -254,6 +277,14 @@ public:
     // Every row in the shown order with captions and formats as shown (export and print).
     TableData tableData(const QString &title) const;
     TableStream tableStream(const QString &title) const;
+    // "导出" of every row as shown into `path`, read and written off the window's thread when
+    // the grid reads in its worker (see GridModel::exportRows), with the progress window and
+    // "取消" of a long statement. Returns false when cancelled (the file is left as it was).
+    // Throws UserError (writing) and DbError (reading).
+    bool exportRows(const QString &title,
+                    const QByteArray &picture,
+                    const QString &path,
+                    ExportFormat format);
     QString footerText(const QString &field) const;
 
     QTableView *view() const

@@ -108,8 +108,8 @@ void ListTools::exportRows()
     if (m_reports.isEmpty())
         return;
     const ListReport &r = m_reports.first();
-    if (r.stream)
-        ExportGrid(m_ctx, m_window, r.stream());
+    if (r.writer)
+        ExportGrid(m_ctx, m_window, r.writer());
     else
         ExportGrid(m_ctx, m_window, r.rows());
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/reports/periods.h"
+#include "ui/widgets/reportactions.h"
 
 class QAbstractButton;
 class QAction;
@@ -17,7 +18,6 @@ namespace mv {
 
 class AppContext;
 struct TableData;
-struct TableStream;
 
 // One report of a list window: the template it prints with and the rows it prints.
 struct ListReport
@@ -28,8 +28,8 @@ struct ListReport
     QString caption = {};
     // How many lines rows() would give, asked before reading them (none: not asked).
     std::function<int()> count = {};
-    // The rows one by one for "导出" (none: rows() is exported).
-    std::function<TableStream()> stream = {};
+    // A writer of its own for "导出" (none: rows() is exported).
+    std::function<ExportWriter()> writer = {};
 
     QString menuName() const
     {

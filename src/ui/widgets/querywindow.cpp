@@ -59,24 +59,25 @@ void QueryWindow::buildLayout()
     m_toolRow = tools.layout;
     m_lastTool = tools.helpButton;
     root->addLayout(tools.layout);
-    m_tools =
-        new ListTools(context(),
-                      this,
-                      {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
-                      {{templateName(),
-                        [this] {
-                            return tableData();
-                        },
-                        {},
-                        [this] {
-                            return m_grid->rowCount();
-                        },
-                        [this] {
-                            TableStream rows = m_grid->tableStream(m_spec.title);
-                            rows.picture = reportPicture();
-                            return rows;
-                        }}},
-                      {m_spec.title});
+    m_tools = new ListTools(
+        context(),
+        this,
+        {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
+        {{templateName(),
+          [this] {
+              return tableData();
+          },
+          {},
+          [this] {
+              return m_grid->rowCount();
+          },
+          [this] {
+              return ExportWriter{m_spec.title, [this](const QString &path, ExportFormat format) {
+                                      return m_grid->exportRows(
+                                          m_spec.title, reportPicture(), path, format);
+                                  }};
+          }}},
+        {m_spec.title});
     m_tools->setPeriod([this] {
         return period();
     });

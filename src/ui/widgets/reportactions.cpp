@@ -1,6 +1,5 @@
 #include "ui/widgets/reportactions.h"
 
-#include <climits>
 #include <functional>
 #include <optional>
 
@@ -15,7 +14,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
@@ -31,6 +29,7 @@
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
 #include "ui/widgets/f_template_editor.h"
+#include "ui/widgets/progresswait.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,9 +147,25 @@ void ExportGrid(AppContext &ctx, QWidget *parent, const TableData &data)
 
 void ExportGrid(AppContext &ctx, QWidget *parent, TableStream rows)
 {
+    const QString title = rows.title;
+    ExportGrid(ctx,
+               parent,
+               ExportWriter{title,
+                            [parent, rows = std::move(rows)](const QString &path,
+                                                             ExportFormat format) mutable {
+                                ProgressWait progress(parent, ProgressWait::Export(rows.count));
+                                rows.progress = [&progress](qsizetype written) {
+                                    return progress.step(written);
+                                };
+                                return ExportStream(rows, path, format);
+                            }});
+}
+
+void ExportGrid(AppContext &ctx, QWidget *parent, const ExportWriter &writer)
+{
     std::optional<ExportFormat> format;
     const QString path =
-        ChooseTarget(ctx, parent, u"导出为"_s, rows.title, kExportFilters, [&](const QString &p) {
+        ChooseTarget(ctx, parent, u"导出为"_s, writer.title, kExportFilters, [&](const QString &p) {
             format = ExportFormatForPath(p);
             if (!format)
                 ctx.prompt().info(parent, kHintCaption, u"不支持的导出格式"_s);
@@ -159,21 +174,7 @@ void ExportGrid(AppContext &ctx, QWidget *parent, TableStream rows)
     if (path.isEmpty())
         return;
     try {
-        QProgressDialog progress(u"正在导出%1行，请稍候..."_s.arg(rows.count),
-                                 u"取消"_s,
-                                 0,
-                                 int(qMin<qsizetype>(rows.count, INT_MAX)),
-                                 parent);
-        progress.setObjectName(u"exportProgress"_s);
-        progress.setWindowTitle(u"导出"_s);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(300);
-        rows.progress = [&progress](qsizetype written) {
-            progress.setValue(int(qMin<qsizetype>(written, progress.maximum())));
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        };
-        ExportStream(rows, path, *format);
+        writer.write(path, *format);
     } catch (const UserError &e) {
         ctx.prompt().error(parent, kHintCaption, e.message());
     } catch (const DbError &e) {
