@@ -1,4 +1,5 @@
-// The windows over the database server engine: the data migration window both ways. They run against the real throwaway server of the test run
+// The windows over the database server engine: the data migration window both ways, and the
+// backup window on a server. They run against the real throwaway server of the test run
 // (MORVIQUE_TEST_PG) and are skipped without one.
 
 #include <gtest/gtest.h>
@@ -12,10 +13,15 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/admin/autobackup.h"
+#include "core/admin/backup.h"
+#include "core/admin/serverbackup.h"
 #include "core/data/dialect.h"
 #include "engines.h"
+#include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
+#include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_sjqy.h"
 #include "ui/context/appcontext.h"
 #include "windowfixture.h"
@@ -247,6 +253,86 @@ TEST_F(ServerWindows, UnusableAddressesAndANonEmptyServerAreRefusedPlainly)
     click(w, u"btnToServer"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isRunning(), 120000);
     EXPECT_TRUE(prompt->done());
+}
+
+// Backup and restore in the backup window when the shop's data is on a server: dumps in the
+// backup folder, listed like the file backups; "优化" has no meaning there.
+TEST_F(ServerWindows, BackupWindowDumpsAndRestoresTheServer)
+{
+    ctx.db().close();
+    ASSERT_TRUE(home.openData(ctx.db(), Engine::Server));
+    const QString address = ctx.db().path();
+    ctx.config().setDataFile(address);
+    const QString folder = home.file(u"backups"_s);
+    ctx.config().setBackupFolder(folder);
+    Query(ctx.db(),
+          u"insert into t_member(memberid, card, member, dzqb) values(1, 'K1', '会员', 88)"_s)
+        .exec();
+
+    Tt_bfhf w(ctx);
+    bool ended = false;
+    w.setQuitHandler([&] {
+        ended = true;
+    });
+    w.show();
+    auto *compact = child<QPushButton>(w, u"btnCompact"_s);
+    EXPECT_FALSE(compact->isEnabled());
+    EXPECT_FALSE(compact->toolTip().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(w, u"dataFileBox"_s)->text(), address);
+
+    const QString stamp = u"2026-05-01 08-00-00"_s;
+    files->answer(folder + u'/' + stamp);
+    prompt->expect(Kind::Info, u"提示！"_s, u"成功备份数据！"_s);
+    click(w, u"btnBackup"_s);
+    EXPECT_TRUE(prompt->done());
+    EXPECT_EQ(files->filters.last(), u"数据库备份 (*.dump);;所有文件 (*)"_s);
+    const QString dump = folder + u'/' + stamp + u".dump"_s;
+    ASSERT_TRUE(QFileInfo::exists(dump));
+    EXPECT_EQ(CheckServerDump(dump), QString());
+    auto *list = child<QTableWidget>(w, u"backupList"_s);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->text(), u"手动备份"_s);
+
+    ctx.db().exec(u"update t_member set dzqb = 1"_s);
+    ctx.db().exec(u"insert into t_member(memberid, card, member) values(2, 'K2', '新')"_s);
+
+    // A file that is no dump is refused before anything is saved or replaced.
+    const QString junk = home.file(u"junk.dump"_s);
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a dump");
+    }
+    files->answer(junk);
+    prompt->expect(
+        Kind::Error, u"错误！"_s, u"所选文件不能用于恢复：它不是完整的数据库备份。\n"_s + junk);
+    click(w, u"btnRestore"_s);
+    EXPECT_TRUE(prompt->done());
+    ASSERT_TRUE(ctx.db().isOpen());
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_member"_s).toInt(), 2);
+
+    // The dump brings back what was there; what was there before is kept as a dump too.
+    files->answer(dump);
+    prompt->expect(Kind::Info, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    test::AnswerNextModal<QDialog>([](QDialog *exitWindow) {
+        exitWindow->findChild<QPushButton *>(u"btnExit"_s)->click(); // "直接退出"
+    });
+    click(w, u"btnRestore"_s);
+    EXPECT_TRUE(prompt->done());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(files->captions.last(), u"选择恢复文件"_s);
+    EXPECT_FALSE(ctx.db().isOpen());
+    const QString safety = folder + u'/' + stamp + u"恢复前的备份.dump"_s;
+    EXPECT_TRUE(QFileInfo::exists(safety));
+    {
+        Db db;
+        db.open(address);
+        EXPECT_EQ(db.scalar(u"select count(*) from t_member"_s).toInt(), 1);
+        EXPECT_DOUBLE_EQ(db.scalar(u"select dzqb from t_member"_s).toDouble(), 88);
+    }
+    const QList<BackupEntry> listed = ListBackups(folder, BackupFormat::ServerDump);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(ListBackups(folder).isEmpty()); // no data-file backups among them
 }
 
 } // namespace
