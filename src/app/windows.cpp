@@ -5,6 +5,7 @@
 #include "ui/admin/f_mm.h"
 #include "ui/admin/f_rc.h"
 #include "ui/admin/f_rc_wh.h"
+#include "ui/admin/f_sjqy.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/admin/f_user_info.h"
 #include "ui/admin/f_user_qx.h"
@@ -51,6 +52,7 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_login>(registry, u"Tt_login"_s);
     RegisterWindow<Tt_gyxt>(registry, u"Tt_gyxt"_s);
     RegisterWindow<Tt_bfhf>(registry, u"Tt_bfhf"_s);
+    RegisterWindow<Tt_sjqy>(registry, u"Tt_sjqy"_s);
     RegisterWindow<Tt_tcxt>(registry, u"Tt_tcxt"_s);
     RegisterWindow<Tt_csh>(registry, u"Tt_csh"_s);
     RegisterWindow<Tt_jcsz>(registry, u"Tt_jcsz"_s);

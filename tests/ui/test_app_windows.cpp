@@ -33,7 +33,7 @@ TEST(AppWindows, TheEntryRegistersEveryWindowTheProgramHas)
                                 u"Tt_cx_detail"_s,    u"Tt_rxs_ls_detail"_s,
                                 u"Tt_sy_rhz"_s,       u"Tt_syy_hz"_s,
                                 u"Tt_store_info"_s,   u"Tt_bill_detail"_s,
-                                u"Tt_sale_ls_th"_s})
+                                u"Tt_sale_ls_th"_s,   u"Tt_sjqy"_s})
         EXPECT_TRUE(registry.has(name)) << name.toStdString();
     EXPECT_FALSE(registry.has(u"Tt_jfjs"_s));
 }

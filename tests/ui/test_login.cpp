@@ -13,7 +13,9 @@
 
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
+#include "core/data/dialect.h"
 #include "core/data/ini.h"
+#include "engines.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "ui/app/f_login.h"
@@ -544,6 +546,77 @@ TEST_F(LoginFixture, VersionCheckWithoutAServer)
         button(u"linkVersion")->click();
         EXPECT_TRUE(prompt->done()) << address.toStdString();
     }
+}
+
+// The box takes a server address typed or pasted into it; the login then reaches the server,
+// brings an older database there up to date and admits the operator.
+TEST_F(LoginFixture, TypedServerAddressLogsInAndUpgradesTheServer)
+{
+    const QString address = home.dataSource(Engine::Server);
+    if (address.isEmpty())
+        GTEST_SKIP() << test::kNoServer;
+    {
+        Db db;
+        db.open(address);
+        db.exec(u"drop view t_rc_cx"_s);
+        db.exec(u"drop table t_rc"_s);
+        db.exec(u"update t_jbsz set BBH=null"_s);
+    }
+    home.dataFile();
+    open();
+    QLineEdit *box = edit(u"dataPath");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, u" "_s + address);
+    QTest::keyClick(box, Qt::Key_Return); // taken as the focus moves on to the user number
+    EXPECT_EQ(window->focusWidget(), edit(u"userNumber"));
+    EXPECT_EQ(storedDataFile(), address);
+
+    QTest::keyClicks(edit(u"userNumber"), u"1"_s);
+    EXPECT_EQ(userName(), u"系统管理员"_s); // looked up on the server
+    QTest::keyClicks(edit(u"password"), u"888"_s);
+    QTest::mouseClick(button(u"btnLogin"), Qt::LeftButton);
+    ASSERT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt->shown().isEmpty());
+    EXPECT_TRUE(ctx.db().isServer());
+    EXPECT_FALSE(ctx.db().isReadOnly());
+    EXPECT_EQ(ctx.session().dataPath, address);
+    EXPECT_TRUE(ctx.db().tableNames().contains(u"t_rc"_s));
+    EXPECT_EQ(ctx.db().scalar(u"select BBH from t_jbsz"_s).toString(), u"232"_s);
+    EXPECT_EQ(ctx.db().scalar(u"select ZUIHOUDENGLU from t_jbsz"_s).toString(),
+              u"2026-03-09 14:05:07"_s);
+    ctx.db().close();
+}
+
+// A password never goes into the address (nor into config.ini): the box refuses it, says where
+// the password belongs, and shows the previous source again.
+TEST_F(LoginFixture, AddressWithAPasswordIsRefusedAndNeverStored)
+{
+    const QString data = home.dataFile();
+    ctx.config().setDataFile(data);
+    open();
+    QTest::keyClicks(edit(u"userNumber"), u"1"_s);
+    QTest::keyClicks(edit(u"password"), u"888"_s);
+    QLineEdit *box = edit(u"dataPath");
+    for (const QString &address : {u"postgresql://till:secret@db.shop/salon"_s,
+                                   u"postgresql://db.shop/salon?user=till&password=secret"_s}) {
+        SCOPED_TRACE(address.toStdString());
+        box->setText(address);
+        prompt->expect(Kind::Warning, u"提示"_s, kAddressPasswordRefusal);
+        emit box->editingFinished();
+        EXPECT_TRUE(prompt->done());
+        EXPECT_EQ(box->text(), data);
+
+        // Put in by other means and sent straight to "登陆": refused before anything is written.
+        box->setText(address);
+        prompt->expect(Kind::Warning, u"提示"_s, kAddressPasswordRefusal);
+        QTest::mouseClick(button(u"btnLogin"), Qt::LeftButton);
+        EXPECT_TRUE(prompt->done());
+        EXPECT_EQ(box->text(), data);
+        EXPECT_FALSE(ctx.session().loggedIn());
+        EXPECT_FALSE(test::ReadAll(home.file(u"config.ini"_s)).contains("secret"));
+    }
+    EXPECT_TRUE(kAddressPasswordRefusal.contains(u"~/.pgpass"_s));
 }
 
 } // namespace

@@ -54,6 +54,7 @@ const QList<Expected> &ExpectedCommands()
          u"您没有[备份恢复"_s + kP1,
          u"Tt_bfhf"_s,
          0},
+        {{u"M:数据迁移"_s}, u"备份恢复"_s, u"您没有[备份恢复"_s + kP1, u"Tt_sjqy"_s, 0},
         {{u"M:数据初始化"_s, u"B:数据初始化"_s},
          u"数据初始化"_s,
          u"您没有[数据初始化"_s + kP1,
@@ -234,6 +235,8 @@ TEST_F(MainCommands, EveryControlRefusesWithoutTheRightAndOpensWithIt)
 
     for (const Expected &e : ExpectedCommands()) {
         SCOPED_TRACE(e.target.toStdString());
+        // Each command starts from no rights: several share one.
+        ctx.db().exec(u"delete from t_user_qx where userid=2"_s);
         if (!e.right.isEmpty()) {
             for (const QString &c : e.controls) {
                 prompt->expect(Kind::Info, u"提示"_s, e.refusal);

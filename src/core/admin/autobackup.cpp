@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "core/admin/backup.h"
+#include "core/admin/serverbackup.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/ini.h"
@@ -72,10 +73,27 @@ Ini Record(const QString &folder)
     return Ini(QDir(folder).filePath(kRecordName));
 }
 
-const QRegularExpression &BackupName()
+const QRegularExpression &BackupName(BackupFormat format = BackupFormat::DataFile)
 {
-    static const QRegularExpression re(u"^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(.*)\\.db$"_s);
-    return re;
+    static const QRegularExpression file(
+        u"^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(.*)\\.db$"_s);
+    static const QRegularExpression dump(
+        u"^(\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(.*)\\.dump$"_s);
+    return format == BackupFormat::ServerDump ? dump : file;
+}
+
+// Only the newest automatic backups of a format stay; the others are removed oldest first.
+void KeepNewestAutomatic(const QString &folder, int keep, BackupFormat format)
+{
+    QStringList automatic;
+    const QStringList names =
+        QDir(folder).entryList({u"*自动备份"_s + BackupExtension(format)}, QDir::Files, QDir::Name);
+    for (const QString &n : names) {
+        if (BackupName(format).match(n).hasMatch())
+            automatic << n;
+    }
+    while (automatic.size() > keep)
+        QFile::remove(QDir(folder).filePath(automatic.takeFirst()));
 }
 
 // Counts in one read transaction, so that they belong to one moment.
@@ -203,16 +221,47 @@ RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTi
         return result;
     }
 
-    // Only the newest automatic backups stay; the others are removed oldest first.
-    QStringList automatic;
-    const QStringList names = QDir(folder).entryList({u"*自动备份.db"_s}, QDir::Files, QDir::Name);
-    for (const QString &n : names) {
-        if (BackupName().match(n).hasMatch())
-            automatic << n;
+    KeepNewestAutomatic(folder, keep, BackupFormat::DataFile);
+    return result;
+}
+
+AutoBackupResult RunAutomaticServerBackup(const QString &address,
+                                          const QString &folder,
+                                          const QDateTime &now,
+                                          int keep)
+{
+    AutoBackupResult result;
+    Ini record = Record(folder);
+    try {
+        if (!EnsureBackupFolder(folder))
+            throw FileError(u"无法创建备份文件夹 "_s + QDir::toNativeSeparators(folder));
+        result.path =
+            BackupFilePath(folder, now, BackupReason::Automatic, BackupFormat::ServerDump);
+        BackupServerData(address, result.path);
+        const QString fault = CheckServerDump(result.path);
+        const QString name = QFileInfo(result.path).fileName();
+        if (!fault.isEmpty()) {
+            QFile::remove(result.path);
+            record.writeString(name, u"JIANCHA"_s, fault);
+            throw Error(fault);
+        }
+        record.writeString(name, u"JIANCHA"_s, kPassed);
+        result.ok = true;
+    } catch (const ServerToolError &) {
+        // The tool's own words are no help to the operator.
+        result.ok = false;
+        result.message = u"自动备份失败：无法导出数据库服务器的数据，请检查服务器能否连接。"_s;
+        return result;
+    } catch (const Error &e) {
+        result.ok = false;
+        result.message = u"自动备份失败："_s + e.message();
+        return result;
+    } catch (const std::exception &e) {
+        result.ok = false;
+        result.message = u"自动备份失败："_s + QString::fromLocal8Bit(e.what());
+        return result;
     }
-    while (automatic.size() > keep) {
-        QFile::remove(QDir(folder).filePath(automatic.takeFirst()));
-    }
+    KeepNewestAutomatic(folder, keep, BackupFormat::ServerDump);
     return result;
 }
 
@@ -224,16 +273,17 @@ QString TakePendingBackupFailure(Config &config)
     return failure;
 }
 
-QList<BackupEntry> ListBackups(const QString &folder)
+QList<BackupEntry> ListBackups(const QString &folder, BackupFormat format)
 {
     QList<BackupEntry> out;
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         return out;
     const Ini record = Record(folder);
-    const QStringList names = dir.entryList({u"*.db"_s}, QDir::Files, QDir::Name | QDir::Reversed);
+    const QStringList names =
+        dir.entryList({u"*"_s + BackupExtension(format)}, QDir::Files, QDir::Name | QDir::Reversed);
     for (const QString &name : names) {
-        const QRegularExpressionMatch m = BackupName().match(name);
+        const QRegularExpressionMatch m = BackupName(format).match(name);
         if (!m.hasMatch())
             continue;
         BackupEntry e;

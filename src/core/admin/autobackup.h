@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include "core/admin/backup.h"
+
 namespace mv {
 
 class Config;
@@ -51,6 +53,14 @@ bool AutomaticBackupDue(Config &config, const QDate &today);
 AutoBackupResult
 RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep);
 
+// The same for a shop on a database server: a dump of the server (pg_dump, which reads one
+// consistent snapshot and keeps no till waiting) into `folder`, checked by reading it back whole
+// with the restore tool; kept and recorded the same way. Safe to run on a worker thread.
+AutoBackupResult RunAutomaticServerBackup(const QString &address,
+                                          const QString &folder,
+                                          const QDateTime &now,
+                                          int keep);
+
 // Checks any backup copy as above against `expected` row counts (empty: only the integrity
 // check). "" when it is sound, else what is wrong.
 QString
@@ -73,8 +83,8 @@ struct BackupEntry
     QString check;
     bool checkedOk = false;
 };
-// The backups in `folder` (files named by their time stamp), newest first.
-QList<BackupEntry> ListBackups(const QString &folder);
+// The backups in `folder` (files named by their time stamp) of one format, newest first.
+QList<BackupEntry> ListBackups(const QString &folder, BackupFormat format = BackupFormat::DataFile);
 // The newest backup whose check passed.
 std::optional<BackupEntry> LastGoodBackup(const QString &folder);
 

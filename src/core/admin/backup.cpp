@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 
 #include "core/data/db.h"
+#include "core/data/dialect.h"
 #include "core/data/readonlydb.h"
 #include "core/data/safefile.h"
 #include "core/usererror.h"
@@ -178,7 +179,18 @@ QString BackupTimeStamp(const QDateTime &at)
     return at.toString(u"yyyy-MM-dd HH-mm-ss"_s);
 }
 
-QString BackupFilePath(const QString &folder, const QDateTime &at, BackupReason reason)
+QString BackupExtension(BackupFormat format)
+{
+    return format == BackupFormat::ServerDump ? u".dump"_s : u".db"_s;
+}
+
+BackupFormat BackupFormatOf(const QString &dataSource)
+{
+    return IsServerAddress(dataSource) ? BackupFormat::ServerDump : BackupFormat::DataFile;
+}
+
+QString
+BackupFilePath(const QString &folder, const QDateTime &at, BackupReason reason, BackupFormat format)
 {
     QString suffix;
     switch (reason) {
@@ -194,12 +206,18 @@ QString BackupFilePath(const QString &folder, const QDateTime &at, BackupReason 
         suffix = u"自动备份"_s;
         break;
     }
-    return folder + u'/' + BackupTimeStamp(at) + suffix + u".db"_s;
+    return folder + u'/' + BackupTimeStamp(at) + suffix + BackupExtension(format);
 }
 
 QString WithDataFileSuffix(const QString &name)
 {
-    return name.endsWith(u".db"_s, Qt::CaseInsensitive) ? name : name + u".db"_s;
+    return WithBackupExtension(name, BackupFormat::DataFile);
+}
+
+QString WithBackupExtension(const QString &name, BackupFormat format)
+{
+    const QString extension = BackupExtension(format);
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
 }
 
 bool EnsureBackupFolder(const QString &folder)

@@ -13,12 +13,25 @@ class Db;
 // Why a backup file was written; the reason becomes part of its name.
 enum class BackupReason { Plain, BeforeRestore, BeforeCompaction, Automatic };
 
+// What a backup file holds: a copy of the data file (".db"), or the dump of a database server in
+// its custom format (".dump"), which only a server can take back.
+enum class BackupFormat { DataFile, ServerDump };
+// ".db" or ".dump".
+QString BackupExtension(BackupFormat format);
+// The format that backs up a data source (a data file's path or a server address).
+BackupFormat BackupFormatOf(const QString &dataSource);
+
 // The time stamp of backup file names, "2024-05-01 18-30-05" (file names cannot hold colons).
 QString BackupTimeStamp(const QDateTime &at);
-// folder + "/" + time stamp + the reason's suffix + ".db".
-QString BackupFilePath(const QString &folder, const QDateTime &at, BackupReason reason);
+// folder + "/" + time stamp + the reason's suffix + ".db" (".dump" for a server's dump).
+QString BackupFilePath(const QString &folder,
+                       const QDateTime &at,
+                       BackupReason reason,
+                       BackupFormat format = BackupFormat::DataFile);
 // A name chosen in the save dialog, with ".db" added unless it already ends so.
 QString WithDataFileSuffix(const QString &name);
+// The same for either format.
+QString WithBackupExtension(const QString &name, BackupFormat format);
 
 // Creates the backup folder when it is missing, one level only: its parent must exist. False
 // when the folder is not there afterwards.

@@ -2,9 +2,11 @@
 
 #include "core/admin/password.h"
 #include "core/data/clock.h"
+#include "core/data/config.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
+#include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +105,30 @@ void ReturnToSessionFile(Db &db, const Session &session)
     // A connection the login left read-only goes back to normal too.
     if (!db.isOpen() || db.isReadOnly() || db.path() != session.dataPath)
         db.open(session.dataPath);
+}
+
+void SwitchDataSource(Db &db, Session &session, Config &config, const QString &source)
+{
+    const QString target = source.trimmed();
+    const QString previous = db.isOpen() ? db.path() : QString();
+    try {
+        db.open(target);
+        Query q(db, u"select count(*) as n from t_user_info where userid=:a"_s);
+        q.bind(u"a"_s, session.userId);
+        if (!q.first() || q.integer(u"n"_s) == 0)
+            throw UserError(u"新的数据来源中没有当前操作员，请重新登录系统"_s);
+    } catch (...) {
+        if (!previous.isEmpty()) {
+            try {
+                db.open(previous);
+            } catch (const DbError &) {
+                // The next window to use the data reports it.
+            }
+        }
+        throw;
+    }
+    config.setDataFile(target);
+    session.dataPath = target;
 }
 
 } // namespace mv

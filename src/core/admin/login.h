@@ -10,6 +10,7 @@
 namespace mv {
 
 class Clock;
+class Config;
 class Db;
 
 // The operator a login admits.
@@ -79,5 +80,11 @@ LoginOutcome LogIn(Db &db,
 // on the file the session names, so a connection that moved elsewhere (a number typed, another
 // file chosen) goes back to it. Nothing happens when nobody is logged in. Throws DbError.
 void ReturnToSessionFile(Db &db, const Session &session);
+
+// Moves the running program onto another data source while the operator stays logged in (after
+// the data was copied there): opens `source`, checks that the operator is known there, and only
+// then remembers it in config.ini and in the session. On failure the connection goes back to the
+// source it had and DbError (cannot open) or UserError (operator unknown there) is thrown.
+void SwitchDataSource(Db &db, Session &session, Config &config, const QString &source);
 
 } // namespace mv

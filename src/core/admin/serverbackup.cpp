@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "core/data/db.h"
 #include "core/data/dialect.h"
 #include "core/usererror.h"
 
@@ -50,13 +51,13 @@ void Run(const QString &tool, const QStringList &arguments, const QString &failu
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(Tool(tool), arguments);
     if (!p.waitForStarted(10000))
-        throw UserError(failure + u"：无法启动 "_s + tool);
+        throw ServerToolError(failure + u"：无法启动 "_s + tool);
     p.closeWriteChannel();
     // A large shop's dump takes its time; there is no fixed limit.
     p.waitForFinished(-1);
     const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw UserError(failure + u"：\n"_s + errors);
+        throw ServerToolError(failure + u"：\n"_s + errors);
 }
 
 } // namespace
@@ -114,6 +115,57 @@ void RestoreServerData(const QString &address, const QString &source)
          u"--dbname="_s + ServerConnectionString(address),
          source},
         u"恢复失败"_s);
+}
+
+QString CheckServerDump(const QString &dump)
+{
+    if (!QFileInfo(dump).isFile())
+        return u"备份文件不存在 "_s + QDir::toNativeSeparators(dump);
+    try {
+        // The tool reads the whole table of contents: a file cut short or not a dump fails.
+        Run(u"pg_restore"_s, {u"--list"_s, u"--file=/dev/null"_s, dump}, u"不是完整的数据库备份"_s);
+    } catch (const UserError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString RestoreServerWithSafetyCopy(Db &db,
+                                    const QString &source,
+                                    const QString &backupFolder,
+                                    const QDateTime &now,
+                                    const StageCallback &stage)
+{
+    const QString address = db.path();
+    if (!db.isServer())
+        throw UserError(u"恢复失败：当前使用的不是数据库服务器"_s);
+    if (!QFileInfo(source).isFile())
+        throw UserError(u"恢复失败：备份文件不存在 "_s + QDir::toNativeSeparators(source));
+    if (!CheckServerDump(source).isEmpty())
+        throw UserError(u"所选文件不能用于恢复：它不是完整的数据库备份。\n"_s + source);
+    if (!EnsureBackupFolder(backupFolder))
+        throw UserError(u"恢复失败：无法创建备份文件夹 "_s
+                        + QDir::toNativeSeparators(backupFolder));
+    if (stage)
+        stage(SafetyStage::SafetyCopy);
+    const QString safety =
+        BackupFilePath(backupFolder, now, BackupReason::BeforeRestore, BackupFormat::ServerDump);
+    BackupServerData(address, safety);
+    if (stage)
+        stage(SafetyStage::Replace);
+    // Our own statements must not hold anything the restore replaces.
+    db.close();
+    try {
+        RestoreServerData(address, source);
+    } catch (...) {
+        try {
+            db.open(address);
+        } catch (const DbError &) {
+            // The server went away as well; the next window to use it reports that.
+        }
+        throw;
+    }
+    return safety;
 }
 
 } // namespace mv

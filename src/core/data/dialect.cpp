@@ -19,13 +19,29 @@ bool IsServerAddress(const QString &source)
            || s.startsWith(u"postgres://"_s, Qt::CaseInsensitive);
 }
 
+const QString kAddressPasswordRefusal =
+    u"数据库地址中不能含有密码。\n密码请写在本机用户的密码文件 ~/.pgpass 中"
+    "（只允许本人读写：chmod 600 ~/.pgpass），不要写在地址或 config.ini 里。"_s;
+
+QString DataSourceProblem(const QString &source)
+{
+    if (!IsServerAddress(source))
+        return {};
+    try {
+        ParseServerAddress(source);
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 ServerAddress ParseServerAddress(const QString &address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || !IsServerAddress(address))
         throw DbError(u"数据库地址无效: "_s + url.toDisplayString(QUrl::RemovePassword));
     if (!url.password().isEmpty())
-        throw DbError(u"数据库地址中不能含有密码，请使用密码文件(~/.pgpass)"_s);
+        throw DbError(kAddressPasswordRefusal);
 
     ServerAddress out;
     out.host = url.host();
@@ -63,6 +79,8 @@ ServerAddress ParseServerAddress(const QString &address)
             out.user = value;
         } else if (key == u"dbname"_s) {
             out.database = value;
+        } else if (key == u"password"_s) {
+            throw DbError(kAddressPasswordRefusal);
         } else if (allowed.contains(key)) {
             // Values reach libpq's own "key=value" list: nothing that could start another key.
             if (!plainValue.match(value).hasMatch())

@@ -29,6 +29,14 @@ struct ServerAddress
 // Throws DbError on a malformed address, an unknown setting or one with a password.
 ServerAddress ParseServerAddress(const QString &address);
 
+// Why an address carrying a password is refused, and where the password goes instead.
+extern const QString kAddressPasswordRefusal;
+
+// Why `source` cannot be used as a data source, in words for the operator: a server address
+// that is malformed or carries a password. "" for a well-formed address and for any file path
+// (whether the file is there is the connection's business).
+QString DataSourceProblem(const QString &source);
+
 // A statement of the schema (written for the data file) in the server's words: column types
 // (REAL and double are double precision, BLOB bytea, datetime and memo text, case-blind text
 // citext), auto-numbered keys as identity columns, "create view if not exists" as "create or

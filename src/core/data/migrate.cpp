@@ -183,9 +183,11 @@ MigrateFileToServer(const QString &filePath, const QString &address, const CopyP
     to.open(address);
     if (!to.isServer())
         throw DbError(u"不是数据库服务器的地址"_s);
+    // Schema and rows in one transaction: a copy that is stopped or fails leaves the database as
+    // empty as it was, so it can simply be run again.
+    Transaction tx(to);
     // The password hash of the shipped administrator is replaced by the file's own users.
     CreateServerData(to, QString());
-    Transaction tx(to);
     QList<CopiedTable> out = CopyAllData(from, to, progress);
     tx.commit();
     return out;

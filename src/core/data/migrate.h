@@ -23,8 +23,9 @@ struct CopiedTable
 using CopyProgress = std::function<bool(qint64 done, qint64 all)>;
 
 // "把数据迁移到服务器": copies every table of the data file at `filePath` into the empty server
-// database at `address`, which is first given the schema. One transaction on the server: it holds
-// all the file's rows or none. Afterwards the row counts and the totals of every number column are
+// database at `address`, which is first given the schema. One transaction on the server, schema
+// included: it holds all the file's rows or nothing at all, so a copy that was stopped or failed
+// can simply be run again. Afterwards the row counts and the totals of every number column are
 // compared table by table; the auto-numbering continues after the highest copied number. Throws
 // DbError (or UserError when stopped).
 QList<CopiedTable>

@@ -13,10 +13,15 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/rights.h"
+#include "core/admin/serverbackup.h"
 #include "core/data/apppaths.h"
+#include "core/data/dialect.h"
 #include "core/usererror.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
+#include "ui/context/windowopener.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_bfhf.h"
 
@@ -27,6 +32,13 @@ namespace mv {
 namespace {
 
 const QString kFilter = u"数据文件 (*.db);;所有文件 (*)"_s;
+const QString kDumpFilter = u"数据库备份 (*.dump);;所有文件 (*)"_s;
+const QString kMigrationWindow = u"Tt_sjqy"_s;
+
+QString FilterOf(BackupFormat format)
+{
+    return format == BackupFormat::ServerDump ? kDumpFilter : kFilter;
+}
 
 // Disables the window and shows the busy cursor for its lifetime, whatever happens inside.
 class BusyScope
@@ -68,6 +80,11 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
     connect(m_ui->btnBackup, &QPushButton::clicked, this, &Tt_bfhf::backup);
     connect(m_ui->btnRestore, &QPushButton::clicked, this, &Tt_bfhf::restore);
     connect(m_ui->btnCompact, &QPushButton::clicked, this, &Tt_bfhf::compact);
+    connect(m_ui->btnMigrate, &QPushButton::clicked, this, &Tt_bfhf::openMigration);
+    if (!ctx.windows().has(kMigrationWindow)) {
+        m_ui->btnMigrate->setEnabled(false);
+        m_ui->btnMigrate->setToolTip(u"数据迁移窗口尚未安装"_s);
+    }
     connect(m_ui->btnFolder, &QPushButton::clicked, this, &Tt_bfhf::chooseFolder);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->btnRestoreSelected, &QPushButton::clicked, this, &Tt_bfhf::restoreSelected);
@@ -88,7 +105,7 @@ void Tt_bfhf::listBackups()
     QString folder = m_ui->folderBox->text();
     if (folder.isEmpty())
         folder = context().config().backupFolder();
-    m_backups = ListBackups(folder);
+    m_backups = ListBackups(folder, format());
     list->setRowCount(static_cast<int>(m_backups.size()));
     for (int row = 0; row < m_backups.size(); ++row) {
         const BackupEntry &e = m_backups[row];
@@ -117,10 +134,12 @@ void Tt_bfhf::restoreSelected()
         return;
     }
     const BackupEntry chosen = m_backups[row];
-    if (context().prompt().question(this,
-                                    u"提示"_s,
-                                    u"用 %1 的备份恢复数据吗？当前的数据文件会先另存一份。"_s.arg(
-                                        chosen.at.toString(u"yyyy-MM-dd HH:mm:ss"_s)))
+    const QString keep =
+        m_server ? u"服务器上当前的数据会先另存一份。"_s : u"当前的数据文件会先另存一份。"_s;
+    if (context().prompt().question(
+            this,
+            u"提示"_s,
+            u"用 %1 的备份恢复数据吗？"_s.arg(chosen.at.toString(u"yyyy-MM-dd HH:mm:ss"_s)) + keep)
         != Prompt::Answer::Yes)
         return;
     restoreFrom(chosen.path, checkedFolder());
@@ -133,7 +152,7 @@ void Tt_bfhf::showEvent(QShowEvent *event)
     if (!m_loaded) {
         m_loaded = true;
         loadFolders();
-        listBackups();
+        followDataSource();
     }
     Tt_base_1::showEvent(event);
 }
@@ -199,12 +218,14 @@ void Tt_bfhf::backup()
     AppContext &ctx = context();
     const QString folder = checkedFolder();
     const QString proposed = folder + u'/' + BackupTimeStamp(ctx.clock().now());
-    const QString chosen = ctx.files().saveFile(this, u"备份数据库"_s, proposed, kFilter);
+    const QString chosen =
+        ctx.files().saveFile(this, u"备份数据库"_s, proposed, FilterOf(format()));
     if (chosen.isEmpty())
         return;
-    const QString dest = WithDataFileSuffix(chosen.trimmed());
+    const QString dest = WithBackupExtension(chosen.trimmed(), format());
     try {
-        CheckBackupDestination(dataFilePath(), dest);
+        if (!m_server)
+            CheckBackupDestination(dataFilePath(), dest);
     } catch (const UserError &e) {
         ctx.prompt().error(this, u"错误！"_s, e.message());
         return;
@@ -220,7 +241,13 @@ void Tt_bfhf::backup()
         WaitScope wait(this,
                        u"正在备份名称："_s + BackupTimeStamp(ctx.clock().now())
                            + u"的数据库，请稍候... ..."_s);
-        BackupDataFile(ctx.db(), dest);
+        if (m_server)
+            BackupServerData(dataFilePath(), dest);
+        else
+            BackupDataFile(ctx.db(), dest);
+    } catch (const ServerToolError &e) {
+        ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, u"错误！"_s);
+        return;
     } catch (const UserError &e) {
         ctx.prompt().error(this, u"错误！"_s, e.message());
         return;
@@ -236,7 +263,8 @@ void Tt_bfhf::restore()
 {
     AppContext &ctx = context();
     const QString folder = checkedFolder();
-    const QString chosen = ctx.files().openFile(this, u"选择恢复文件"_s, folder, kFilter);
+    const QString chosen =
+        ctx.files().openFile(this, u"选择恢复文件"_s, folder, FilterOf(format()));
     if (chosen.isEmpty())
         return;
     restoreFrom(chosen, folder);
@@ -247,14 +275,22 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
     AppContext &ctx = context();
     try {
         std::optional<WaitScope> wait;
-        RestoreWithSafetyCopy(
-            ctx.db(), source, dataFilePath(), folder, ctx.clock().now(), [&](SafetyStage stage) {
-                wait.reset();
-                wait.emplace(this,
-                             stage == SafetyStage::SafetyCopy
-                                 ? u"正在处理恢复前的备份数据库，请稍候... ..."_s
-                                 : u"正在恢复数据库，请稍候... ..."_s);
-            });
+        const StageCallback stages = [&](SafetyStage stage) {
+            wait.reset();
+            wait.emplace(this,
+                         stage == SafetyStage::SafetyCopy
+                             ? u"正在处理恢复前的备份数据库，请稍候... ..."_s
+                             : u"正在恢复数据库，请稍候... ..."_s);
+        };
+        if (m_server)
+            RestoreServerWithSafetyCopy(ctx.db(), source, folder, ctx.clock().now(), stages);
+        else
+            RestoreWithSafetyCopy(
+                ctx.db(), source, dataFilePath(), folder, ctx.clock().now(), stages);
+    } catch (const ServerToolError &e) {
+        listBackups();
+        ReportFailure(ctx, this, e, u"恢复失败，请重试!"_s, u"错误！"_s);
+        return;
     } catch (const UserError &e) {
         listBackups();
         ctx.prompt().error(this, u"错误！"_s, e.message());
@@ -274,9 +310,33 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
     m_quit();
 }
 
+void Tt_bfhf::followDataSource()
+{
+    m_server = IsServerAddress(dataFilePath());
+    m_ui->btnCompact->setEnabled(!m_server);
+    m_ui->btnCompact->setToolTip(
+        m_server ? u"数据库服务器自己整理存储空间，“优化”只用于数据文件。"_s : QString());
+    listBackups();
+}
+
+void Tt_bfhf::openMigration()
+{
+    OpenWindow(context(),
+               this,
+               kMigrationWindow,
+               0,
+               {u"备份恢复"_s, RefusalText(RefusalWording::Manager, u"备份恢复"_s)});
+    // The program may have moved onto the server meanwhile.
+    if (context().config().exists())
+        m_ui->dataFileBox->setText(context().config().dataFile());
+    followDataSource();
+}
+
 void Tt_bfhf::compact()
 {
     AppContext &ctx = context();
+    if (m_server)
+        return;
     QString failure;
     bool ok = false;
     {

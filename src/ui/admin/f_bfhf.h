@@ -41,11 +41,20 @@ private:
     void listBackups();
     void restoreSelected();
     void compact();
+    void openMigration();
+    // Backup and restore follow the data source in use: copies of a data file, or dumps of a
+    // database server (where "优化" has no meaning).
+    void followDataSource();
+    BackupFormat format() const
+    {
+        return m_server ? BackupFormat::ServerDump : BackupFormat::DataFile;
+    }
 
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
     bool m_loaded = false;
+    bool m_server = false;
 };
 
 } // namespace mv

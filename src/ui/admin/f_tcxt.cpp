@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/admin/backup.h"
+#include "core/admin/serverbackup.h"
 #include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_tcxt.h"
@@ -43,8 +44,14 @@ void Tt_tcxt::backupAndLeave()
         EnsureBackupFolder(folder);
         {
             WaitScope wait(this, u"正在备份数据库,请稍候..."_s);
-            BackupDataFile(ctx.db(),
-                           BackupFilePath(folder, ctx.clock().now(), BackupReason::Plain));
+            if (ctx.db().isServer())
+                BackupServerData(
+                    ctx.db().path(),
+                    BackupFilePath(
+                        folder, ctx.clock().now(), BackupReason::Plain, BackupFormat::ServerDump));
+            else
+                BackupDataFile(ctx.db(),
+                               BackupFilePath(folder, ctx.clock().now(), BackupReason::Plain));
         }
         accept();
     } catch (const std::exception &) {

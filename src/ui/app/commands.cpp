@@ -73,6 +73,8 @@ const QList<Command> &Commands()
             Open(u"Tt_user_qx"_s, none, {M(u"权限管理"_s)}, P1(kRightsRight)),
             Open(u"Tt_jcsz"_s, none, {M(u"基础设置"_s), B(u"基础设置"_s)}, P1(u"基础设置"_s)),
             Open(u"Tt_bfhf"_s, none, {M(u"备份恢复"_s), B(u"备份恢复"_s)}, P1(u"备份恢复"_s)),
+            // Moving the whole data to or from a server is guarded like backup and restore.
+            Open(u"Tt_sjqy"_s, none, {M(u"数据迁移"_s)}, P1(u"备份恢复"_s)),
             Open(u"Tt_csh"_s, none, {M(u"数据初始化"_s), B(u"数据初始化"_s)}, P1(u"数据初始化"_s)),
             Open(u"Tt_member"_s,
                  Tt_member::Manage,

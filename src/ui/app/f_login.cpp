@@ -16,6 +16,7 @@
 #include "core/admin/versioncheck.h"
 #include "core/data/apppaths.h"
 #include "core/data/datetime.h"
+#include "core/data/dialect.h"
 #include "core/data/schema.h"
 #include "ui/admin/f_user_info.h"
 #include "ui/context/appcontext.h"
@@ -85,6 +86,7 @@ Tt_login::Tt_login(AppContext &ctx, QWidget *parent)
 
     m_ui->userNumber->installEventFilter(this);
     m_ui->password->installEventFilter(this);
+    m_ui->dataPath->installEventFilter(this);
 
     connect(m_ui->userNumber, &QLineEdit::textChanged, this, &Tt_login::userNumberChanged);
     connect(m_ui->btnLogin, &QPushButton::clicked, this, &Tt_login::login);
@@ -92,6 +94,7 @@ Tt_login::Tt_login(AppContext &ctx, QWidget *parent)
         done(QuitProgram);
     });
     connect(m_ui->btnDatabase, &QPushButton::clicked, this, &Tt_login::chooseDataFile);
+    connect(m_ui->dataPath, &QLineEdit::editingFinished, this, &Tt_login::dataSourceEdited);
     connect(m_ui->btnClock, &QPushButton::clicked, this, &Tt_login::setClock);
     connect(m_ui->btnHome, &QPushButton::clicked, this, &Tt_login::openHome);
     connect(m_ui->btnPickUser, &QPushButton::clicked, this, &Tt_login::pickUser);
@@ -113,7 +116,8 @@ void Tt_login::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     // Config::dataFile() gives the home folder's data.db when config.ini or DATAONE is missing.
-    m_ui->dataPath->setText(m_ctx.config().dataFile());
+    m_source = m_ctx.config().dataFile();
+    m_ui->dataPath->setText(m_source);
     m_ui->homePath->setText(AppPaths::home());
     m_ui->linkVersion->show();
     if (const QScreen *s = screen()) {
@@ -145,6 +149,12 @@ bool Tt_login::eventFilter(QObject *watched, QEvent *event)
             }
             if (watched == m_ui->password) {
                 m_ui->btnLogin->setFocus();
+                return true;
+            }
+            if (watched == m_ui->dataPath) {
+                // Enter takes what was typed; the user number follows.
+                dataSourceEdited();
+                m_ui->userNumber->setFocus();
                 return true;
             }
         }
@@ -217,14 +227,37 @@ void Tt_login::chooseDataFile()
         != Prompt::Answer::Yes)
         return;
     const QString current = m_ui->dataPath->text().trimmed();
-    const QString folder = current.isEmpty() ? AppPaths::home() : QFileInfo(current).absolutePath();
+    const QString folder = current.isEmpty() || IsServerAddress(current)
+                               ? AppPaths::home()
+                               : QFileInfo(current).absolutePath();
     const QString chosen =
         m_ctx.files().openFile(this, u"选择数据文件"_s, folder, u"数据文件 (*.db);;所有文件 (*)"_s);
     if (chosen.isEmpty())
         return;
     m_ui->dataPath->setText(chosen);
+    m_source = chosen.trimmed();
     // Written at once: the choice holds for the next start even if this login is abandoned.
-    m_ctx.config().setDataFile(chosen.trimmed());
+    m_ctx.config().setDataFile(m_source);
+}
+
+bool Tt_login::refuseUnusableSource(const QString &source)
+{
+    const QString problem = DataSourceProblem(source);
+    if (problem.isEmpty())
+        return false;
+    // Nothing of the refused text stays: it may hold a password.
+    m_ui->dataPath->setText(m_source);
+    m_ctx.prompt().warning(this, kTip, problem);
+    return true;
+}
+
+void Tt_login::dataSourceEdited()
+{
+    const QString typed = m_ui->dataPath->text().trimmed();
+    if (typed == m_source || refuseUnusableSource(typed))
+        return;
+    m_source = typed;
+    m_ctx.config().setDataFile(m_source);
 }
 
 void Tt_login::setClock()
@@ -269,6 +302,10 @@ void Tt_login::checkVersion()
 void Tt_login::login()
 {
     const QString path = m_ui->dataPath->text().trimmed();
+    // An address with a password is never written down.
+    if (refuseUnusableSource(path))
+        return;
+    m_source = path;
     // Remembered even when the path turns out to be wrong, so the next start shows it again.
     m_ctx.config().setDataFile(path);
 

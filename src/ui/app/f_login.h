@@ -43,6 +43,11 @@ private:
     void userNumberChanged();
     void pickUser();
     void chooseDataFile();
+    // The box was typed into (an address pasted, say): a source that can be used is remembered
+    // at once, as a chosen file is; one that cannot (a password in the address) is refused and
+    // the box shows the previous source again.
+    void dataSourceEdited();
+    bool refuseUnusableSource(const QString &source);
     void setClock();
     void openHome();
     void checkVersion();
@@ -52,6 +57,8 @@ private:
     std::unique_ptr<Ui::Tt_login> m_ui;
     QTimer *m_timer = nullptr;
     bool m_shown = false;
+    // The data source the box held last that was accepted (shown at start, chosen or typed).
+    QString m_source;
 };
 
 } // namespace mv

@@ -66,6 +66,7 @@ const QList<MenuGroup> &MenuGroups()
           {},
           u"基础设置"_s,
           u"备份恢复"_s,
+          u"数据迁移"_s,
           u"数据初始化"_s}},
         {u"[B]会员维护"_s,
          {u"会员管理"_s, {}, u"会员跟踪"_s, u"会员消费汇总"_s, u"会员消费明细"_s}},
@@ -220,6 +221,7 @@ Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
     updateAvailability();
     m_ctx.setHelpBoard(this);
     connect(&m_ctx.events(), &AppEvents::scheduleChanged, this, &Tt_main::reloadSchedule);
+    connect(&m_ctx.events(), &AppEvents::dataSourceChanged, this, &Tt_main::showSession);
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);

@@ -42,10 +42,8 @@ void SafetyWatch::start()
         m_ctx.prompt().warning(
             m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
-    // The file checks and copies below are for the data file; a database server keeps its own
-    // data sound, and its backups are the server's.
     const QString dataPath = m_ctx.db().path();
-    if (dataPath.isEmpty() || m_ctx.db().isServer())
+    if (dataPath.isEmpty())
         return;
     const AutoBackupSettings settings = ReadAutoBackupSettings(m_ctx.config());
     const QDateTime now = m_ctx.clock().now();
@@ -53,6 +51,23 @@ void SafetyWatch::start()
                         && AutomaticBackupDue(m_ctx.config(), now.date());
     const QString folder = m_ctx.config().backupFolder();
     const int keep = settings.keep;
+    if (m_ctx.db().isServer()) {
+        // A database server keeps its own pages sound; what the shop needs is the day's dump.
+        if (!backup)
+            return;
+        m_thread = QThread::create([this, dataPath, folder, now, keep] {
+            Outcome o;
+            const AutoBackupResult r = RunAutomaticServerBackup(dataPath, folder, now, keep);
+            o.backupRan = true;
+            o.backupOk = r.ok;
+            o.backupPath = r.path;
+            o.backupMessage = r.message;
+            m_outcome = o;
+        });
+        connect(m_thread, &QThread::finished, this, &SafetyWatch::report, Qt::QueuedConnection);
+        m_thread->start(QThread::LowPriority);
+        return;
+    }
     m_thread = QThread::create([this, dataPath, backup, folder, now, keep] {
         Outcome o;
         o.fault = QuickCheckDataFile(dataPath);
@@ -158,12 +173,14 @@ void SafetyWatch::atExit()
     const QDateTime now = m_ctx.clock().now();
     const QString dataPath = m_ctx.db().path();
     if (!settings.enabled || settings.moment != AutoBackupMoment::AtExit || dataPath.isEmpty()
-        || m_ctx.db().isServer() || !AutomaticBackupDue(m_ctx.config(), now.date()))
+        || !AutomaticBackupDue(m_ctx.config(), now.date()))
         return;
     AutoBackupResult r;
     {
         WaitScope wait(nullptr, u"正在自动备份数据库,请稍候..."_s);
-        r = RunAutomaticBackup(dataPath, m_ctx.config().backupFolder(), now, settings.keep);
+        const QString folder = m_ctx.config().backupFolder();
+        r = m_ctx.db().isServer() ? RunAutomaticServerBackup(dataPath, folder, now, settings.keep)
+                                  : RunAutomaticBackup(dataPath, folder, now, settings.keep);
     }
     // A failure is shown at the next login.
     RecordAutomaticBackup(m_ctx.config(), now.date(), r);

@@ -33,6 +33,9 @@ signals:
     void posColoursChanged();
     // A held slip was brought back into the open sale slip, with its member card and guide.
     void heldSlipRetrieved(const QString &card, const QString &guide);
+    // The program moved onto another data source (a data file or a database server) while an
+    // operator stays logged in: whatever shows the session's source reads it again.
+    void dataSourceChanged();
 };
 
 // Everything a window needs from the rest of the program. Built once by the program's entry and

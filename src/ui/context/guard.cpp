@@ -18,13 +18,14 @@ Q_LOGGING_CATEGORY(lcFailure, "morvique.failure")
 void ReportFailure(AppContext &ctx,
                    QWidget *parent,
                    const std::exception &failure,
-                   const QString &text)
+                   const QString &text,
+                   const QString &caption)
 {
     if (const auto *e = dynamic_cast<const Error *>(&failure))
         qCCritical(lcFailure).noquote() << e->message();
     else
         qCCritical(lcFailure) << failure.what();
-    ctx.prompt().error(parent, kTip, text);
+    ctx.prompt().error(parent, caption, text);
 }
 
 bool RunGuarded(AppContext &ctx,

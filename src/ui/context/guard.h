@@ -16,12 +16,13 @@ class AppContext;
 inline const QString kFailureText =
     QStringLiteral("数据读写失败，操作没有完成。请重试，如果仍然失败，请联系技术支持。");
 
-// Shows `text` (kFailureText unless a window names its own failure, caption "提示") over
-// `parent` and logs what failed.
+// Shows `text` (kFailureText unless a window names its own failure; caption "提示" unless it
+// names its own) over `parent` and logs what failed.
 void ReportFailure(AppContext &ctx,
                    QWidget *parent,
                    const std::exception &failure,
-                   const QString &text = kFailureText);
+                   const QString &text = kFailureText,
+                   const QString &caption = QStringLiteral("提示"));
 
 // Runs `work`. A database error or any other unexpected failure is reported as above; a
 // UserError is not caught (its text is for the cashier, and each window shows it its own way).
