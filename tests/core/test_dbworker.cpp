@@ -6,6 +6,7 @@
 #include "core/data/db.h"
 #include "core/data/dbworker.h"
 #include "core/reports/rowstore.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -13,15 +14,18 @@ using namespace mv;
 
 namespace {
 
-// Counts far enough that only a cancel ends it in a test's lifetime.
+// Statements that only a cancel ends in a test's lifetime: on the file, a count far enough; the
+// server sleeps (a count there would fill its temporary files).
 const QString kEndless = u"with recursive c(x) as (select 1 union all select x + 1 from c "
                          "where x < 4000000000) select count(*) from c"_s;
+const QString kServerEndless = u"select pg_sleep(600)"_s;
 
-TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningStatement)
+class DbWorkerTest : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, DbWorkerTest, test::AllEngines(), test::EngineName);
+
+TEST_P(DbWorkerTest, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningStatement)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     for (int i = 1; i <= 3; ++i)
         Query(db, u"insert into t_goods_info (goodsid, goods) values (:i, :n)"_s)
             .bind(u"i"_s, i)
@@ -41,8 +45,9 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
     });
 
     // A long statement is stopped from this thread; the open cursor is not touched by it.
-    const DbWorker::Ticket endless = worker.post([](Db &w) {
-        w.scalar(kEndless);
+    const QString endlessSql = db.isServer() ? kServerEndless : kEndless;
+    const DbWorker::Ticket endless = worker.post([&endlessSql](Db &w) {
+        w.scalar(endlessSql);
     });
     EXPECT_FALSE(endless.waitFor(200));
     endless.cancel();
@@ -65,7 +70,9 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
         w.scalar(u"select * from no_such_table"_s);
     }),
                  DbError);
-    EXPECT_THROW(DbWorker(home.file(u"missing.db"_s)), DbError);
+    EXPECT_THROW(DbWorker(db.isServer() ? test::TestServerDatabase(u"mv_no_such_database"_s)
+                                        : home.file(u"missing.db"_s)),
+                 DbError);
 }
 
 TEST(RowStore, KeepsAFewPagesInMemoryAndReadsTheOthersBackUnchanged)
