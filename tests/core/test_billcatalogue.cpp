@@ -9,6 +9,7 @@
 #include "core/reports/billdetail.h"
 #include "core/reports/gridquery.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -19,12 +20,14 @@ namespace {
 // One business day of a small shop: cash, points and use-count sales, a return (whose bill has
 // no customer) and a top-up by two cashiers, two customers and two stores; a sale of the next day;
 // the first two bills handed over at 20:00.
-class BillListTest : public ::testing::Test
+class BillListTest : public test::EngineTest
 {
 protected:
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         db.exec(u"insert into t_user_info(userid, name) values(2, '李收银')"_s);
         db.exec(u"insert into t_company_info(companyid, companyinfo) values(1, '散客')"_s);
         db.exec(u"insert into t_company_info(companyid, companyinfo) values(2, '华美公司')"_s);
@@ -133,10 +136,8 @@ protected:
         r.fuzzy = fuzzy;
         return r;
     }
-
-    test::TestHome home;
-    Db db;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, BillListTest, test::AllEngines(), test::EngineName);
 
 QStringList Conditions(const QList<BillTypeBox> &boxes, const QList<int> &ticked)
 {
@@ -146,7 +147,7 @@ QStringList Conditions(const QList<BillTypeBox> &boxes, const QList<int> &ticked
     return out;
 }
 
-TEST_F(BillListTest, CatalogueBoxesNarrowBySettlementAndType)
+TEST_P(BillListTest, CatalogueBoxesNarrowBySettlementAndType)
 {
     const struct
     {
@@ -179,7 +180,7 @@ TEST_F(BillListTest, CatalogueBoxesNarrowBySettlementAndType)
     EXPECT_THROW(BillCatalogue::Search(Request(0, QString()), {u" 1=1 "_s}), UserError);
 }
 
-TEST_F(BillListTest, CatalogueSearchModes)
+TEST_P(BillListTest, CatalogueSearchModes)
 {
     const struct
     {
@@ -219,7 +220,7 @@ TEST_F(BillListTest, CatalogueSearchModes)
     EXPECT_EQ(db.scalar(u"select count(*) from t_bill_header"_s).toInt(), 6);
 }
 
-TEST_F(BillListTest, CatalogueOpeningModes)
+TEST_P(BillListTest, CatalogueOpeningModes)
 {
     const Period day = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
     const struct
@@ -247,7 +248,7 @@ TEST_F(BillListTest, CatalogueOpeningModes)
     EXPECT_THROW(BillCatalogue::OpeningQuery(4, day, {}), UserError);
 }
 
-TEST_F(BillListTest, LineDetailSearchModesAndBoxes)
+TEST_P(BillListTest, LineDetailSearchModesAndBoxes)
 {
     const struct
     {
@@ -296,7 +297,7 @@ TEST_F(BillListTest, LineDetailSearchModesAndBoxes)
 
 // An empty fuzzy text lists every line of the period, although the line's item is gone; any
 // other text needs the item.
-TEST_F(BillListTest, LineDetailEmptyFuzzyTextKeepsLinesOfDeletedItems)
+TEST_P(BillListTest, LineDetailEmptyFuzzyTextKeepsLinesOfDeletedItems)
 {
     bill(7, u"零售出库"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), 1, {{9, 1, 50}});
     const SearchRequest all = Request(3, QString());
@@ -306,7 +307,7 @@ TEST_F(BillListTest, LineDetailEmptyFuzzyTextKeepsLinesOfDeletedItems)
     EXPECT_FALSE(Rows(BillLineDetail::Search(Request(3, u"护"_s), {}), true).contains(79));
 }
 
-TEST_F(BillListTest, LineDetailOpeningModes)
+TEST_P(BillListTest, LineDetailOpeningModes)
 {
     const Period day = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
     const struct
@@ -331,8 +332,10 @@ TEST_F(BillListTest, LineDetailOpeningModes)
 
 // Over a day or a month every statement of both windows finds its rows through an index: the
 // grid's rows (only the shown columns, sorted by the amount), the footer, and each opening.
-TEST_F(BillListTest, PlansSearchIndexesForADayAndAMonth)
+TEST_P(BillListTest, PlansSearchIndexesForADayAndAMonth)
 {
+    if (db.isServer())
+        GTEST_SKIP() << "the server plans by its own statistics; the data file's plans are checked";
     const auto fields = [](const QList<ColumnSpec> &columns) {
         QStringList out;
         for (const ColumnSpec &c : columns)

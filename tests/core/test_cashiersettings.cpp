@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/cashiersettings.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -10,14 +11,8 @@ using namespace mv;
 
 namespace {
 
-struct CashierSettingsFixture : ::testing::Test
+struct CashierSettingsFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     int rows()
     {
         Query q(db, u"select count(*) as n from t_jbsz"_s);
@@ -25,6 +20,7 @@ struct CashierSettingsFixture : ::testing::Test
         return int(q.integer(u"n"_s));
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, CashierSettingsFixture, test::AllEngines(), test::EngineName);
 
 CashierSettings Filled()
 {
@@ -52,7 +48,7 @@ CashierSettings Filled()
 
 // Each tab writes only its own columns: saving the unit data leaves the devices and points as
 // they were, and the other way round.
-TEST_F(CashierSettingsFixture, EachTabWritesOnlyItsColumns)
+TEST_P(CashierSettingsFixture, EachTabWritesOnlyItsColumns)
 {
     const CashierSettings shipped = LoadCashierSettings(db);
     SaveCashierSettings(db, Filled(), SettingsTab::Cashier);
@@ -89,7 +85,7 @@ TEST_F(CashierSettingsFixture, EachTabWritesOnlyItsColumns)
     EXPECT_EQ(rows(), 1);
 }
 
-TEST_F(CashierSettingsFixture, AddsTheRowWhenThereIsNone)
+TEST_P(CashierSettingsFixture, AddsTheRowWhenThereIsNone)
 {
     db.exec(u"delete from t_jbsz"_s);
     EXPECT_FALSE(HasCashierSettings(db));
@@ -101,7 +97,7 @@ TEST_F(CashierSettingsFixture, AddsTheRowWhenThereIsNone)
 
 // Point numbers that are not numbers, or whole-bill points without a positive step, are refused
 // on the field and nothing is written.
-TEST_F(CashierSettingsFixture, RefusesBadPointNumbersAndWritesNothing)
+TEST_P(CashierSettingsFixture, RefusesBadPointNumbersAndWritesNothing)
 {
     SaveCashierSettings(db, Filled(), SettingsTab::Cashier);
     const struct

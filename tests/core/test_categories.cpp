@@ -3,6 +3,7 @@
 #include "builders.h"
 #include "core/catalogue/categories.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -18,11 +19,12 @@ QString Shape(const QList<CategoryNode> &nodes)
     return parts.join(u',');
 }
 
-TEST(CategoryTree, LoadsInReverseOrderAndCutsLoops)
+class CategoryTree : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, CategoryTree, test::AllEngines(), test::EngineName);
+
+TEST_P(CategoryTree, LoadsInReverseOrderAndCutsLoops)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
     test::AddGoodsClass(db, u"护理"_s, u"全部"_s);
     test::AddGoodsClass(db, u"烫染"_s, u"美发"_s);

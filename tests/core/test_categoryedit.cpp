@@ -4,6 +4,7 @@
 #include "core/catalogue/categories.h"
 #include "core/catalogue/categoryedit.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -19,15 +20,8 @@ QString Shape(const QList<CategoryNode> &nodes)
     return parts.join(u',');
 }
 
-struct CategoryEditFixture : ::testing::Test
+struct CategoryEditFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     QString shape(CategoryKind kind = CategoryKind::ItemClasses)
     {
         const CategoryTableInfo &t = CategoryTable(kind);
@@ -58,8 +52,9 @@ struct CategoryEditFixture : ::testing::Test
         return {QString(), false};
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, CategoryEditFixture, test::AllEngines(), test::EngineName);
 
-TEST_F(CategoryEditFixture, FirstAddOnAnEmptyTableCreatesOnlyTheRoot)
+TEST_P(CategoryEditFixture, FirstAddOnAnEmptyTableCreatesOnlyTheRoot)
 {
     db.exec(u"delete from t_goods_class"_s);
     EXPECT_EQ(AddCategory(db, CategoryKind::ItemClasses, {u"美发"_s, u"全部"_s, u"x"_s}),
@@ -70,7 +65,7 @@ TEST_F(CategoryEditFixture, FirstAddOnAnEmptyTableCreatesOnlyTheRoot)
     EXPECT_EQ(shape(), u"全部(美发)"_s);
 }
 
-TEST_F(CategoryEditFixture, ParentAllOrNoneAndTrimmedFields)
+TEST_P(CategoryEditFixture, ParentAllOrNoneAndTrimmedFields)
 {
     add(u" 美发 "_s, u" 全部 "_s, u" 头发 "_s);
     add(u"外卖"_s, u"无"_s);
@@ -80,7 +75,7 @@ TEST_F(CategoryEditFixture, ParentAllOrNoneAndTrimmedFields)
     EXPECT_EQ(CategoryRemark(db, CategoryKind::ItemClasses, u"美发"_s), u"头发"_s);
 }
 
-TEST_F(CategoryEditFixture, AddRefusals)
+TEST_P(CategoryEditFixture, AddRefusals)
 {
     add(u"美发"_s, u"全部"_s);
     const std::pair<QString, bool> none{QString(), false};
@@ -105,7 +100,7 @@ TEST_F(CategoryEditFixture, AddRefusals)
     EXPECT_EQ(shape(), u"全部(美发)"_s);
 }
 
-TEST_F(CategoryEditFixture, RenameMovesChildrenButNotItems)
+TEST_P(CategoryEditFixture, RenameMovesChildrenButNotItems)
 {
     add(u"美发"_s, u"全部"_s);
     add(u"烫染"_s, u"美发"_s);
@@ -129,7 +124,7 @@ TEST_F(CategoryEditFixture, RenameMovesChildrenButNotItems)
     EXPECT_TRUE(top.isNull(u"parentname"_s));
 }
 
-TEST_F(CategoryEditFixture, RenameRefusals)
+TEST_P(CategoryEditFixture, RenameRefusals)
 {
     add(u"美发"_s, u"全部"_s);
     add(u"烫染"_s, u"美发"_s);
@@ -171,7 +166,7 @@ TEST_F(CategoryEditFixture, RenameRefusals)
     EXPECT_EQ(shape(), u"全部(护理(烫染(卷发)),美发)"_s);
 }
 
-TEST_F(CategoryEditFixture, DeleteRefusalsAndItemsLeftAlone)
+TEST_P(CategoryEditFixture, DeleteRefusalsAndItemsLeftAlone)
 {
     add(u"美发"_s, u"全部"_s);
     add(u"烫染"_s, u"美发"_s);
@@ -193,7 +188,7 @@ TEST_F(CategoryEditFixture, DeleteRefusalsAndItemsLeftAlone)
     EXPECT_EQ(db.scalar(u"select count(*) from t_goods_info"_s).toInt(), 1);
 }
 
-TEST_F(CategoryEditFixture, NamesAreTextNotSql)
+TEST_P(CategoryEditFixture, NamesAreTextNotSql)
 {
     const QStringList names = {u"a'b"_s, u"\"q\""_s, u"50%_off"_s, u"x'); drop table t_log; --"_s};
     QString parent = u"全部"_s;
@@ -209,7 +204,7 @@ TEST_F(CategoryEditFixture, NamesAreTextNotSql)
 }
 
 // The other trees run the same code on their own table and name column.
-TEST_F(CategoryEditFixture, EveryTreeUsesItsOwnTable)
+TEST_P(CategoryEditFixture, EveryTreeUsesItsOwnTable)
 {
     for (CategoryKind kind : {CategoryKind::Departments,
                               CategoryKind::Stores,

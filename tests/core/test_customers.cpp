@@ -3,6 +3,7 @@
 #include "core/catalogue/customers.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -10,15 +11,8 @@ using namespace mv;
 
 namespace {
 
-struct CustomersCore : ::testing::Test
+struct CustomersCore : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     static Customers::Input Named(const QString &name, const QString &province = {})
     {
         Customers::Input in;
@@ -41,8 +35,9 @@ struct CustomersCore : ::testing::Test
         return db.scalar(sql).toLongLong();
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, CustomersCore, test::AllEngines(), test::EngineName);
 
-TEST_F(CustomersCore, DuplicateNameIsRefusedButACopyIsAdded)
+TEST_P(CustomersCore, DuplicateNameIsRefusedButACopyIsAdded)
 {
     const qint64 a = Customers::Add(db, Named(u" 张记 "_s), true);
     try {
@@ -70,7 +65,7 @@ TEST_F(CustomersCore, DuplicateNameIsRefusedButACopyIsAdded)
     }
 }
 
-TEST_F(CustomersCore, RenameRewritesSettlementRowsButNotContacts)
+TEST_P(CustomersCore, RenameRewritesSettlementRowsButNotContacts)
 {
     const qint64 id = Customers::Add(db, Named(u"张记"_s), true);
     const qint64 other = Customers::Add(db, Named(u"李记"_s), true);
@@ -89,7 +84,7 @@ TEST_F(CustomersCore, RenameRewritesSettlementRowsButNotContacts)
               u"zjmf"_s);
 }
 
-TEST_F(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
+TEST_P(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
 {
     const qint64 id = Customers::Add(db, Named(u"张记"_s), true);
     const qint64 other = Customers::Add(db, Named(u"李记"_s), true);
@@ -105,13 +100,12 @@ TEST_F(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
     EXPECT_EQ(names(Customers::All()), QStringList{u"李记"_s});
 
     // A failure in the middle leaves both customer and contacts.
-    db.exec(u"create trigger keep before delete on t_company_info begin "
-            "select raise(abort, 'locked'); end"_s);
+    failOn(u"delete"_s, u"t_company_info"_s);
     EXPECT_THROW(Customers::Remove(db, other), DbError);
     EXPECT_EQ(count(u"select count(*) from t_company_fz"_s), 1);
 }
 
-TEST_F(CustomersCore, SearchModes)
+TEST_P(CustomersCore, SearchModes)
 {
     Customers::Add(db, Named(u"张记"_s, u"浙江"_s), true);
     Customers::Add(db, Named(u"王_店"_s, u"江苏"_s), true);
@@ -143,7 +137,7 @@ TEST_F(CustomersCore, SearchModes)
 
 } // namespace
 
-TEST_F(CustomersCore, ContactReportGroupsContactsUnderTheListedCustomers)
+TEST_P(CustomersCore, ContactReportGroupsContactsUnderTheListedCustomers)
 {
     const qint64 a = Customers::Add(db, Named(u"甲店"_s, u"浙江"_s), true);
     const qint64 b = Customers::Add(db, Named(u"乙店"_s), true);

@@ -2,6 +2,7 @@
 
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -9,7 +10,7 @@ using namespace mv;
 
 namespace {
 
-TEST(StoredDates, ReadBackInEveryStoredForm)
+TEST(StoredDateText, ReadBackInEveryStoredForm)
 {
     struct Case
     {
@@ -43,11 +44,12 @@ TEST(StoredDates, ReadBackInEveryStoredForm)
     EXPECT_EQ(ParseDate(DateText(now.date())), now.date());
 }
 
-TEST(StoredDates, FieldsAreFoundByNameInAnyCaseAfterEachExecution)
+class StoredDates : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, StoredDates, test::AllEngines(), test::EngineName);
+
+TEST_P(StoredDates, FieldsAreFoundByNameInAnyCaseAfterEachExecution)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     db.exec(u"insert into t_rc(txtime, bz) values('2024-05-01 08:00:00', '早会'), "
             "('2024-05-02 09:00:00', '晚会')"_s);
     Query q(db, u"select txtime as TxTime, bz from t_rc where bz=:a"_s);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -59,11 +60,13 @@ TEST(DataFile, RefusesWhatIsNotAUsableDataFileAndChangesNothing)
     EXPECT_FALSE(QFile::exists(home.file(u"missing.db"_s)));
 }
 
-TEST(DataFile, TransactionsRollBackUnlessCommitted)
+// What holds on the data file and on the server alike.
+class DataOnBothEngines : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, DataOnBothEngines, test::AllEngines(), test::EngineName);
+
+TEST_P(DataOnBothEngines, TransactionsRollBackUnlessCommitted)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const auto count = [&] {
         return db.scalar(u"select count(*) from t_log"_s).toInt();
     };
@@ -113,11 +116,8 @@ TEST(DataFile, TransactionsRollBackUnlessCommitted)
     EXPECT_EQ(count(), 2);
 }
 
-TEST(DataFile, QuotesAndSqlInValuesAreJustText)
+TEST_P(DataOnBothEngines, QuotesAndSqlInValuesAreJustText)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const QString nasty = u"O'Brien\"; drop table t_log; --%"_s;
     Query(db, u"insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, :b)"_s)
         .bind(u"b"_s, nasty)

@@ -8,6 +8,7 @@
 #include "core/data/db.h"
 #include "core/data/dbworker.h"
 #include "core/reports/rowstore.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -15,15 +16,18 @@ using namespace mv;
 
 namespace {
 
-// Counts far enough that only a cancel ends it in a test's lifetime.
+// Statements that only a cancel ends in a test's lifetime: on the file, a count far enough; the
+// server sleeps (a count there would fill its temporary files).
 const QString kEndless = u"with recursive c(x) as (select 1 union all select x + 1 from c "
                          "where x < 4000000000) select count(*) from c"_s;
+const QString kServerEndless = u"select pg_sleep(600)"_s;
 
-TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningStatement)
+class DbWorkerTest : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, DbWorkerTest, test::AllEngines(), test::EngineName);
+
+TEST_P(DbWorkerTest, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningStatement)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     for (int i = 1; i <= 3; ++i)
         Query(db, u"insert into t_goods_info (goodsid, goods) values (:i, :n)"_s)
             .bind(u"i"_s, i)
@@ -31,8 +35,12 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
             .exec();
 
     DbWorker worker(db.path());
-    // A cursor left open by one job is read on by the next ones.
+    // A cursor left open by one job is read on by the next ones. Not so on the server yet: the
+    // driver drops the rest of a forward-only result when the connection runs another
+    // statement, so there the cursor is read to its end in its own job.
+    const bool cursorOutlivesOtherStatements = !db.isServer();
     std::unique_ptr<Query> cursor;
+    QStringList rest;
     worker.run([&](Db &w) {
         EXPECT_TRUE(w.isReadOnly());
         cursor = std::make_unique<Query>(w, u"select goods from t_goods_info order by goodsid"_s);
@@ -40,18 +48,22 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
         cursor->exec();
         ASSERT_TRUE(cursor->next());
         EXPECT_EQ(cursor->text(u"goods"_s), u"项目1"_s);
+        if (!cursorOutlivesOtherStatements) {
+            while (cursor->next())
+                rest << cursor->text(u"goods"_s);
+        }
     });
 
     // A long statement is stopped from this thread; the open cursor is not touched by it.
-    const DbWorker::Ticket endless = worker.post([](Db &w) {
-        w.scalar(kEndless);
+    const QString endlessSql = db.isServer() ? kServerEndless : kEndless;
+    const DbWorker::Ticket endless = worker.post([&endlessSql](Db &w) {
+        w.scalar(endlessSql);
     });
     EXPECT_FALSE(endless.waitFor(200));
     endless.cancel();
     EXPECT_THROW(endless.wait(), DbError);
     EXPECT_TRUE(endless.cancelled());
 
-    QStringList rest;
     worker.run([&](Db &w) {
         while (cursor->next())
             rest << cursor->text(u"goods"_s);
@@ -67,7 +79,9 @@ TEST(DbWorker, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunningState
         w.scalar(u"select * from no_such_table"_s);
     }),
                  DbError);
-    EXPECT_THROW(DbWorker(home.file(u"missing.db"_s)), DbError);
+    EXPECT_THROW(DbWorker(db.isServer() ? test::TestServerDatabase(u"mv_no_such_database"_s)
+                                        : home.file(u"missing.db"_s)),
+                 DbError);
 }
 
 // A job that does its own work between statements (writing a file row by row) sees its ticket

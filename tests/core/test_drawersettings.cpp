@@ -2,26 +2,25 @@
 
 #include "core/data/db.h"
 #include "core/pos/drawersettings.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
 
-TEST(DrawerSettings, ShippedFileHasNoDrawer)
+class DrawerSwitches : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, DrawerSwitches, test::AllEngines(), test::EngineName);
+
+TEST_P(DrawerSwitches, ShippedFileHasNoDrawer)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const DrawerSettings s = ReadDrawerSettings(db);
     EXPECT_FALSE(s.viaPrinter);
     EXPECT_FALSE(s.viaPort);
 }
 
-TEST(DrawerSettings, ReadsEachSwitchAndBothNames)
+TEST_P(DrawerSwitches, ReadsEachSwitchAndBothNames)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const struct
     {
         int one, two;
@@ -41,11 +40,8 @@ TEST(DrawerSettings, ReadsEachSwitchAndBothNames)
     }
 }
 
-TEST(DrawerSettings, NoSettingsRowMeansNoDrawer)
+TEST_P(DrawerSwitches, NoSettingsRowMeansNoDrawer)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     db.exec(u"delete from t_jbsz"_s);
     const DrawerSettings s = ReadDrawerSettings(db);
     EXPECT_FALSE(s.viaPrinter);

@@ -6,6 +6,7 @@
 #include "core/catalogue/slipline.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -13,15 +14,8 @@ using namespace mv;
 
 namespace {
 
-struct GoodsFixture : ::testing::Test
+struct GoodsFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     // The ids a statement lists, in order.
     QList<qint64> ids(const SqlStatement &st)
     {
@@ -44,6 +38,7 @@ struct GoodsFixture : ::testing::Test
         return out.join(u';');
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, GoodsFixture, test::AllEngines(), test::EngineName);
 
 GoodsRecord Item(const QString &name, double price = 30)
 {
@@ -54,7 +49,7 @@ GoodsRecord Item(const QString &name, double price = 30)
     return r;
 }
 
-TEST_F(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
+TEST_P(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
 {
     test::AddItem(db, {7, u"旧项"_s, u"jx"_s, u"全部"_s, {}, {}, 0});
     GoodsRecord r = Item(u" 洗剪吹 "_s);
@@ -75,7 +70,7 @@ TEST_F(GoodsFixture, AddDrawsTheNextIdAndComputesThePinyinCode)
     EXPECT_EQ(priceRows(id), QString());
 }
 
-TEST_F(GoodsFixture, RequiredFieldsByKind)
+TEST_P(GoodsFixture, RequiredFieldsByKind)
 {
     using K = GoodsSave::Kind;
     const struct
@@ -149,7 +144,7 @@ TEST(NumberBoxes, ItemAndLineEditorsReadTheirBoxesInOrder)
               u"quantity:数量必须是数字"_s);
 }
 
-TEST_F(GoodsFixture, CopyWritesRetailAndMemberPriceRows)
+TEST_P(GoodsFixture, CopyWritesRetailAndMemberPriceRows)
 {
     const qint64 first = SaveGoods(db, {GoodsSave::Kind::Copy, Item(u"烫发"_s, 30), 25, {}});
     EXPECT_EQ(priceRows(first), u"1|零售价|30;2|会员价|25"_s);
@@ -164,7 +159,7 @@ TEST_F(GoodsFixture, CopyWritesRetailAndMemberPriceRows)
     EXPECT_EQ(priceRows(second), u"1|零售价|12.345679;null|会员价|10"_s);
 }
 
-TEST_F(GoodsFixture, ChangeRewritesTheRowAndThePicture)
+TEST_P(GoodsFixture, ChangeRewritesTheRowAndThePicture)
 {
     const qint64 id = SaveGoods(db, {GoodsSave::Kind::Add, Item(u"洗发"_s), 0, {}});
     GoodsRecord r = Item(u"护发"_s, 50);
@@ -184,7 +179,7 @@ TEST_F(GoodsFixture, ChangeRewritesTheRowAndThePicture)
     EXPECT_FALSE(LoadGoods(db, id));
 }
 
-TEST_F(GoodsFixture, SearchesTakeTextAsText)
+TEST_P(GoodsFixture, SearchesTakeTextAsText)
 {
     test::AddItem(db, {1, u"洗发50%"_s, u"xf50%"_s, u"美发"_s, u"6901"_s, u"A1"_s, 0});
     test::AddItem(db, {2, u"洗发500"_s, u"xf500"_s, u"美发"_s, u"6902"_s, u"A2"_s, 0});
@@ -213,7 +208,7 @@ TEST_F(GoodsFixture, SearchesTakeTextAsText)
     EXPECT_EQ(ids(PickerOpening(Picker::Return, 4, u"3"_s)), (QList<qint64>{3}));
 }
 
-TEST_F(GoodsFixture, StockLabelWithAndWithoutAStockRow)
+TEST_P(GoodsFixture, StockLabelWithAndWithoutAStockRow)
 {
     test::AddItem(db, {1, u"洗发水"_s, u"xfs"_s, u"全部"_s, {}, {}, 0});
     db.exec(u"update t_goods_info set unit='瓶' where goodsid=1"_s);
@@ -222,7 +217,7 @@ TEST_F(GoodsFixture, StockLabelWithAndWithoutAStockRow)
     EXPECT_EQ(StockLabelText(db, 1, u"洗发水"_s), u"\"洗发水\"库存综合数量:12.50瓶"_s);
 }
 
-TEST_F(GoodsFixture, SlipLinesAndTheDiscountLinkage)
+TEST_P(GoodsFixture, SlipLinesAndTheDiscountLinkage)
 {
     db.exec(u"insert into t_sale(goodsid, goods, price, total, amount, dpzk, bz) "
             "values(1, '旧名', 30, 1, 30, 100, '备注')"_s);
@@ -269,7 +264,7 @@ TEST_F(GoodsFixture, SlipLinesAndTheDiscountLinkage)
 
 // The line editor reads its whole view in one call: the line, the item as it is now with its
 // strategy prices and picture; a line whose item is gone keeps its own texts only.
-TEST_F(GoodsFixture, SlipLineViewInOneCall)
+TEST_P(GoodsFixture, SlipLineViewInOneCall)
 {
     const qint64 id = SaveGoods(
         db, {GoodsSave::Kind::Copy, Item(u"烫发"_s, 30), 25, QByteArray("\xff\xd8\xffjpeg")});
@@ -308,7 +303,7 @@ TEST_F(GoodsFixture, SlipLineViewInOneCall)
 
 // The picker's price: a sale line takes the member price rule for the card, a return line the
 // item's own price and refuses a stopped item.
-TEST_F(GoodsFixture, PickedItemPriceBySaleOrReturn)
+TEST_P(GoodsFixture, PickedItemPriceBySaleOrReturn)
 {
     using GoodsList::Picker;
     db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);

@@ -4,6 +4,7 @@
 
 #include "core/data/db.h"
 #include "core/reports/gridquery.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -11,13 +12,13 @@ using namespace mv;
 
 namespace {
 
-struct GridQueryFixture : ::testing::Test
+struct GridQueryFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         db.exec(u"create table t_lines(k text, \"odd\"\"name\" text, amount real, n integer)"_s);
         db.exec(u"insert into t_lines values('a', 'x', 1.5, 1), ('b', 'y', 2.25, 2), "
                 "('a', 'z', 10, 3), (null, 'w', 4, 4)"_s);
@@ -34,6 +35,7 @@ struct GridQueryFixture : ::testing::Test
         return out;
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, GridQueryFixture, test::AllEngines(), test::EngineName);
 
 const QList<ColumnSpec> kColumns = {{u"k"_s, u"键"_s},
                                     {u"odd\"name"_s, u"名"_s},
@@ -42,7 +44,7 @@ const QList<ColumnSpec> kColumns = {{u"k"_s, u"键"_s},
 
 // The count and sums come from one aggregate over the statement, its binds passed on; groups
 // are keyed by their value with null apart from the empty text.
-TEST_F(GridQueryFixture, TotalsOverTheStatementAndPerGroup)
+TEST_P(GridQueryFixture, TotalsOverTheStatementAndPerGroup)
 {
     const SqlStatement st{u"select * from t_lines where n >= :from"_s, {{u"from"_s, 2}}};
     const GridQuery query(kColumns, u"k"_s);
@@ -58,14 +60,14 @@ TEST_F(GridQueryFixture, TotalsOverTheStatementAndPerGroup)
     EXPECT_NE(GridQuery::groupKey(QVariant()), GridQuery::groupKey(QString()));
 
     EXPECT_TRUE(GridQuery(kColumns, {}).groupTotals(db, st).isEmpty());
-    const GridTotals none = query.totals(db, {u"select * from t_lines where 0"_s, {}});
+    const GridTotals none = query.totals(db, {u"select * from t_lines where 1 = 0"_s, {}});
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.sums, (QList<double>{0, 0, 0, 0}));
 }
 
 // The shown order: the group first, then the clicked column either way; a quoted field name
 // stays one identifier.
-TEST_F(GridQueryFixture, OrderedByGroupThenColumn)
+TEST_P(GridQueryFixture, OrderedByGroupThenColumn)
 {
     const SqlStatement st{u"select * from t_lines where n <= :to"_s, {{u"to"_s, 3}}};
     EXPECT_EQ(GridQuery(kColumns, {}).ordered(st, -1, true).sql, st.sql);
@@ -80,12 +82,13 @@ TEST_F(GridQueryFixture, OrderedByGroupThenColumn)
 
 // The grid reads only the fields it keeps that the statement has, spelled as the result spells
 // them; a field the statement lacks is left out rather than failing the statement.
-TEST_F(GridQueryFixture, SelectsOnlyTheKeptFieldsTheResultHas)
+TEST_P(GridQueryFixture, SelectsOnlyTheKeptFieldsTheResultHas)
 {
     const SqlStatement st{u"select * from t_lines where n <= :to"_s, {{u"to"_s, 3}}};
     const QStringList result = GridQuery::resultFields(db, st);
-    // The driver gives names without their double quotes.
-    EXPECT_EQ(result, (QStringList{u"k"_s, u"oddname"_s, u"amount"_s, u"n"_s}));
+    // The file's driver gives names without their double quotes; the server's as they are.
+    const QString odd = db.isServer() ? u"odd\"name"_s : u"oddname"_s;
+    EXPECT_EQ(result, (QStringList{u"k"_s, odd, u"amount"_s, u"n"_s}));
     const QStringList kept =
         GridQuery::presentFields({u"N"_s, u"missing"_s, u"AMOUNT"_s, u"n"_s}, result);
     EXPECT_EQ(kept, (QStringList{u"n"_s, u"amount"_s}));

@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/ids.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -9,18 +10,13 @@ using namespace mv;
 
 namespace {
 
-class IdsTest : public ::testing::Test
+class IdsTest : public test::EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        home.openData(db);
-    }
-    test::TestHome home;
-    Db db;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, IdsTest, test::AllEngines(), test::EngineName);
 
-TEST_F(IdsTest, EveryKindStartsAtOneOnAnEmptyFile)
+TEST_P(IdsTest, EveryKindStartsAtOneOnAnEmptyFile)
 {
     // The shipped file holds the administrator (user 1), so users continue at 2.
     EXPECT_EQ(NextId(db, IdKind::User), 2);
@@ -29,7 +25,7 @@ TEST_F(IdsTest, EveryKindStartsAtOneOnAnEmptyFile)
         EXPECT_EQ(NextId(db, k), 1) << static_cast<int>(k);
 }
 
-TEST_F(IdsTest, NextIdIsLargestPlusOneAndLeavesGaps)
+TEST_P(IdsTest, NextIdIsLargestPlusOneAndLeavesGaps)
 {
     for (int id : {1, 2, 7}) {
         Query(db, u"insert into t_member(memberid, card, member) values(:a, :b, :c)"_s)
@@ -49,7 +45,7 @@ TEST_F(IdsTest, NextIdIsLargestPlusOneAndLeavesGaps)
     EXPECT_EQ(NextId(db, IdKind::User), 1);
 }
 
-TEST_F(IdsTest, BillNumbersFollowTheHeaders)
+TEST_P(IdsTest, BillNumbersFollowTheHeaders)
 {
     for (int id : {1, 2, 7})
         Query(db, u"insert into t_bill_header(bseqid, ywlx, fsrq) values(:a, '零售', :b)"_s)
@@ -61,7 +57,7 @@ TEST_F(IdsTest, BillNumbersFollowTheHeaders)
     EXPECT_EQ(NextId(db, IdKind::Bill), 3);
 }
 
-TEST_F(IdsTest, PackNumbers)
+TEST_P(IdsTest, PackNumbers)
 {
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Sale), 1);
     EXPECT_EQ(NextPackNo(db, 5, PackKind::Return), 1);

@@ -1,8 +1,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include "core/admin/initialise.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -32,8 +35,24 @@ QStringList Column(Db &db, const QString &sql)
 
 void AddRows(Db &db, const QString &table, int n = 1)
 {
+    // Tables keyed by a number the program draws itself (largest + 1): only the data file numbers
+    // such a row by itself.
+    static const QHash<QString, QString> drawnKeys = {{u"t_bill_header"_s, u"bseqid"_s},
+                                                      {u"t_company_info"_s, u"companyid"_s},
+                                                      {u"t_goods_info"_s, u"goodsid"_s},
+                                                      {u"t_jxc"_s, u"goodsid"_s},
+                                                      {u"t_member"_s, u"memberid"_s},
+                                                      {u"t_packno"_s, u"goodsid"_s},
+                                                      {u"t_packthno"_s, u"goodsid"_s},
+                                                      {u"t_price_cl"_s, u"jgclid"_s},
+                                                      {u"t_stock"_s, u"goodsid"_s},
+                                                      {u"t_user_info"_s, u"userid"_s}};
+    const QString key = drawnKeys.value(table);
     for (int i = 0; i < n; ++i)
-        db.exec(u"insert into "_s + table + u" default values"_s);
+        db.exec(key.isEmpty()
+                    ? u"insert into "_s + table + u" default values"_s
+                    : u"insert into "_s + table + u"("_s + key + u") select coalesce(max("_s + key
+                          + u"), 0) + 1 from "_s + table);
 }
 
 void AddTreeNode(Db &db, const QString &table, const QString &column, const QString &name)
@@ -57,21 +76,14 @@ void AddUser(Db &db, qint64 id, const QString &name)
         .exec();
 }
 
-struct InitialiseFixture : ::testing::Test
+struct InitialiseFixture : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
-    void SetUp() override
-    {
-        home.openData(db);
-    }
-
     QStringList log()
     {
         return Column(db, u"select czzy from t_log order by id"_s);
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, InitialiseFixture, test::AllEngines(), test::EngineName);
 
 // Every table the system initialisation empties.
 const QStringList kEmptiedTables = {
@@ -92,7 +104,7 @@ const std::pair<QString, QString> kTrees[] = {{u"t_bmfl"_s, u"bmmc"_s},
                                               {u"t_kh_class"_s, u"khmc"_s},
                                               {u"t_store_info"_s, u"store"_s}};
 
-TEST_F(InitialiseFixture, SystemDataEmptiesBusinessDataAndKeepsUsersRightsAndRoots)
+TEST_P(InitialiseFixture, SystemDataEmptiesBusinessDataAndKeepsUsersRightsAndRoots)
 {
     for (const QString &t : kEmptiedTables)
         AddRows(db, t, 2);
@@ -129,7 +141,7 @@ TEST_F(InitialiseFixture, SystemDataEmptiesBusinessDataAndKeepsUsersRightsAndRoo
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(InitialiseFixture, UsersKeepsOnlyTheAdministratorAndDropsTheRemovedUsersRights)
+TEST_P(InitialiseFixture, UsersKeepsOnlyTheAdministratorAndDropsTheRemovedUsersRights)
 {
     AddUser(db, 2, u"小李"_s);
     AddUser(db, 3, u"小王"_s);
@@ -147,7 +159,7 @@ TEST_F(InitialiseFixture, UsersKeepsOnlyTheAdministratorAndDropsTheRemovedUsersR
     EXPECT_EQ(log(), QStringList{u"[用户信息初始化]"_s});
 }
 
-TEST_F(InitialiseFixture, SimpleOperationsEmptyTheirTablesOnly)
+TEST_P(InitialiseFixture, SimpleOperationsEmptyTheirTablesOnly)
 {
     const struct
     {
@@ -180,7 +192,7 @@ TEST_F(InitialiseFixture, SimpleOperationsEmptyTheirTablesOnly)
     }
 }
 
-TEST_F(InitialiseFixture, BillLinesOnlyOfTheirTypesWithinTheRange)
+TEST_P(InitialiseFixture, BillLinesOnlyOfTheirTypesWithinTheRange)
 {
     const QStringList types = {u"购进入库"_s,
                                u"购进退货"_s,
@@ -236,7 +248,7 @@ TEST_F(InitialiseFixture, BillLinesOnlyOfTheirTypesWithinTheRange)
     }
 }
 
-TEST_F(InitialiseFixture, RangeStartingAfterItsEndDeletesNothingButLogs)
+TEST_P(InitialiseFixture, RangeStartingAfterItsEndDeletesNothingButLogs)
 {
     db.exec(u"insert into t_bill_detail(ywlx, fsrq) values('购进入库', '2026-03-09 12:00:00')"_s);
     const QDateTime from(QDate(2026, 3, 10), QTime(0, 0));
@@ -247,7 +259,7 @@ TEST_F(InitialiseFixture, RangeStartingAfterItsEndDeletesNothingButLogs)
               QStringList{u"[采购记录初始化],起止:2026-03-10 00:00:00-终止2026-03-08 23:59:59"_s});
 }
 
-TEST_F(InitialiseFixture, StockClearingAllOrOnlyZeroRows)
+TEST_P(InitialiseFixture, StockClearingAllOrOnlyZeroRows)
 {
     const struct
     {
@@ -281,7 +293,7 @@ TEST_F(InitialiseFixture, StockClearingAllOrOnlyZeroRows)
     }
 }
 
-TEST_F(InitialiseFixture, AFailingStatementRollsEverythingBackWithTheLogEntry)
+TEST_P(InitialiseFixture, AFailingStatementRollsEverythingBackWithTheLogEntry)
 {
     db.exec(u"insert into t_log(czrq, userid, czzy) values('2026-01-01 08:00:00', 1, '旧的')"_s);
     for (const QString &t : {u"t_bill_detail"_s, u"t_member"_s, u"t_member_gz"_s, u"t_zp_detail"_s})
@@ -289,10 +301,8 @@ TEST_F(InitialiseFixture, AFailingStatementRollsEverythingBackWithTheLogEntry)
     AddTreeNode(db, u"t_goods_class"_s, u"class"_s, u"美发"_s);
     // The system initialisation fails at its very last table, after the log was rewritten;
     // the member initialisation at its second one.
-    db.exec(u"create trigger t_zp_detail_locked before delete on t_zp_detail "
-            "begin select raise(abort, 'locked'); end"_s);
-    db.exec(u"create trigger t_member_gz_locked before delete on t_member_gz "
-            "begin select raise(abort, 'locked'); end"_s);
+    failOn(u"delete"_s, u"t_zp_detail"_s);
+    failOn(u"delete"_s, u"t_member_gz"_s);
 
     EXPECT_THROW(InitialiseSystemData(db, kStamp), DbError);
     EXPECT_THROW(InitialiseMembers(db, kStamp), DbError);

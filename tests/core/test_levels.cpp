@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/members/levels.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -10,21 +11,16 @@ using namespace mv;
 
 namespace {
 
-struct Levels : ::testing::Test
+struct Levels : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     qint64 count()
     {
         return db.scalar(u"select count(*) from t_member_dj"_s).toLongLong();
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Levels, test::AllEngines(), test::EngineName);
 
-TEST_F(Levels, AddStoresTheBoxesAndEmptyNumbersAsZero)
+TEST_P(Levels, AddStoresTheBoxesAndEmptyNumbersAsZero)
 {
     const qint64 gold = AddLevel(db, {u" 金卡 "_s, u"1000.5"_s, u"85"_s, u"常客"_s, true});
     const qint64 plain = AddLevel(db, {u"普通"_s, u""_s, u" "_s, {}, false});
@@ -48,7 +44,7 @@ TEST_F(Levels, AddStoresTheBoxesAndEmptyNumbersAsZero)
     EXPECT_EQ(LevelNames(db), (QStringList{u"金卡"_s, u"普通"_s}));
 }
 
-TEST_F(Levels, RefusesBadInputAndWritesNothing)
+TEST_P(Levels, RefusesBadInputAndWritesNothing)
 {
     const struct
     {
@@ -71,7 +67,7 @@ TEST_F(Levels, RefusesBadInputAndWritesNothing)
     EXPECT_EQ(count(), 0);
 }
 
-TEST_F(Levels, ChangeAndDeleteTouchOneLevelAndNoMember)
+TEST_P(Levels, ChangeAndDeleteTouchOneLevelAndNoMember)
 {
     const qint64 a = AddLevel(db, {u"金卡"_s, u"0"_s, u"85"_s, {}, true});
     const qint64 b = AddLevel(db, {u"金卡"_s, u"0"_s, u"70"_s, {}, true});

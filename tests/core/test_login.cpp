@@ -6,6 +6,7 @@
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -25,17 +26,11 @@ void AddUser(Db &db, qint64 id, const QString &number, const QString &name, cons
         .exec();
 }
 
-struct LoginData : ::testing::Test
-{
-    test::TestHome home;
-    Db db;
-    void SetUp() override
-    {
-        home.openData(db);
-    }
-};
+struct LoginData : test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, LoginData, test::AllEngines(), test::EngineName);
 
-TEST_F(LoginData, NameOfTheTypedNumber)
+TEST_P(LoginData, NameOfTheTypedNumber)
 {
     // Two users on one number: the lookup shows the first.
     AddUser(db, 5, u"7"_s, u"李四"_s, {});
@@ -47,7 +42,7 @@ TEST_F(LoginData, NameOfTheTypedNumber)
     EXPECT_EQ(UserNameForNumber(db, QString()), QString());
 }
 
-TEST_F(LoginData, Authentication)
+TEST_P(LoginData, Authentication)
 {
     AddUser(db, 2, u"5"_s, u"甲"_s, HashPassword(u"aaa"_s));
     AddUser(db, 3, u"5"_s, u"乙"_s, HashPassword(u"bbb"_s));
@@ -86,7 +81,7 @@ TEST_F(LoginData, Authentication)
     EXPECT_EQ(admin->userNumber, u"1"_s);
 }
 
-TEST_F(LoginData, LastLoginOnTheSettingsRow)
+TEST_P(LoginData, LastLoginOnTheSettingsRow)
 {
     const test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(8, 30, 5, 700)));
     RecordLastLogin(db, clock);
@@ -128,10 +123,10 @@ TEST(VersionCheck, BodyParsing)
 }
 
 // The login as one call: each outcome, the stages of an upgrade, and the session it builds.
-TEST_F(LoginData, LogInOpensChecksAndStampsInOneCall)
+TEST_P(LoginData, LogInOpensChecksAndStampsInOneCall)
 {
     const test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(8, 30, 5)));
-    const QString path = home.dataFile();
+    const QString path = home.dataSource(GetParam());
     AddUser(db, 2, u"5"_s, u"甲"_s, HashPassword(u"aaa"_s));
     db.exec(u"update t_jbsz set BBH = ''"_s); // an older file: the login upgrades it first
     db.close();
@@ -161,19 +156,20 @@ TEST_F(LoginData, LogInOpensChecksAndStampsInOneCall)
 }
 
 // Leaving the login goes back to the session's file; with nobody logged in nothing moves.
-TEST_F(LoginData, ReturnToSessionFileOnlyForALoggedInOperator)
+TEST_P(LoginData, ReturnToSessionFileOnlyForALoggedInOperator)
 {
-    const QString path = home.dataFile();
-    const QString other = home.file(u"other.db"_s);
-    db.close();
-    ASSERT_TRUE(QFile::copy(path, other));
+    const QString path = home.dataSource(GetParam());
+    // A second data file, or a second database on the server.
+    test::TestHome otherHome;
+    const QString other = otherHome.dataSource(GetParam());
+    const QString gone = db.isServer() ? test::TestServerDatabase(u"mv_no_such_database"_s)
+                                       : home.file(u"gone/x.db"_s);
     db.open(other);
     ReturnToSessionFile(db, Session{});
     EXPECT_EQ(db.path(), other);
     ReturnToSessionFile(db, Session{1, u"系统管理员"_s, path});
     EXPECT_EQ(db.path(), path);
-    EXPECT_THROW(ReturnToSessionFile(db, Session{1, u"系统管理员"_s, home.file(u"gone/x.db"_s)}),
-                 DbError);
+    EXPECT_THROW(ReturnToSessionFile(db, Session{1, u"系统管理员"_s, gone}), DbError);
 }
 
 TEST(VersionCheck, FetchedOrNot)

@@ -9,6 +9,7 @@
 #include "core/members/tracking.h"
 #include "core/pos/posting.h"
 #include "core/reports/gridquery.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -22,11 +23,14 @@ const QDate kEarlier(2026, 3, 10);
 // Members A (id 1, mobile 13800000001) and B (id 2) with bills posted by the posting engine:
 // today A buys 2 x 10 of item 1 and returns them, B buys 1 x 30 of item 2 (category "烫发",
 // under "美发"); on kEarlier A buys 1 x 10 of item 1.
-struct ReportFile
+class ReportFile : public test::EngineTest
 {
-    ReportFile()
+protected:
+    void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         session.userId = 1;
         test::AddGoodsClass(db, u"美发"_s, u"全部"_s);
         test::AddGoodsClass(db, u"烫发"_s, u"美发"_s);
@@ -98,11 +102,16 @@ struct ReportFile
         return out.join(u',');
     }
 
-    test::TestHome home;
-    Db db;
     Session session;
     test::FakeClock clock;
 };
+
+class MemberTrackingReport : public ReportFile
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, MemberTrackingReport, test::AllEngines(), test::EngineName);
+class MemberConsumptionReport : public ReportFile
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, MemberConsumptionReport, test::AllEngines(), test::EngineName);
 
 Period Today()
 {
@@ -114,17 +123,14 @@ Period Today()
 // ---------------------------------------------------------------------------------------------
 // Member tracking
 
-TEST(MemberTracking, BusinessTypeBoxesPickTheirRows)
+TEST_P(MemberTrackingReport, BusinessTypeBoxesPickTheirRows)
 {
-    ReportFile f;
-    f.at(kToday, 11);
+    at(kToday, 11);
     PostBalanceOperation(
-        f.db, f.session, f.clock, test::Balance(BalanceOperation::Recharge, u"B"_s, u"50"_s));
-    PostBalanceOperation(f.db,
-                         f.session,
-                         f.clock,
-                         test::Balance(BalanceOperation::Conversion, u"B"_s, u"100"_s, u"1"_s));
-    RedeemGift(f.db, f.session, f.clock, {u"B"_s, u"发夹"_s, u"10"_s, u"1"_s});
+        db, session, clock, test::Balance(BalanceOperation::Recharge, u"B"_s, u"50"_s));
+    PostBalanceOperation(
+        db, session, clock, test::Balance(BalanceOperation::Conversion, u"B"_s, u"100"_s, u"1"_s));
+    RedeemGift(db, session, clock, {u"B"_s, u"发夹"_s, u"10"_s, u"1"_s});
 
     auto box = [](const QString &caption) {
         for (const MemberTracking::TypeFilter &t : MemberTracking::TypeFilters())
@@ -146,36 +152,35 @@ TEST(MemberTracking, BusinessTypeBoxesPickTheirRows)
         {{box(u"积分结算"_s), box(u"会员过户"_s)}, u""_s},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(f.rows(MemberTracking::Search(r, c.boxes), u"cznr"_s), c.rows)
+        EXPECT_EQ(rows(MemberTracking::Search(r, c.boxes), u"cznr"_s), c.rows)
             << c.rows.toStdString();
 
     // The search text restricts by the member; wildcards and quotes typed are plain text.
     r.mode = 0;
     r.text = u" b "_s;
-    EXPECT_EQ(f.rows(MemberTracking::Search(r, {box(u"会员充值"_s)}), u"card"_s), u"B"_s);
+    EXPECT_EQ(rows(MemberTracking::Search(r, {box(u"会员充值"_s)}), u"card"_s), u"B"_s);
     r.mode = 3;
     r.fuzzy = false;
     r.text = u"13800000001"_s;
-    EXPECT_EQ(f.rows(MemberTracking::Search(r, {}), u"cznr"_s), u"零售出库,零售退回"_s);
+    EXPECT_EQ(rows(MemberTracking::Search(r, {}), u"cznr"_s), u"零售出库,零售退回"_s);
     for (const QString &text : {u"%"_s, u"\"' or 1=1 --"_s}) {
         r.fuzzy = true;
         r.text = text;
-        EXPECT_EQ(f.rows(MemberTracking::Search(r, {}), u"cznr"_s), QString());
+        EXPECT_EQ(rows(MemberTracking::Search(r, {}), u"cznr"_s), QString());
     }
     EXPECT_THROW(MemberTracking::Search(r, {u"1=1"_s}), UserError);
 }
 
-TEST(MemberTracking, OpeningQueriesAndDrillDown)
+TEST_P(MemberTrackingReport, OpeningQueriesAndDrillDown)
 {
-    ReportFile f;
     // From a member: its rows of all dates, whatever the period.
-    EXPECT_EQ(f.rows(MemberTracking::OpeningQuery(1, Today(), 1), u"fsrq"_s),
+    EXPECT_EQ(rows(MemberTracking::OpeningQuery(1, Today(), 1), u"fsrq"_s),
               u"2026-03-10 10:00:00,2026-05-01 10:00:00,2026-05-01 10:00:00"_s);
-    EXPECT_EQ(f.rows(MemberTracking::OpeningQuery(3, Today(), {}), u"card"_s), u"A,A,B"_s);
-    f.at(kEarlier);
-    RedeemGift(f.db, f.session, f.clock, {u"B"_s, u"发夹"_s, u"10"_s, u"1"_s});
-    RedeemGift(f.db, f.session, f.clock, {u"B"_s, u"毛巾"_s, u"10"_s, u"1"_s});
-    EXPECT_EQ(f.rows(MemberTracking::OpeningQuery(5, Today(), u"发夹"_s), u"dhzp"_s), u"发夹"_s);
+    EXPECT_EQ(rows(MemberTracking::OpeningQuery(3, Today(), {}), u"card"_s), u"A,A,B"_s);
+    at(kEarlier);
+    RedeemGift(db, session, clock, {u"B"_s, u"发夹"_s, u"10"_s, u"1"_s});
+    RedeemGift(db, session, clock, {u"B"_s, u"毛巾"_s, u"10"_s, u"1"_s});
+    EXPECT_EQ(rows(MemberTracking::OpeningQuery(5, Today(), u"发夹"_s), u"dhzp"_s), u"发夹"_s);
 
     EXPECT_TRUE(MemberTracking::HasBill(u"零售出库"_s));
     EXPECT_TRUE(MemberTracking::HasBill(u"零售退回"_s));
@@ -185,24 +190,22 @@ TEST(MemberTracking, OpeningQueriesAndDrillDown)
 // ---------------------------------------------------------------------------------------------
 // Member consumption reports
 
-TEST(MemberConsumption, SummaryLeavesOutMembersWhoseLinesCancel)
+TEST_P(MemberConsumptionReport, SummaryLeavesOutMembersWhoseLinesCancel)
 {
-    ReportFile f;
     const SqlStatement today = MemberSalesSummary::Between(Today());
-    EXPECT_EQ(f.rows(today, u"card"_s), u"B"_s);
-    EXPECT_EQ(f.rows(today, u"xsje"_s), u"30"_s);
-    EXPECT_EQ(f.rows(today, u"xssl"_s), u"1"_s);
+    EXPECT_EQ(rows(today, u"card"_s), u"B"_s);
+    EXPECT_EQ(rows(today, u"xsje"_s), u"30"_s);
+    EXPECT_EQ(rows(today, u"xssl"_s), u"1"_s);
     // Over both days A's earlier purchase counts.
     const SqlStatement both = MemberSalesSummary::Between(DayPeriod(kEarlier, kToday));
-    EXPECT_EQ(f.rows(both, u"card"_s), u"A,B"_s);
-    EXPECT_EQ(f.rows(MemberSalesSummary::OfCard(u"A"_s, DayPeriod(kEarlier, kToday)), u"xsje"_s),
+    EXPECT_EQ(rows(both, u"card"_s), u"A,B"_s);
+    EXPECT_EQ(rows(MemberSalesSummary::OfCard(u"A"_s, DayPeriod(kEarlier, kToday)), u"xsje"_s),
               u"10"_s);
-    EXPECT_EQ(f.rows(MemberSalesSummary::OfCard(u"A"_s, Today()), u"card"_s), QString());
+    EXPECT_EQ(rows(MemberSalesSummary::OfCard(u"A"_s, Today()), u"card"_s), QString());
 }
 
-TEST(MemberConsumption, DetailOpeningModes)
+TEST_P(MemberConsumptionReport, DetailOpeningModes)
 {
-    ReportFile f;
     struct Case
     {
         int mode;
@@ -216,26 +219,25 @@ TEST(MemberConsumption, DetailOpeningModes)
         {6, 1, u"10"_s},        // one bill
     };
     for (const Case &c : cases)
-        EXPECT_EQ(f.rows(MemberSalesDetail::OpeningQuery(c.mode, Today(), c.value), u"amount"_s),
+        EXPECT_EQ(rows(MemberSalesDetail::OpeningQuery(c.mode, Today(), c.value), u"amount"_s),
                   c.amounts)
             << c.mode;
 }
 
-TEST(MemberConsumption, DetailSearchAndCategories)
+TEST_P(MemberConsumptionReport, DetailSearchAndCategories)
 {
-    ReportFile f;
     SearchRequest r;
     r.period = DayPeriod(kEarlier, kToday);
     r.mode = 1; // 按[拼音码]
     r.text = u"z"_s;
-    EXPECT_EQ(f.rows(MemberSalesDetail::Search(r), u"amount"_s), u"10,20,-20"_s);
+    EXPECT_EQ(rows(MemberSalesDetail::Search(r), u"amount"_s), u"10,20,-20"_s);
     r.categories = {u"美发"_s, u"烫发"_s};
     r.text.clear();
-    QStringList goods = f.rows(MemberSalesDetail::Search(r), u"goods"_s).split(u',');
+    QStringList goods = rows(MemberSalesDetail::Search(r), u"goods"_s).split(u',');
     goods.sort();
     EXPECT_EQ(goods, (QStringList{u"洗发"_s, u"洗发"_s, u"洗发"_s, u"烫发"_s}));
     r.categories = {u"烫发"_s};
-    EXPECT_EQ(f.rows(MemberSalesDetail::Search(r), u"card"_s), u"B"_s);
+    EXPECT_EQ(rows(MemberSalesDetail::Search(r), u"card"_s), u"B"_s);
 
     // An unknown mobile number exactly: no row, zero totals.
     r.categories.clear();
@@ -243,8 +245,8 @@ TEST(MemberConsumption, DetailSearchAndCategories)
     r.fuzzy = false;
     r.text = u"13900000000"_s;
     const SqlStatement none = MemberSalesDetail::Search(r);
-    EXPECT_EQ(f.rows(none, u"amount"_s), QString());
-    const GridTotals totals = GridQuery(MemberSalesDetail::Columns(), {}).totals(f.db, none);
+    EXPECT_EQ(rows(none, u"amount"_s), QString());
+    const GridTotals totals = GridQuery(MemberSalesDetail::Columns(), {}).totals(db, none);
     EXPECT_EQ(totals.count, 0);
     for (double s : totals.sums)
         EXPECT_EQ(s, 0);

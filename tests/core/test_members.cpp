@@ -3,6 +3,7 @@
 #include "core/admin/password.h"
 #include "core/data/db.h"
 #include "core/members/members.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -24,14 +25,8 @@ MemberInput Input(const QString &card, const QString &name)
     return in;
 }
 
-struct Members : ::testing::Test
+struct Members : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-    void SetUp() override
-    {
-        home.openData(db);
-    }
     qint64 count()
     {
         return db.scalar(u"select count(*) from t_member"_s).toLongLong();
@@ -53,8 +48,9 @@ struct Members : ::testing::Test
         return q.value(name);
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Members, test::AllEngines(), test::EngineName);
 
-TEST_F(Members, AddWritesEveryBoxAndTheOpeningBalances)
+TEST_P(Members, AddWritesEveryBoxAndTheOpeningBalances)
 {
     MemberInput in = Input(u" 8001 "_s, u" 张三 "_s);
     in.sex = u"女"_s;
@@ -105,7 +101,7 @@ TEST_F(Members, AddWritesEveryBoxAndTheOpeningBalances)
     EXPECT_FALSE(MemberPasswordMatches(stored, u"6689"_s));
 }
 
-TEST_F(Members, AddDrawsTheNextIdAndLeavesEmptyAgeNull)
+TEST_P(Members, AddDrawsTheNextIdAndLeavesEmptyAgeNull)
 {
     db.exec(u"insert into t_member (memberid, card) values (1, 'a'), (2, 'b'), (7, 'c')"_s);
     const qint64 id = AddMember(db, Input(u"d"_s, u"李四"_s), kToday);
@@ -118,7 +114,7 @@ TEST_F(Members, AddDrawsTheNextIdAndLeavesEmptyAgeNull)
     EXPECT_FALSE(MemberPasswordMatches(column(id, u"xfmm"_s).toString(), u"1"_s));
 }
 
-TEST_F(Members, AddRefusesBadInputAndWritesNothing)
+TEST_P(Members, AddRefusesBadInputAndWritesNothing)
 {
     AddMember(db, Input(u"8001"_s, u"张三"_s), kToday);
     AddMember(db, Input(u"A001"_s, u"赵六"_s), kToday);
@@ -199,7 +195,7 @@ TEST_F(Members, AddRefusesBadInputAndWritesNothing)
     EXPECT_EQ(count(), 2);
 }
 
-TEST_F(Members, ChangeKeepsBalancesAndPasswordAndResetsTheFilingDate)
+TEST_P(Members, ChangeKeepsBalancesAndPasswordAndResetsTheFilingDate)
 {
     MemberInput in = Input(u"8001"_s, u"张三"_s);
     in.points = u"10"_s;
@@ -236,7 +232,7 @@ TEST_F(Members, ChangeKeepsBalancesAndPasswordAndResetsTheFilingDate)
     EXPECT_THROW(UpdateMember(db, id, change, kToday), MemberInputError);
 }
 
-TEST_F(Members, DeleteLeavesTheJournal)
+TEST_P(Members, DeleteLeavesTheJournal)
 {
     const qint64 id = AddMember(db, Input(u"8001"_s, u"张三"_s), kToday);
     db.exec(u"insert into t_member_gz (card, cznr, xfqb) values ('8001', '会员充值', 50)"_s);
@@ -245,7 +241,7 @@ TEST_F(Members, DeleteLeavesTheJournal)
     EXPECT_EQ(db.scalar(u"select count(*) from t_member_gz where card='8001'"_s).toLongLong(), 1);
 }
 
-TEST_F(Members, SearchesTreatTypedTextAsPlainText)
+TEST_P(Members, SearchesTreatTypedTextAsPlainText)
 {
     const QStringList names = {u"张三"_s, u"张%三"_s, u"O'Neil"_s, u"李_四"_s};
     const QStringList mobiles = {u"13800001111"_s, u"13900002222"_s, u"13800003333"_s, u"x"_s};
@@ -275,7 +271,7 @@ TEST_F(Members, SearchesTreatTypedTextAsPlainText)
     EXPECT_EQ(cards(PickerSearch({})).size(), 4);
 }
 
-TEST_F(Members, BirthdaysAcrossTheYearEndAndOn29February)
+TEST_P(Members, BirthdaysAcrossTheYearEndAndOn29February)
 {
     const std::pair<QString, QDate> born[] = {
         {u"B1"_s, QDate(1990, 1, 2)},

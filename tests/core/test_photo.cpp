@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/members/photo.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -39,14 +40,13 @@ TEST(PhotoFlag, ReadsByFlagOnly)
     EXPECT_EQ(PhotoFromColumns(kJpeg, u"0"_s).formatName(), u"JPG"_s);
 }
 
-struct PhotoStore : ::testing::Test
+struct PhotoStore : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         db.exec(u"insert into t_member (memberid, card, member) values (5, 'A1', 'x')"_s);
         db.exec(u"insert into t_goods_info (goodsid, goods) values (9, 'item')"_s);
     }
@@ -58,8 +58,9 @@ struct PhotoStore : ::testing::Test
         return {q.value(u"jpg"_s), q.value(u"jpgbs"_s)};
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, PhotoStore, test::AllEngines(), test::EngineName);
 
-TEST_F(PhotoStore, WriteReadAndClearForMembersAndItems)
+TEST_P(PhotoStore, WriteReadAndClearForMembersAndItems)
 {
     const struct
     {
@@ -89,7 +90,7 @@ TEST_F(PhotoStore, WriteReadAndClearForMembersAndItems)
     }
 }
 
-TEST_F(PhotoStore, StoredBitmapIsReadAsBitmap)
+TEST_P(PhotoStore, StoredBitmapIsReadAsBitmap)
 {
     Query(db, u"update t_member set jpg=:j, jpgbs='1' where memberid=5"_s)
         .bind(u"j"_s, kBitmap)
@@ -99,7 +100,7 @@ TEST_F(PhotoStore, StoredBitmapIsReadAsBitmap)
     EXPECT_EQ(p.data, kBitmap);
 }
 
-TEST_F(PhotoStore, RefusesWhatIsNotJpegAndMissingRows)
+TEST_P(PhotoStore, RefusesWhatIsNotJpegAndMissingRows)
 {
     EXPECT_THROW(WritePhoto(db, PhotoOwner::Member, 5, kBitmap), UserError);
     EXPECT_THROW(WritePhoto(db, PhotoOwner::Member, 5, QByteArray("not a picture")), UserError);

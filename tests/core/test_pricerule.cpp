@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/members/pricerule.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,11 @@ struct PriceCase
     const char16_t *remark;
 };
 
-TEST(MemberPrice, FollowsTheMembersLevel)
+class MemberPriceRule : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, MemberPriceRule, test::AllEngines(), test::EngineName);
+
+TEST_P(MemberPriceRule, FollowsTheMembersLevel)
 {
     const PriceCase cases[] = {
         {"85 % of 10.00", "金卡", 85, true, 10.00, 8.50, u"会员85折扣"},
@@ -32,30 +37,28 @@ TEST(MemberPrice, FollowsTheMembersLevel)
     };
     for (const PriceCase &c : cases) {
         SCOPED_TRACE(c.label);
-        test::TestHome home;
-        Db db;
-        home.openData(db);
-        Query level(db, u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', :k, :q)"_s);
+        // Fresh data for each case.
+        test::TestHome caseHome;
+        Db data;
+        ASSERT_TRUE(caseHome.openData(data, GetParam()));
+        Query level(data, u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', :k, :q)"_s);
         level.bind(u":k"_s, c.discount);
         level.bind(u":q"_s, c.discountOn);
         level.exec();
-        Query member(db,
+        Query member(data,
                      u"insert into t_member(memberid, card, member, hydj, djzk) "
                      u"values(1, 'A001', '张三', :l, 50)"_s);
         member.bind(u":l"_s, QString::fromUtf8(c.levelOfMember));
         member.exec();
 
-        const MemberPriceResult r = MemberPrice(db, u" A001 "_s, c.retail);
+        const MemberPriceResult r = MemberPrice(data, u" A001 "_s, c.retail);
         EXPECT_DOUBLE_EQ(r.price, c.price);
         EXPECT_EQ(r.remark, QString::fromUtf16(c.remark));
     }
 }
 
-TEST(MemberPrice, NoCardOrUnknownCardPaysRetailWithoutRemark)
+TEST_P(MemberPriceRule, NoCardOrUnknownCardPaysRetailWithoutRemark)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
     db.exec(
         u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlRecord>
 #include <QStringDecoder>
 
 #include "builders.h"
@@ -12,6 +13,7 @@
 #include "core/pos/receipt.h"
 #include "core/pos/reprint.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "fakedevices.h"
 #include "testhome.h"
 
@@ -52,12 +54,14 @@ void ExpectGolden(const QByteArray &actual, const QString &name)
 
 // A shop with two items whose names sit at the 14-byte edge, a member, and the receipt settings
 // of the settings row; bills are posted by the posting engine.
-class ReceiptTest : public ::testing::Test
+class ReceiptTest : public test::EngineTest
 {
 protected:
-    ReceiptTest()
+    void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         session.userId = 1;
         session.userName = u"系统管理员"_s;
         addItem(1, u"洗剪吹造型护理"_s);  // 7 characters: 14 bytes
@@ -95,6 +99,19 @@ protected:
     void set(const QString &assignment)
     {
         db.exec(u"update t_jbsz set "_s + assignment);
+    }
+    // Every row of a table as text, in the order of its key.
+    QString tableText(const QString &table)
+    {
+        Query q(db, u"select * from "_s + table + u" order by 1, 2"_s);
+        q.exec();
+        QString out;
+        while (q.next()) {
+            for (int i = 0; i < q.raw().record().count(); ++i)
+                out += q.raw().value(i).toString() + u'|';
+            out += u'\n';
+        }
+        return out;
     }
 
     // Quantity 12 of the 14-byte name at 2.50 and 1.5 of the 15-byte one at 10.00: 45.00,
@@ -143,11 +160,10 @@ protected:
         return rin;
     }
 
-    test::TestHome home;
-    Db db;
     Session session;
     test::FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15))};
 };
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptTest, test::AllEngines(), test::EngineName);
 
 TEST(ReceiptItemName, FitsFourteenBytesWithoutCuttingACharacter)
 {
@@ -172,19 +188,19 @@ TEST(ReceiptItemName, FitsFourteenBytesWithoutCuttingACharacter)
     }
 }
 
-TEST_F(ReceiptTest, SaleOnTheParallelRoute)
+TEST_P(ReceiptTest, SaleOnTheParallelRoute)
 {
     // Member line with the points after this bill, bill number, feed of two blank lines.
     ExpectGolden(BuildReceipt(db, postSale(), ReceiptRoute::Parallel), u"sale_parallel.txt"_s);
 }
 
-TEST_F(ReceiptTest, SaleOnTheUsbRouteWithAllowanceNoBillNumberAndFiveFeedLines)
+TEST_P(ReceiptTest, SaleOnTheUsbRouteWithAllowanceNoBillNumberAndFiveFeedLines)
 {
     set(u"ZHERANG=1, BSEQID=0, ZOUZHI='5', TAITOUTWO='美发 美容 养生'"_s);
     ExpectGolden(BuildReceipt(db, postSale(), ReceiptRoute::Usb), u"sale_usb.txt"_s);
 }
 
-TEST_F(ReceiptTest, WalkInSaleHasNoMemberLine)
+TEST_P(ReceiptTest, WalkInSaleHasNoMemberLine)
 {
     ReceiptInput in = postSale();
     in.memberCard = u"NOSUCH"_s; // the window still shows a name, but the card finds nobody
@@ -193,14 +209,14 @@ TEST_F(ReceiptTest, WalkInSaleHasNoMemberLine)
     EXPECT_TRUE(bytes.contains(Gbk(u"实收:      50:找零:   9.50\r\n"_s)));
 }
 
-TEST_F(ReceiptTest, ReturnReceiptOnBothRoutes)
+TEST_P(ReceiptTest, ReturnReceiptOnBothRoutes)
 {
     const ReceiptInput in = postReturn(u"V001"_s);
     ExpectGolden(BuildReceipt(db, in, ReceiptRoute::Parallel), u"return_parallel.txt"_s);
     ExpectGolden(BuildReceipt(db, in, ReceiptRoute::Usb), u"return_usb.txt"_s);
 }
 
-TEST_F(ReceiptTest, ReturnWithAnUnknownCardPrintsTheWindowsPointsOnTheUsbRouteOnly)
+TEST_P(ReceiptTest, ReturnWithAnUnknownCardPrintsTheWindowsPointsOnTheUsbRouteOnly)
 {
     ReceiptInput in = postReturn(QString());
     in.memberCard = u"GONE"_s;
@@ -221,7 +237,7 @@ public:
     }
 };
 
-TEST_F(ReceiptTest, PrintRunsEachRouteAndKeepsOutputTxt)
+TEST_P(ReceiptTest, PrintRunsEachRouteAndKeepsOutputTxt)
 {
     const ReceiptInput in = postSale();
     const QString output = home.file(u"output.txt"_s);
@@ -260,7 +276,7 @@ TEST_F(ReceiptTest, PrintRunsEachRouteAndKeepsOutputTxt)
     EXPECT_EQ(test::ReadAll(output), both.printed[1].bytes);
 }
 
-TEST_F(ReceiptTest, AFailingRouteIsReportedAfterTheOtherHasPrinted)
+TEST_P(ReceiptTest, AFailingRouteIsReportedAfterTheOtherHasPrinted)
 {
     const ReceiptInput in = postSale();
     set(u"USBKOU=1"_s);
@@ -278,7 +294,7 @@ TEST_F(ReceiptTest, AFailingRouteIsReportedAfterTheOtherHasPrinted)
     EXPECT_EQ(db.scalar(u"select count(*) from t_bill_header"_s).toInt(), 1);
 }
 
-TEST_F(ReceiptTest, UnwritableHomeFolderIsReported)
+TEST_P(ReceiptTest, UnwritableHomeFolderIsReported)
 {
     const ReceiptInput in = postSale();
     test::RecordingReceipts out;
@@ -288,7 +304,7 @@ TEST_F(ReceiptTest, UnwritableHomeFolderIsReported)
 
 // Reprints: every figure from the stored bill, the member's points and the operator as they are
 // now. The member has earned and spent points since the bill.
-TEST_F(ReceiptTest, ReprintOfASaleOnBothRoutes)
+TEST_P(ReceiptTest, ReprintOfASaleOnBothRoutes)
 {
     const ReceiptInput sold = postSale();
     db.exec(u"update t_member set jf=300 where card='V001'"_s);
@@ -301,7 +317,7 @@ TEST_F(ReceiptTest, ReprintOfASaleOnBothRoutes)
     ExpectGolden(BuildReceipt(db, *in, ReceiptRoute::Usb), u"reprint_sale_usb.txt"_s);
 }
 
-TEST_F(ReceiptTest, ReprintOfAReturnWithoutBillNumber)
+TEST_P(ReceiptTest, ReprintOfAReturnWithoutBillNumber)
 {
     const ReceiptInput returned = postReturn(u"V001"_s);
     db.exec(u"update t_member set jf=75.5 where card='V001'"_s);
@@ -320,7 +336,7 @@ TEST_F(ReceiptTest, ReprintOfAReturnWithoutBillNumber)
         EXPECT_FALSE(BuildReceipt(db, *gone, route).contains(Gbk(u"会员:"_s)));
 }
 
-TEST_F(ReceiptTest, ReprintWritesNothingToTheDataFile)
+TEST_P(ReceiptTest, ReprintWritesNothingToTheDataFile)
 {
     const qint64 sale = postSale().billNo.toLongLong();
     set(u"USBKOU=1"_s);
@@ -328,11 +344,17 @@ TEST_F(ReceiptTest, ReprintWritesNothingToTheDataFile)
     db.exec(u"insert into t_bill_header(bseqid, ywlx, amount, fsrq) "
             "values(90, '零售出库', 10, '2026-05-01 10:00:00')"_s);
     test::AddBill(db, 91, u"会员充值"_s, clock.now(), 1, {{1, 1, 10}});
-    db.exec(u"pragma wal_checkpoint(truncate)"_s);
-
+    // The data file's own bytes, and its count of changed rows: the server has neither.
+    const bool file = !db.isServer();
     const QString data = home.dataFile();
-    const QByteArray before = test::ReadAll(data) + test::ReadAll(data + u"-wal"_s);
-    const qint64 changes = db.scalar(u"select total_changes()"_s).toLongLong();
+    QByteArray before;
+    qint64 changes = 0;
+    if (file) {
+        db.exec(u"pragma wal_checkpoint(truncate)"_s);
+        before = test::ReadAll(data) + test::ReadAll(data + u"-wal"_s);
+        changes = db.scalar(u"select total_changes()"_s).toLongLong();
+    }
+    const QString bills = tableText(u"t_bill_header"_s) + tableText(u"t_bill_detail"_s);
 
     test::RecordingReceipts out;
     EXPECT_TRUE(ReprintReceipt(db, out, sale, u"收银员"_s, QString(), home.path()));
@@ -345,8 +367,11 @@ TEST_F(ReceiptTest, ReprintWritesNothingToTheDataFile)
             << nothing;
     EXPECT_EQ(out.printed.size(), 2);
 
-    EXPECT_EQ(db.scalar(u"select total_changes()"_s).toLongLong(), changes);
-    EXPECT_EQ(test::ReadAll(data) + test::ReadAll(data + u"-wal"_s), before);
+    EXPECT_EQ(tableText(u"t_bill_header"_s) + tableText(u"t_bill_detail"_s), bills);
+    if (file) {
+        EXPECT_EQ(db.scalar(u"select total_changes()"_s).toLongLong(), changes);
+        EXPECT_EQ(test::ReadAll(data) + test::ReadAll(data + u"-wal"_s), before);
+    }
 }
 
 } // namespace

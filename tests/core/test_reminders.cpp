@@ -3,6 +3,7 @@
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
 #include "core/members/birthdays.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -10,7 +11,7 @@ using namespace mv;
 
 namespace {
 
-TEST(Birthdays, ThreeDaysAcrossMonthAndYearEnds)
+TEST(BirthdayDays, ThreeDaysAcrossMonthAndYearEnds)
 {
     const struct
     {
@@ -27,11 +28,12 @@ TEST(Birthdays, ThreeDaysAcrossMonthAndYearEnds)
         EXPECT_EQ(BirthdayMonthDays(c.today), c.days) << c.today.toString().toStdString();
 }
 
-TEST(Birthdays, ListsMembersInBirthdayOrder)
+class Birthdays : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, Birthdays, test::AllEngines(), test::EngineName);
+
+TEST_P(Birthdays, ListsMembersInBirthdayOrder)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     const std::pair<const char16_t *, const char16_t *> members[] = {
         {u"A", u"1990-01-01 00:00:00"},
         {u"B", u"1985-12-31 00:00:00"},
@@ -53,11 +55,12 @@ TEST(Birthdays, ListsMembersInBirthdayOrder)
     EXPECT_EQ(cards, (QStringList{u"B"_s, u"A"_s, u"C"_s}));
 }
 
-TEST(Schedule, TodayLeavesMidnightOut)
+class Schedule : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, Schedule, test::AllEngines(), test::EngineName);
+
+TEST_P(Schedule, TodayLeavesMidnightOut)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     for (const char16_t *when : {u"2026-03-09 00:00:00",
                                  u"2026-03-09 00:00:01",
                                  u"2026-03-09 15:30:00",
@@ -75,11 +78,12 @@ TEST(Schedule, TodayLeavesMidnightOut)
                   u"2026-03-09 00:00:01"_s, u"2026-03-09 15:30:00"_s, u"2026-03-09 23:59:59"_s}));
 }
 
-TEST(ReminderCheck, AnnouncesEachEntryExactlyOnce)
+class ReminderTicks : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, ReminderTicks, test::AllEngines(), test::EngineName);
+
+TEST_P(ReminderTicks, AnnouncesEachEntryExactlyOnce)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     for (const char16_t *when : {u"2026-03-09 09:30:00",
                                  u"2026-03-09 09:30:00",
                                  u"2026-03-09 09:31:00",

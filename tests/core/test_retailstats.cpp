@@ -5,6 +5,7 @@
 #include "builders.h"
 #include "core/data/db.h"
 #include "core/reports/retailstats.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -18,12 +19,14 @@ QDateTime Day(int day)
     return QDateTime(QDate(2026, 3, day), QTime(0, 0));
 }
 
-class RetailStatsTest : public ::testing::Test
+class RetailStatsTest : public test::EngineTest
 {
 protected:
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"美发"_s, u"690001"_s, u""_s, 30});
         test::AddItem(db, {2, u"烫发"_s, u"tf"_s, u"烫染"_s, u"690002"_s, u""_s, 50});
         test::AddItem(db, {3, u"护理"_s, u"hl"_s, u"护理"_s, u"690003"_s, u""_s, 80});
@@ -67,11 +70,10 @@ protected:
     }
 
     const Period march = DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
-    test::TestHome home;
-    Db db;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, RetailStatsTest, test::AllEngines(), test::EngineName);
 
-TEST_F(RetailStatsTest, EveryReportListsTheRetailGroupsOfThePeriod)
+TEST_P(RetailStatsTest, EveryReportListsTheRetailGroupsOfThePeriod)
 {
     const struct
     {
@@ -93,7 +95,7 @@ TEST_F(RetailStatsTest, EveryReportListsTheRetailGroupsOfThePeriod)
         EXPECT_EQ(Rows(c.report, march, {}).keys(), c.keys) << Of(c.report).title.toStdString();
 }
 
-TEST_F(RetailStatsTest, FiguresAreNetOfReturns)
+TEST_P(RetailStatsTest, FiguresAreNetOfReturns)
 {
     // Item 1: 1 x 30 - 1 x 35 + 2 x 28 = 51; its prices 28 to 35, the returned line's included.
     const auto items = Rows(
@@ -127,7 +129,7 @@ TEST_F(RetailStatsTest, FiguresAreNetOfReturns)
     EXPECT_EQ(perCashier.value(u"12"_s), (QVariantList{u"李四"_s, 56.0, 2}));
 }
 
-TEST_F(RetailStatsTest, AmountsThatCancelInBinaryFractionsAreZero)
+TEST_P(RetailStatsTest, AmountsThatCancelInBinaryFractionsAreZero)
 {
     // 0.1 + 0.2 - 0.3 is not 0 in doubles; the day still nets to nothing.
     test::AddBill(db, 7, u"零售出库"_s, Day(20), 11, {{1, 1, 0.1}, {2, 1, 0.2}});
@@ -135,15 +137,17 @@ TEST_F(RetailStatsTest, AmountsThatCancelInBinaryFractionsAreZero)
     EXPECT_FALSE(Rows(Report::Days, march, {}).contains(u"2026-03-20 00:00:00"_s));
 }
 
-TEST_F(RetailStatsTest, AnEmptyPeriodHasNoRows)
+TEST_P(RetailStatsTest, AnEmptyPeriodHasNoRows)
 {
     const Period april = DayPeriod(QDate(2026, 4, 1), QDate(2026, 4, 30));
     for (const Definition &d : All())
         EXPECT_TRUE(Rows(d.report, april, {}).isEmpty()) << d.title.toStdString();
 }
 
-TEST_F(RetailStatsTest, PlansSearchIndexesForADayAndAMonth)
+TEST_P(RetailStatsTest, PlansSearchIndexesForADayAndAMonth)
 {
+    if (db.isServer())
+        GTEST_SKIP() << "the server plans by its own statistics; the data file's plans are checked";
     for (const Period &period : {DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9)),
                                  DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31))})
         for (const Definition &d : All()) {

@@ -3,6 +3,7 @@
 #include "core/admin/rights.h"
 #include "core/admin/session.h"
 #include "core/data/db.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -10,11 +11,12 @@ using namespace mv;
 
 namespace {
 
-TEST(Rights, HeldOnlyByTheExactNameAndUser)
+class Rights : public test::EngineTest
+{};
+INSTANTIATE_TEST_SUITE_P(Engines, Rights, test::AllEngines(), test::EngineName);
+
+TEST_P(Rights, HeldOnlyByTheExactNameAndUser)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     Query(db, u"insert into t_user_info(userid, userbh, name) values(2, '2', '李四')"_s).exec();
     Query(db, u"insert into t_user_qx(userid, qxmc) values(2, '单据明细')"_s).exec();
 
@@ -28,11 +30,8 @@ TEST(Rights, HeldOnlyByTheExactNameAndUser)
 
 // The administrator is known by name and passes only the rights editor's right without a row;
 // anyone else, and the administrator for any other right, needs the row.
-TEST(Rights, MayUseAppliesTheAdministratorRuleToTheRightsEditorOnly)
+TEST_P(Rights, MayUseAppliesTheAdministratorRuleToTheRightsEditorOnly)
 {
-    test::TestHome home;
-    Db db;
-    home.openData(db);
     Query(db, u"insert into t_user_info(userid, userbh, name) values(2, '2', '李四')"_s).exec();
     Query(db, u"delete from t_user_qx"_s).exec();
     Query(db, u"insert into t_user_qx(userid, qxmc) values(2, '会员管理')"_s).exec();
@@ -59,7 +58,7 @@ TEST(Rights, MayUseAppliesTheAdministratorRuleToTheRightsEditorOnly)
             << c.session.userName.toStdString() << " / " << c.right.toStdString();
 }
 
-TEST(Rights, RefusalTexts)
+TEST(RightsRefusal, Texts)
 {
     EXPECT_EQ(RefusalText(RefusalWording::Manager, u"单据目录"_s),
               u"您没有[单据目录]权限，请联系系统管理赋予权限"_s);

@@ -5,6 +5,7 @@
 #include "core/reports/gridquery.h"
 #include "core/reports/saledetail.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -12,12 +13,14 @@ using namespace mv;
 
 namespace {
 
-class SaleLineDetailTest : public ::testing::Test
+class SaleLineDetailTest : public test::EngineTest
 {
 protected:
     void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         test::AddItem(db, {1, u"洗剪吹"_s, u"xjc"_s, u"美发"_s, u"690001"_s, u"A1"_s, 30});
         test::AddItem(db, {2, u"烫发100%"_s, u"tf100%"_s, u"烫染"_s, u"690002"_s, u""_s, 200});
         test::AddItem(db, {3, u"护理_套餐"_s, u"hltc"_s, u"护理"_s, u"690003"_s, u"A3"_s, 80});
@@ -79,12 +82,10 @@ protected:
         r.fuzzy = fuzzy;
         return r;
     }
-
-    test::TestHome home;
-    Db db;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, SaleLineDetailTest, test::AllEngines(), test::EngineName);
 
-TEST_F(SaleLineDetailTest, SearchModes)
+TEST_P(SaleLineDetailTest, SearchModes)
 {
     const struct
     {
@@ -120,7 +121,7 @@ TEST_F(SaleLineDetailTest, SearchModes)
     EXPECT_EQ(db.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 5);
 }
 
-TEST_F(SaleLineDetailTest, IdModeRefusesText)
+TEST_P(SaleLineDetailTest, IdModeRefusesText)
 {
     try {
         SaleLineDetail::Search(Request(SaleLineDetail::kIdMode, u"12a"_s));
@@ -130,7 +131,7 @@ TEST_F(SaleLineDetailTest, IdModeRefusesText)
     }
 }
 
-TEST_F(SaleLineDetailTest, CategoriesAndPeriod)
+TEST_P(SaleLineDetailTest, CategoriesAndPeriod)
 {
     SearchRequest r = Request(0, QString());
     r.categories = {u"烫染"_s, u"护理"_s};
@@ -142,7 +143,7 @@ TEST_F(SaleLineDetailTest, CategoriesAndPeriod)
     EXPECT_TRUE(Lines(SaleLineDetail::Search(r)).isEmpty());
 }
 
-TEST_F(SaleLineDetailTest, OpeningModes)
+TEST_P(SaleLineDetailTest, OpeningModes)
 {
     const Period march = DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
     const Period today = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
@@ -173,8 +174,10 @@ TEST_F(SaleLineDetailTest, OpeningModes)
 
 // Over a day or a month every statement of the window finds its lines through an index: the
 // grid's rows (only the shown columns, sorted or not), the footer, and each drill-down.
-TEST_F(SaleLineDetailTest, PlansSearchIndexesForADayAndAMonth)
+TEST_P(SaleLineDetailTest, PlansSearchIndexesForADayAndAMonth)
 {
+    if (db.isServer())
+        GTEST_SKIP() << "the server plans by its own statistics; the data file's plans are checked";
     QStringList fields;
     for (const ColumnSpec &c : SaleLineDetail::Columns())
         fields << c.field;

@@ -6,6 +6,7 @@
 #include "core/admin/users.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -13,16 +14,8 @@ using namespace mv;
 
 namespace {
 
-struct UsersCore : ::testing::Test
+struct UsersCore : test::EngineTest
 {
-    test::TestHome home;
-    Db db;
-
-    void SetUp() override
-    {
-        home.openData(db);
-    }
-
     static UserInput User(const QString &name, const QString &number = u"7"_s)
     {
         UserInput u;
@@ -57,8 +50,9 @@ struct UsersCore : ::testing::Test
         return {};
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, UsersCore, test::AllEngines(), test::EngineName);
 
-TEST_F(UsersCore, NewUserGetsTheNextIdAndLogsInWithTheDefaultPassword)
+TEST_P(UsersCore, NewUserGetsTheNextIdAndLogsInWithTheDefaultPassword)
 {
     UserInput in = User(u" 张三 "_s, u"0007"_s);
     in.sex = u"男"_s;
@@ -87,7 +81,7 @@ TEST_F(UsersCore, NewUserGetsTheNextIdAndLogsInWithTheDefaultPassword)
     EXPECT_FALSE(Authenticate(db, u"0007"_s, u"999"_s));
 }
 
-TEST_F(UsersCore, RequiredFieldsAndDuplicateNames)
+TEST_P(UsersCore, RequiredFieldsAndDuplicateNames)
 {
     const struct
     {
@@ -121,7 +115,7 @@ TEST_F(UsersCore, RequiredFieldsAndDuplicateNames)
 }
 
 // The editor's boxes are checked in their order; each refusal names the box to correct.
-TEST_F(UsersCore, EditorInputIsCheckedBoxByBox)
+TEST_P(UsersCore, EditorInputIsCheckedBoxByBox)
 {
     const auto fieldOf = [](const UserInput &in, const UserNumberTexts &numbers) {
         try {
@@ -158,7 +152,7 @@ TEST_F(UsersCore, EditorInputIsCheckedBoxByBox)
     EXPECT_EQ(read.allowance, 0);
 }
 
-TEST_F(UsersCore, UpdateKeepsIdAndPassword)
+TEST_P(UsersCore, UpdateKeepsIdAndPassword)
 {
     const qint64 id = AddUser(db, User(u"赵六"_s));
     const QString pass = db.scalar(u"select pass from t_user_info where userid=2"_s).toString();
@@ -174,7 +168,7 @@ TEST_F(UsersCore, UpdateKeepsIdAndPassword)
     EXPECT_EQ(db.scalar(u"select pass from t_user_info where userid=2"_s).toString(), pass);
 }
 
-TEST_F(UsersCore, DeleteTakesContactsAndRightsAlongAndRefusesTheAdministratorAndTheOperator)
+TEST_P(UsersCore, DeleteTakesContactsAndRightsAlongAndRefusesTheAdministratorAndTheOperator)
 {
     const qint64 id = AddUser(db, User(u"孙七"_s));
     AddContact(db, id, Mobile(u"139"_s));
@@ -197,17 +191,16 @@ TEST_F(UsersCore, DeleteTakesContactsAndRightsAlongAndRefusesTheAdministratorAnd
     EXPECT_TRUE(column(u"select yddh from t_user_fz where userid=:a"_s, id).isEmpty());
 }
 
-TEST_F(UsersCore, FailedDeleteLeavesEverything)
+TEST_P(UsersCore, FailedDeleteLeavesEverything)
 {
     const qint64 id = AddUser(db, User(u"孙七"_s));
     AddContact(db, id, Mobile(u"139"_s));
-    db.exec(u"create trigger no_delete before delete on t_user_info "
-            "begin select raise(abort, 'refused'); end"_s);
+    failOn(u"delete"_s, u"t_user_info"_s);
     EXPECT_THROW(DeleteUser(db, id, 1), DbError);
     EXPECT_EQ(column(u"select yddh from t_user_fz where userid=:a"_s, id), QStringList{u"139"_s});
 }
 
-TEST_F(UsersCore, ContactsKeepTheirOwnerAndName)
+TEST_P(UsersCore, ContactsKeepTheirOwnerAndName)
 {
     const qint64 id = AddUser(db, User(u"周八"_s));
     ContactInput in;
@@ -230,7 +223,7 @@ TEST_F(UsersCore, ContactsKeepTheirOwnerAndName)
     EXPECT_FALSE(LoadContact(db, contact));
 }
 
-TEST_F(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
+TEST_P(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
 {
     int rights = 0;
     QStringList groups;
@@ -248,7 +241,7 @@ TEST_F(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
     EXPECT_EQ(rights, 31);
 }
 
-TEST_F(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)
+TEST_P(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)
 {
     const qint64 id = AddUser(db, User(u"吴九"_s));
     SaveRights(db, id, {u"单据目录"_s, u"收费项目"_s});
@@ -261,18 +254,17 @@ TEST_F(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)
     EXPECT_TRUE(LoadRights(db, id).isEmpty());
 }
 
-TEST_F(UsersCore, FailedRightsSaveKeepsThePreviousRights)
+TEST_P(UsersCore, FailedRightsSaveKeepsThePreviousRights)
 {
     const qint64 id = AddUser(db, User(u"吴九"_s));
     SaveRights(db, id, {u"单据目录"_s});
     // The group row goes in, then the right fails.
-    db.exec(u"create trigger no_right before insert on t_user_qx when new.qxmc='会员跟踪' "
-            "begin select raise(abort, 'refused'); end"_s);
+    failOn(u"insert"_s, u"t_user_qx"_s, u"new.qxmc='会员跟踪'"_s);
     EXPECT_THROW(SaveRights(db, id, {u"会员跟踪"_s}), DbError);
     EXPECT_EQ(LoadRights(db, id), (QStringList{u"全部权限"_s, u"统计查询"_s, u"单据目录"_s}));
 }
 
-TEST_F(UsersCore, ChangingThePassword)
+TEST_P(UsersCore, ChangingThePassword)
 {
     const qint64 id = AddUser(db, User(u"郑十"_s, u"10"_s));
     EXPECT_EQ(failureOf([&] {
@@ -294,7 +286,7 @@ TEST_F(UsersCore, ChangingThePassword)
     EXPECT_TRUE(Authenticate(db, u"10"_s, {}));
 }
 
-TEST_F(UsersCore, SearchesTakeTypedTextAsPlainText)
+TEST_P(UsersCore, SearchesTakeTypedTextAsPlainText)
 {
     AddUser(db, User(u"张三"_s));
     AddUser(db, User(u"O'Brien%\"x"_s));
@@ -344,7 +336,7 @@ TEST_F(UsersCore, SearchesTakeTypedTextAsPlainText)
             << bad.toStdString();
 }
 
-TEST_F(UsersCore, DepartmentsAndRightsEditorUsers)
+TEST_P(UsersCore, DepartmentsAndRightsEditorUsers)
 {
     UserInput a = User(u"甲"_s);
     a.department = u"美发部"_s;

@@ -57,18 +57,36 @@ protected:
     // posting that must leave everything as it was.
     void failInserts(const QString &table)
     {
+        failOn(QStringLiteral("insert"), table);
+    }
+    // Every `event` ("insert", "update" or "delete") on `table` fails from now on ("disk full"),
+    // or only on the rows that `when` (a condition on new or old) holds for.
+    void failOn(const QString &event, const QString &table, const QString &when = {})
+    {
         RequireIdentifier(table);
+        if (event != QStringLiteral("insert") && event != QStringLiteral("update")
+            && event != QStringLiteral("delete"))
+            throw DbError(QStringLiteral("no such event: ") + event);
+        const QString name = event == QStringLiteral("insert")
+                                 ? QStringLiteral("fail_") + table
+                                 : QStringLiteral("fail_%1_%2").arg(event, table);
         if (db.isServer()) {
             db.exec(QStringLiteral("create or replace function fail_insert() returns trigger "
                                    "language plpgsql as 'begin raise exception ''disk full''; "
                                    "end'"));
-            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 for each row "
+            db.exec(QStringLiteral("create trigger %1 before %2 on %3 for each row %4"
                                    "execute function fail_insert()")
-                        .arg(table));
+                        .arg(name,
+                             event,
+                             table,
+                             when.isEmpty() ? QString() : QStringLiteral("when (%1) ").arg(when)));
         } else {
-            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 begin "
+            db.exec(QStringLiteral("create trigger %1 before %2 on %3 %4begin "
                                    "select raise(abort, 'disk full'); end")
-                        .arg(table));
+                        .arg(name,
+                             event,
+                             table,
+                             when.isEmpty() ? QString() : QStringLiteral("when %1 ").arg(when)));
         }
     }
     qint64 count(const QString &tableAndCondition)

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include "core/data/datetime.h"
+#include "core/data/servercancel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +97,8 @@ void Db::reconnect()
 {
     if (m_engine != Engine::Server)
         return;
+    // A cancel request names the server process of the connection that is going.
+    m_serverCancel.reset();
     QSqlDatabase db = connection();
     db.close();
     if (!db.open())
@@ -105,6 +108,8 @@ void Db::reconnect()
     ConfigureServerSession(*this, m_readOnly);
     for (auto &entry : m_prepared)
         entry.second->reprepare();
+    if (m_cancelFlag)
+        setCancelFlag(m_cancelFlag);
 }
 
 int Db::schemaRevision()
@@ -178,6 +183,15 @@ sqlite3 *Db::fileHandle() const
 
 void Db::setCancelFlag(const std::atomic<bool> *flag)
 {
+    if (m_engine == Engine::Server) {
+        m_cancelFlag = flag;
+        if (!flag && !m_serverCancel)
+            return;
+        if (!m_serverCancel)
+            m_serverCancel = std::make_unique<ServerCancel>(connection());
+        m_serverCancel->watch(flag);
+        return;
+    }
     sqlite3 *sqlite = fileHandle();
     if (!sqlite)
         throw DbError(u"no SQLite handle to watch for cancelling"_s);
@@ -200,6 +214,8 @@ void Db::setCancelFlag(const std::atomic<bool> *flag)
 void Db::close()
 {
     m_prepared.clear();
+    m_serverCancel.reset();
+    m_cancelFlag = nullptr;
     QSqlDatabase db = connection();
     if (db.isOpen() && m_engine == Engine::Server) {
         db.close();

@@ -24,6 +24,7 @@ struct sqlite3_stmt;
 namespace mv {
 
 class Query;
+class ServerCancel;
 
 // A failure of the data file: cannot open it, or a statement failed. The text is for the log and
 // for developers; windows show their own fixed message.
@@ -101,7 +102,8 @@ public:
 
     // While `flag` is set (from any thread), the statement stepping on this connection stops
     // with a DbError; statements open but not stepping (a cursor between fetches) are left
-    // alone. Null: statements run to their end.
+    // alone. Null: statements run to their end. On the server the statement running when the
+    // flag rises is cancelled by the server.
     void setCancelFlag(const std::atomic<bool> *flag);
 
     // Transaction depth, managed by Transaction.
@@ -128,6 +130,8 @@ private:
     bool m_connectionLost = false;
     int m_depth = 0;
     std::map<QString, std::unique_ptr<Query>> m_prepared;
+    std::unique_ptr<ServerCancel> m_serverCancel;
+    const std::atomic<bool> *m_cancelFlag = nullptr; // the server's, kept over a reconnect
 };
 
 // Splits a SQL script into its statements.

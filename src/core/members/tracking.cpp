@@ -9,6 +9,8 @@ namespace mv::MemberTracking {
 
 namespace {
 const QString kSelect = u"select * from t_member_gz_detail where "_s;
+// The journal in the order it was written, whatever order the engine reads it in.
+const QString kOrder = u" order by fsrq, id"_s;
 const QStringList kColumns = {u"card"_s, u"pym"_s, u"member"_s, u"sj"_s, u"sfz"_s, u"dh"_s};
 } // namespace
 
@@ -79,6 +81,7 @@ SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value)
         st.sql = kSelect + u"fsrq between :a and :b"_s;
         st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
     }
+    st.sql += kOrder;
     return st;
 }
 
@@ -109,7 +112,7 @@ SqlStatement Search(const SearchRequest &request, const QStringList &typeConditi
     }
     if (!ors.isEmpty())
         sql += u" and ("_s + ors.join(u" or "_s) + u')';
-    st.sql = sql;
+    st.sql = sql + kOrder;
     return st;
 }
 
