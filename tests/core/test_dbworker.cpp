@@ -35,23 +35,16 @@ TEST_P(DbWorkerTest, ReadsCommittedDataOnItsOwnConnectionAndCancelsOnlyTheRunnin
             .exec();
 
     DbWorker worker(db.path());
-    // A cursor left open by one job is read on by the next ones. Not so on the server yet: the
-    // driver drops the rest of a forward-only result when the connection runs another
-    // statement, so there the cursor is read to its end in its own job.
-    const bool cursorOutlivesOtherStatements = !db.isServer();
+    // A cursor left open by one job is read on by the next ones, on either engine.
     std::unique_ptr<Query> cursor;
     QStringList rest;
     worker.run([&](Db &w) {
         EXPECT_TRUE(w.isReadOnly());
         cursor = std::make_unique<Query>(w, u"select goods from t_goods_info order by goodsid"_s);
-        cursor->raw().setForwardOnly(true);
+        cursor->keepAsCursor();
         cursor->exec();
         ASSERT_TRUE(cursor->next());
         EXPECT_EQ(cursor->text(u"goods"_s), u"项目1"_s);
-        if (!cursorOutlivesOtherStatements) {
-            while (cursor->next())
-                rest << cursor->text(u"goods"_s);
-        }
     });
 
     // A long statement is stopped from this thread; the open cursor is not touched by it.

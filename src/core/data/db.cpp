@@ -589,6 +589,11 @@ QSqlQuery &Query::raw()
     return m_query;
 }
 
+void Query::keepAsCursor()
+{
+    raw().setForwardOnly(!m_db->isServer());
+}
+
 void Query::finish()
 {
     if (!m_direct) {

@@ -170,6 +170,11 @@ public:
     // The driver's query, for reading a result's record or values by position. Not for the
     // statements Db::prepared keeps on a data file: those run straight on SQLite (throws DbError).
     QSqlQuery &raw();
+    // For a result read a batch at a time while other statements run on the same connection in
+    // between (a grid's cursor): row by row on a data file; on the server the whole result is
+    // taken at exec(), since the driver drops the rest of a row-by-row result as soon as the
+    // connection runs another statement. Call before exec().
+    void keepAsCursor();
     // Ends the current run (a pending result is dropped); the bound values stay.
     void finish();
 

@@ -356,7 +356,7 @@ std::shared_ptr<GridCursor> OpenCursor(Db &db, const SqlStatement &ordered, cons
     auto cursor = std::make_shared<GridCursor>();
     cursor->query = std::make_unique<Query>(db, ordered.sql);
     // A forward-only cursor keeps only the current row; the model holds what it fetched.
-    cursor->query->raw().setForwardOnly(true);
+    cursor->query->keepAsCursor();
     BindAll(*cursor->query, ordered);
     cursor->query->exec();
     const QSqlRecord record = cursor->query->raw().record();
