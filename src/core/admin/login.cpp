@@ -5,6 +5,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
+#include "core/pos/slip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,12 +78,16 @@ LoginOutcome LogIn(Db &db,
         return outcome;
     }
     try {
+        db.setTill(attempt.till.trimmed());
         db.open(attempt.dataPath);
         if (NeedsUpgrade(db)) {
             report(LoginStage::Upgrading);
             const bool upgraded = RunUpgrade(db);
             report(upgraded ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
         }
+        // A file the upgrade could not bring up to date has no till column yet.
+        if (FileRevision(db) >= SchemaRevision())
+            TakeOverUnownedSlips(db);
         RecordLastLogin(db, clock);
         outcome.kind = LoginOutcome::Kind::Admitted;
         outcome.session.userId = user->userId;
