@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -57,19 +58,21 @@ protected:
     // posting that must leave everything as it was.
     void failInserts(const QString &table)
     {
-        RequireIdentifier(table);
-        if (db.isServer()) {
-            db.exec(QStringLiteral("create or replace function fail_insert() returns trigger "
-                                   "language plpgsql as 'begin raise exception ''disk full''; "
-                                   "end'"));
-            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 for each row "
-                                   "execute function fail_insert()")
-                        .arg(table));
-        } else {
-            db.exec(QStringLiteral("create trigger fail_%1 before insert on %1 begin "
-                                   "select raise(abort, 'disk full'); end")
-                        .arg(table));
-        }
+        failOn(table, QStringLiteral("insert"), QStringLiteral("fail_") + table);
+    }
+    // The same for every update of a row of `table`.
+    void failUpdates(const QString &table)
+    {
+        failOn(table, QStringLiteral("update"), QStringLiteral("fail_update_") + table);
+    }
+    // Fresh shipped data of the test's engine on `db` in place of what it held: for a table of
+    // cases that each start from data of their own.
+    void freshData()
+    {
+        db.close();
+        caseHome.reset();
+        caseHome = std::make_unique<TestHome>();
+        caseHome->openData(db, GetParam());
     }
     qint64 count(const QString &tableAndCondition)
     {
@@ -77,7 +80,27 @@ protected:
     }
 
     TestHome home;
+    // The data of the current case of a table (freshData); it goes after `db` has closed.
+    std::unique_ptr<TestHome> caseHome;
     Db db;
+
+private:
+    void failOn(const QString &table, const QString &event, const QString &trigger)
+    {
+        RequireIdentifier(table);
+        if (db.isServer()) {
+            db.exec(QStringLiteral("create or replace function fail_write() returns trigger "
+                                   "language plpgsql as 'begin raise exception ''disk full''; "
+                                   "end'"));
+            db.exec(QStringLiteral("create trigger %3 before %2 on %1 for each row "
+                                   "execute function fail_write()")
+                        .arg(table, event, trigger));
+        } else {
+            db.exec(QStringLiteral("create trigger %3 before %2 on %1 begin "
+                                   "select raise(abort, 'disk full'); end")
+                        .arg(table, event, trigger));
+        }
+    }
 };
 
 } // namespace mv::test
