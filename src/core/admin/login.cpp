@@ -80,13 +80,14 @@ LoginOutcome LogIn(Db &db,
     try {
         db.setTill(attempt.till.trimmed());
         db.open(attempt.dataPath);
+        bool upToDate = true;
         if (NeedsUpgrade(db)) {
             report(LoginStage::Upgrading);
-            const bool upgraded = RunUpgrade(db);
-            report(upgraded ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
+            upToDate = RunUpgrade(db);
+            report(upToDate ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
         }
-        // A file the upgrade could not bring up to date has no till column yet.
-        if (FileRevision(db) >= SchemaRevision())
+        // A file the upgrade could not bring up to date may lack the till column.
+        if (upToDate)
             TakeOverUnownedSlips(db);
         RecordLastLogin(db, clock);
         outcome.kind = LoginOutcome::Kind::Admitted;
