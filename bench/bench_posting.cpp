@@ -151,7 +151,7 @@ void BM_PostMemberSaleFloor(benchmark::State &state)
         "insert into t_sale(goodsid, goods, price, total, amount) values(?, 'x', 38, 1, 38)");
     sqlite3_stmt *slip = db.prepare(
         "select goodsid, coalesce(store, ''), price, total, amount, cxyname, bz from t_sale "
-        "order by id");
+        "where till = '' order by id");
     sqlite3_stmt *member =
         db.prepare("select memberid, jf, dzqb, kycs, xfcs, xfmm from t_member where card=?");
     sqlite3_stmt *settings = db.prepare(
@@ -189,7 +189,7 @@ void BM_PostMemberSaleFloor(benchmark::State &state)
     sqlite3_stmt *journal = db.prepare(
         "insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, bseqid, bz) "
         "values(?, '零售出库', ?, ?, 0, 0, '2026-05-01 10:00:00', 1, ?, '综合结算')");
-    sqlite3_stmt *clear = db.prepare("delete from t_sale");
+    sqlite3_stmt *clear = db.prepare("delete from t_sale where till = ''");
 
     qint64 i = 0;
     double pages = 0;

@@ -60,7 +60,7 @@ void BM_ScanToLineShown(benchmark::State &state)
         const std::optional<SlipLine> line =
             ScanIntoSale(db, QString::fromStdString(Barcode(i)), QString::fromStdString(Card(i)));
         const SlipTotals totals = SlipSums(db, SlipKind::Sale);
-        Query shown(db, SaleSlipLines());
+        Query shown(db, SaleSlipLines(db));
         shown.exec();
         int rows = 0;
         while (shown.next()) {
@@ -142,12 +142,13 @@ void BM_ScanToLineShownFloor(benchmark::State &state)
         db.prepare("select djzk, zkqy from t_member_dj where hydj=? order by id limit 1");
     sqlite3_stmt *insert = db.prepare(
         "insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, total, "
-        "amount, bqj, dpzk, cxyname, bz) values (?, ?, ?, ?, ?, ?, '', ?, 1, ?, ?, 100, '', ?)");
+        "amount, bqj, dpzk, cxyname, bz, till) values (?, ?, ?, ?, ?, ?, '', ?, 1, ?, ?, 100, '', "
+        "?, '')");
     sqlite3_stmt *sums = db.prepare("select count(*) as n, coalesce(sum(amount), 0) as a, "
-                                    "coalesce(sum(total), 0) as t from t_sale");
+                                    "coalesce(sum(total), 0) as t from t_sale where till = ''");
     sqlite3_stmt *lines =
         db.prepare("select id, goodsid, goods, unit, bqj, price, total, amount, dpzk, cxyname, bz "
-                   "from t_sale order by id");
+                   "from t_sale where till = '' order by id");
     qint64 i = 0;
     for (auto _ : state) {
         Text(item, 1, Barcode(i));

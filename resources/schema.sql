@@ -138,7 +138,8 @@ CREATE TABLE t_jbsz (
 -- Point of sale: open slips, held slips, posted bills
 ---------------------------------------------------------------------------------------------
 
--- Lines of the one open sale slip. id keeps the order the cashier rang them up in.
+-- Lines of the open sale slip of each till (till: config.ini [TILL] ID). id keeps the order the
+-- cashier rang them up in.
 CREATE TABLE t_sale (
     id       INTEGER PRIMARY KEY AUTOINCREMENT,
     goodsid  INTEGER,
@@ -154,10 +155,12 @@ CREATE TABLE t_sale (
     bqj      REAL DEFAULT 0,
     dpzk     INTEGER DEFAULT 100,
     cxyname  TEXT,
-    bz       TEXT
+    bz       TEXT,
+    till     TEXT NOT NULL DEFAULT ''
 );
 
--- Held slips: the lines of one held slip share the moment they were held (fsrq).
+-- Held slips: the lines of one held slip share the moment they were held (fsrq) and stay with the
+-- till that held them.
 CREATE TABLE t_sale_gdqd (
     id       INTEGER PRIMARY KEY AUTOINCREMENT,
     fsrq     TEXT,
@@ -177,11 +180,12 @@ CREATE TABLE t_sale_gdqd (
     cxyname  TEXT,
     card     TEXT,
     ywlx     TEXT,
-    jgcl     TEXT
+    jgcl     TEXT,
+    till     TEXT NOT NULL DEFAULT ''
 );
-CREATE INDEX ix_sale_gdqd_fsrq ON t_sale_gdqd (fsrq);
+CREATE INDEX ix_sale_gdqd_till_fsrq ON t_sale_gdqd (till, fsrq);
 
--- Lines of the one open retail-return slip. store is shown by the line editor.
+-- Lines of the open retail-return slip of each till. store is shown by the line editor.
 CREATE TABLE t_sale_ls_th (
     id       INTEGER PRIMARY KEY AUTOINCREMENT,
     goodsid  INTEGER,
@@ -195,7 +199,8 @@ CREATE TABLE t_sale_ls_th (
     total    REAL DEFAULT 0,
     amount   REAL DEFAULT 0,
     cxyname  TEXT,
-    bz       TEXT
+    bz       TEXT,
+    till     TEXT NOT NULL DEFAULT ''
 );
 
 -- Posted bills, one row per bill number. Returns carry negative amounts. Columns a return

@@ -79,7 +79,7 @@ TEST_P(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 2);
 
-    Query list(db, HeldSlipList::All());
+    Query list(db, HeldSlipList::All(db));
     list.exec();
     QStringList entries;
     while (list.next()) {

@@ -8,6 +8,8 @@
 #include "core/members/gifts.h"
 #include "core/members/recharge.h"
 #include "core/pos/posting.h"
+#include "engines.h"
+#include "rowtext.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -15,13 +17,30 @@ using namespace mv;
 
 namespace {
 
-// A data file with members A (80 points, 30 in the wallet, 2 uses) and B (10, 5, 1).
-struct MoneyFile
+// Fresh shipped data of the test's engine with members A (80 points, 30 in the wallet, 2 uses)
+// and B (10, 5, 1).
+class MoneyTest : public test::EngineTest
 {
-    MoneyFile()
+public:
+    // The table tests' cases reach these through a reference to the fixture.
+    using test::EngineTest::db;
+
+    void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         session.userId = 1;
+        addMembers();
+    }
+    // A case of a table starts on fresh data of its own.
+    void freshCase()
+    {
+        freshData();
+        addMembers();
+    }
+    void addMembers()
+    {
         addMember(1, u"A"_s, 80, 30, 2);
         addMember(2, u"B"_s, 10, 5, 1);
     }
@@ -40,23 +59,29 @@ struct MoneyFile
     // "jf/ydjf/dzqb/czcs/kycs/xfcs" of a card.
     QString balances(const QString &card)
     {
-        Query q(db,
-                u"select jf || '/' || ydjf || '/' || dzqb || '/' || czcs || '/' || kycs || '/' || "
-                "xfcs as b from t_member where card=:c"_s);
+        Query q(db, u"select jf, ydjf, dzqb, czcs, kycs, xfcs from t_member where card=:c"_s);
         q.bind(u"c"_s, card);
-        return q.first() ? q.text(u"b"_s) : QString();
+        if (!q.first())
+            return {};
+        QStringList fields;
+        for (const QString &column :
+             {u"jf"_s, u"ydjf"_s, u"dzqb"_s, u"czcs"_s, u"kycs"_s, u"xfcs"_s})
+            fields << test::ValueText(q.value(column));
+        return fields.join(u'/');
     }
-    // Every journal row as "card cznr xfjf/xfqb/xfcs xcard", in order.
+    // Every journal row as "card cznr xfjf/xfqb/xfcs xcard fsrq userid", in order.
     QStringList journal()
     {
         QStringList rows;
-        Query q(db,
-                u"select card || ' ' || cznr || ' ' || xfjf || '/' || xfqb || '/' || xfcs || ' ' "
-                "|| coalesce(xcard, '-') || ' ' || fsrq || ' ' || userid as r "
-                "from t_member_gz order by id"_s);
-        q.exec();
-        while (q.next())
-            rows << q.text(u"r"_s);
+        for (const QString &row :
+             test::RowsText(db,
+                            u"select card, cznr, xfjf, xfqb, xfcs, xcard, fsrq, userid "
+                            "from t_member_gz order by id"_s,
+                            u"\t"_s)) {
+            const QStringList f = row.split(u'\t');
+            rows << f[0] + u' ' + f[1] + u' ' + f[2] + u'/' + f[3] + u'/' + f[4] + u' ' + f[5]
+                        + u' ' + f[6] + u' ' + f[7];
+        }
         return rows;
     }
     BalanceResult post(BalanceInput in)
@@ -64,23 +89,22 @@ struct MoneyFile
         return PostBalanceOperation(db, session, clock, in);
     }
 
-    test::TestHome home;
-    Db db;
     Session session;
     test::FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15, 700))};
 };
+INSTANTIATE_TEST_SUITE_P(Engines, MoneyTest, test::AllEngines(), test::EngineName);
 
 const QString kWhen = u"2026-05-01 09:30:15 1"_s;
 
 } // namespace
 
-TEST(BalanceOperations, EachOperationMovesTheMemberAndWritesItsJournalRows)
+TEST_P(MoneyTest, EachOperationMovesTheMemberAndWritesItsJournalRows)
 {
     using Op = BalanceOperation;
     struct Case
     {
         const char *name;
-        std::function<void(MoneyFile &)> setup;
+        std::function<void(MoneyTest &)> setup;
         BalanceInput input;
         QString a; // A's balances afterwards
         QString b; // B's balances afterwards
@@ -88,69 +112,70 @@ TEST(BalanceOperations, EachOperationMovesTheMemberAndWritesItsJournalRows)
         QString shown;
     } cases[] = {
         {"recharge 100 onto 20",
-         [](MoneyFile &f) {
+         [](MoneyTest &f) {
              f.db.exec(u"update t_member set dzqb=20 where card='A'"_s);
          },
          test::Balance(Op::Recharge, u"A"_s, u" 100 "_s),
-         u"80.0/7.0/120.0/5/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员充值 0.0/100.0/0.0 - "_s + kWhen},
+         u"80/7/120/5/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员充值 0/100/0 - "_s + kWhen},
          u"A"_s},
         {"negative recharge lowers the wallet",
          {},
          test::Balance(Op::Recharge, u"A"_s, u"-12.5"_s),
-         u"80.0/7.0/17.5/5/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员充值 0.0/-12.5/0.0 - "_s + kWhen},
+         u"80/7/17.5/5/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员充值 0/-12.5/0 - "_s + kWhen},
          u"A"_s},
         {"points adjustment of -50",
          {},
          test::Balance(Op::PointsAdjust, u"A"_s, u"-50"_s),
-         u"30.0/7.0/30.0/4/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员积分调整 -50.0/0.0/0.0 - "_s + kWhen},
+         u"30/7/30/4/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员积分调整 -50/0/0 - "_s + kWhen},
          u"A"_s},
         {"cash reward leaves the recharge count",
          {},
          test::Balance(Op::CashReward, u"A"_s, u"8"_s),
-         u"80.0/7.0/38.0/4/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员现金奖励 0.0/8.0/0.0 - "_s + kWhen},
+         u"80/7/38/4/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员现金奖励 0/8/0 - "_s + kWhen},
          u"A"_s},
         {"negative cash reward",
          {},
          test::Balance(Op::CashReward, u"A"_s, u"-30"_s),
-         u"80.0/7.0/0.0/4/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员现金奖励 0.0/-30.0/0.0 - "_s + kWhen},
+         u"80/7/0/4/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员现金奖励 0/-30/0 - "_s + kWhen},
          u"A"_s},
         {"500 points into 5 yuan with 300 available, confirmed",
-         [](MoneyFile &f) {
+         [](MoneyTest &f) {
              f.db.exec(u"update t_member set jf=300 where card='A'"_s);
          },
          test::Balance(Op::Conversion, u"A"_s, u"500"_s, u"5"_s, QString(), true),
-         u"-200.0/7.0/35.0/4/2/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 会员积分转换 -500.0/5.0/0.0 - "_s + kWhen},
+         u"-200/7/35/4/2/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 会员积分转换 -500/5/0 - "_s + kWhen},
          u"A"_s},
         {"transfer A to B moves everything and keeps A's counters",
          {},
          test::Balance(Op::Transfer, u"A"_s, QString(), QString(), u" B "_s),
-         u"0.0/7.0/0.0/4/0/9"_s,
-         u"90.0/7.0/35.0/4/3/9"_s,
-         {u"B 会员过户 80.0/30.0/2.0 - "_s + kWhen, u"A 会员过户 -80.0/-30.0/-2.0 B "_s + kWhen},
+         u"0/7/0/4/0/9"_s,
+         u"90/7/35/4/3/9"_s,
+         {u"B 会员过户 80/30/2 - "_s + kWhen, u"A 会员过户 -80/-30/-2 B "_s + kWhen},
          u"B"_s},
         {"use-count recharge",
          {},
          test::Balance(Op::UseRecharge, u"A"_s, u"10"_s),
-         u"80.0/7.0/30.0/4/12/9"_s,
-         u"10.0/7.0/5.0/4/1/9"_s,
-         {u"A 销售次数充值 0.0/0.0/10.0 - "_s + kWhen},
+         u"80/7/30/4/12/9"_s,
+         u"10/7/5/4/1/9"_s,
+         {u"A 销售次数充值 0/0/10 - "_s + kWhen},
          u"A"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MoneyFile f;
+        freshCase();
+        MoneyTest &f = *this;
         if (c.setup)
             c.setup(f);
         const BalanceResult r = f.post(c.input);
@@ -162,7 +187,7 @@ TEST(BalanceOperations, EachOperationMovesTheMemberAndWritesItsJournalRows)
     }
 }
 
-TEST(BalanceOperations, RefusalsWriteNothing)
+TEST_P(MoneyTest, RefusalsWriteNothing)
 {
     using Op = BalanceOperation;
     struct Case
@@ -207,7 +232,8 @@ TEST(BalanceOperations, RefusalsWriteNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MoneyFile f;
+        freshCase();
+        MoneyTest &f = *this;
         try {
             f.post(c.input);
             ADD_FAILURE() << "not refused";
@@ -215,37 +241,37 @@ TEST(BalanceOperations, RefusalsWriteNothing)
             EXPECT_EQ(e.field(), c.field);
             EXPECT_EQ(e.message(), c.message);
         }
-        EXPECT_EQ(f.balances(u"A"_s), u"80.0/7.0/30.0/4/2/9"_s);
-        EXPECT_EQ(f.balances(u"B"_s), u"10.0/7.0/5.0/4/1/9"_s);
+        EXPECT_EQ(f.balances(u"A"_s), u"80/7/30/4/2/9"_s);
+        EXPECT_EQ(f.balances(u"B"_s), u"10/7/5/4/1/9"_s);
         EXPECT_TRUE(f.journal().isEmpty());
     }
 }
 
-TEST(BalanceOperations, ShortPointsAskFirstAndAGoneCardDoesNothing)
+TEST_P(MoneyTest, ShortPointsAskFirstAndAGoneCardDoesNothing)
 {
-    MoneyFile f;
+    MoneyTest &f = *this;
     EXPECT_THROW(f.post(test::Balance(BalanceOperation::Conversion, u"A"_s, u"81"_s, u"1"_s)),
                  ShortPoints);
-    EXPECT_EQ(f.balances(u"A"_s), u"80.0/7.0/30.0/4/2/9"_s);
+    EXPECT_EQ(f.balances(u"A"_s), u"80/7/30/4/2/9"_s);
     // Exactly the points held needs no question.
     EXPECT_TRUE(f.post(test::Balance(BalanceOperation::Conversion, u"A"_s, u"80"_s, u"1"_s)).done);
-    EXPECT_EQ(f.balances(u"A"_s), u"0.0/7.0/31.0/4/2/9"_s);
+    EXPECT_EQ(f.balances(u"A"_s), u"0/7/31/4/2/9"_s);
 
     f.db.exec(u"delete from t_member where card='B'"_s);
     EXPECT_FALSE(f.post(test::Balance(BalanceOperation::Recharge, u"B"_s, u"10"_s)).done);
     EXPECT_EQ(f.journal().size(), 1);
 }
 
-TEST(BalanceOperations, AFailureInsideAnOperationLeavesMemberAndJournalUnchanged)
+TEST_P(MoneyTest, AFailureInsideAnOperationLeavesMemberAndJournalUnchanged)
 {
     for (const BalanceOperation op : {BalanceOperation::Recharge, BalanceOperation::Transfer}) {
-        MoneyFile f;
+        freshCase();
+        MoneyTest &f = *this;
         // The journal refuses rows: the member rows written before it must go back too.
-        f.db.exec(u"create trigger no_journal before insert on t_member_gz "
-                  "begin select raise(abort, 'journal locked'); end"_s);
+        failInserts(u"t_member_gz"_s);
         EXPECT_THROW(f.post(test::Balance(op, u"A"_s, u"10"_s, {}, u"B"_s)), DbError);
-        EXPECT_EQ(f.balances(u"A"_s), u"80.0/7.0/30.0/4/2/9"_s);
-        EXPECT_EQ(f.balances(u"B"_s), u"10.0/7.0/5.0/4/1/9"_s);
+        EXPECT_EQ(f.balances(u"A"_s), u"80/7/30/4/2/9"_s);
+        EXPECT_EQ(f.balances(u"B"_s), u"10/7/5/4/1/9"_s);
         EXPECT_EQ(f.db.transactionDepth(), 0);
     }
 }
@@ -253,7 +279,7 @@ TEST(BalanceOperations, AFailureInsideAnOperationLeavesMemberAndJournalUnchanged
 // ---------------------------------------------------------------------------------------------
 // Gifts and redemption
 
-TEST(Redemption, TakesThePointsJournalsAndCountsTheGift)
+TEST_P(MoneyTest, TakesThePointsJournalsAndCountsTheGift)
 {
     struct Case
     {
@@ -265,43 +291,40 @@ TEST(Redemption, TakesThePointsJournalsAndCountsTheGift)
     } cases[] = {
         {"three gifts of 200 points in one go",
          {u"A"_s, u"发夹"_s, u"600"_s, u"3"_s},
-         u"400.0/607.0"_s,
-         u"A 积分兑换礼品 -600.0 3.0 发夹"_s,
-         u"5.0/37.5"_s},
+         u"400/607"_s,
+         u"A 积分兑换礼品 -600 3 发夹"_s,
+         u"5/37.5"_s},
         {"more points than held go negative",
          {u"A"_s, u"发夹"_s, u"1150"_s, u""_s},
-         u"-150.0/1157.0"_s,
-         u"A 积分兑换礼品 -1150.0 1.0 发夹"_s,
-         u"3.0/22.5"_s},
+         u"-150/1157"_s,
+         u"A 积分兑换礼品 -1150 1 发夹"_s,
+         u"3/22.5"_s},
         {"a gift name typed by hand is recorded, the list is left alone",
          {u"A"_s, u"  毛巾 "_s, u""_s, u"2"_s},
-         u"1000.0/7.0"_s,
-         u"A 积分兑换礼品 0.0 2.0 毛巾"_s,
-         u"2.0/15.0"_s},
+         u"1000/7"_s,
+         u"A 积分兑换礼品 0 2 毛巾"_s,
+         u"2/15"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MoneyFile f;
+        freshCase();
+        MoneyTest &f = *this;
         f.db.exec(u"update t_member set jf=1000 where card='A'"_s);
         AddGift(f.db, {u"发夹"_s, u"200"_s, u"7.5"_s});
         f.db.exec(u"update t_zp_detail set ydsl=2, cbje=15"_s);
         RedeemGift(f.db, f.session, f.clock, c.input);
+        EXPECT_EQ(test::RowText(f.db, u"select jf, ydjf from t_member where card='A'"_s), c.member);
         EXPECT_EQ(
-            f.db.scalar(u"select jf || '/' || ydjf from t_member where card='A'"_s).toString(),
-            c.member);
-        EXPECT_EQ(f.db.scalar(u"select card || ' ' || cznr || ' ' || xfjf || ' ' || total || ' ' "
-                              "|| dhzp from t_member_gz"_s)
-                      .toString(),
-                  c.row);
-        EXPECT_EQ(f.db.scalar(u"select ydsl || '/' || cbje from t_zp_detail"_s).toString(), c.gift);
-        EXPECT_EQ(f.db.scalar(u"select fsrq || ' ' || userid from t_member_gz"_s).toString(),
-                  kWhen);
+            test::RowText(f.db, u"select card, cznr, xfjf, total, dhzp from t_member_gz"_s, u" "_s),
+            c.row);
+        EXPECT_EQ(test::RowText(f.db, u"select ydsl, cbje from t_zp_detail"_s), c.gift);
+        EXPECT_EQ(test::RowText(f.db, u"select fsrq, userid from t_member_gz"_s, u" "_s), kWhen);
     }
 }
 
-TEST(Redemption, RefusalsAndFailuresWriteNothing)
+TEST_P(MoneyTest, RefusalsAndFailuresWriteNothing)
 {
-    MoneyFile f;
+    MoneyTest &f = *this;
     AddGift(f.db, {u"发夹"_s, u"200"_s, u"7.5"_s});
     const QString before = f.balances(u"A"_s);
     struct Case
@@ -326,8 +349,7 @@ TEST(Redemption, RefusalsAndFailuresWriteNothing)
         }
     }
     // A failure on the gift row, after member and journal were written, undoes them as well.
-    f.db.exec(u"create trigger no_gift before update on t_zp_detail "
-              "begin select raise(abort, 'gift locked'); end"_s);
+    failUpdates(u"t_zp_detail"_s);
     try {
         RedeemGift(f.db, f.session, f.clock, {u"A"_s, u"发夹"_s, u"200"_s, u"1"_s});
         ADD_FAILURE() << "not failed";
@@ -339,9 +361,9 @@ TEST(Redemption, RefusalsAndFailuresWriteNothing)
     EXPECT_EQ(f.db.transactionDepth(), 0);
 }
 
-TEST(Gifts, EditorSavesAndRefusesANamelessGift)
+TEST_P(MoneyTest, EditorSavesAndRefusesANamelessGift)
 {
-    MoneyFile f;
+    MoneyTest &f = *this;
     const qint64 id = AddGift(f.db, {u" 发夹 "_s, u"200"_s, u""_s});
     UpdateGift(f.db, id, {u"发夹(大)"_s, u"250"_s, u"9"_s});
     const std::optional<Gift> g = LoadGift(f.db, id);

@@ -8,6 +8,8 @@
 #include "core/devices/devices.h"
 #include "core/pos/posting.h"
 #include "core/pos/postingparts.h"
+#include "engines.h"
+#include "rowtext.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -42,15 +44,26 @@ struct Item
     double commission = 0;
 };
 
-// A fresh data file with the helpers that fill it.
-class PostingFile
+// Fresh shipped data of the test's engine with the helpers that fill it.
+class PostingTest : public test::EngineTest
 {
 public:
-    PostingFile()
+    // The table tests' cases reach these through a reference to the fixture.
+    using test::EngineTest::count;
+    using test::EngineTest::db;
+    using test::EngineTest::real;
+
+    void SetUp() override
     {
-        home.openData(db);
+        test::EngineTest::SetUp();
         session.userId = 1;
         session.userName = u"admin"_s;
+    }
+    // A case of a table starts on fresh data of its own.
+    void freshCase()
+    {
+        freshData();
+        members = 0;
     }
 
     void addItem(const Item &item)
@@ -88,6 +101,7 @@ public:
     }
     void addLine(qint64 id, double total, double price, const QString &guide = {}, bool ret = false)
     {
+        // A line may name an item that is gone, as a line rung up before the item was deleted.
         Query(db,
               ret ? u"insert into t_sale_ls_th(goodsid, goods, price, total, amount, cxyname, bz) "
                     "values(:g, 'x', :p, :t, :a, :c, '备注')"_s
@@ -124,19 +138,21 @@ public:
     {
         return db.scalar(sql);
     }
-    double real(const QString &sql)
+    // The first row's columns as "a/b/c" (test::RowText), the same on both engines.
+    QString row(const QString &sql)
     {
-        return db.scalar(sql).toDouble();
+        return test::RowText(db, sql);
     }
-    qint64 count(const QString &table)
+    // The first column of every row, joined with ",".
+    QString column(const QString &sql)
     {
-        return db.scalar(u"select count(*) from "_s + table).toLongLong();
+        return test::RowsText(db, sql).join(u',');
     }
     PostingResult checkout(CheckoutInput in)
     {
         return PostCheckout(db, session, clock, in);
     }
-    // The whole-file fingerprint of what a posting writes.
+    // The fingerprint of everything a posting writes.
     QString written()
     {
         QString s;
@@ -152,26 +168,22 @@ public:
                                  u"t_sale"_s,
                                  u"t_sale_ls_th"_s})
             s += t + u'=' + QString::number(count(t)) + u' ';
-        s += db.scalar(u"select group_concat(jf || '/' || dzqb || '/' || kycs || '/' || xfcs) "
-                       "from t_member"_s)
-                 .toString();
-        return s;
+        return s
+               + test::RowsText(db,
+                                u"select jf, dzqb, kycs, xfcs from t_member order by memberid"_s)
+                     .join(u',');
     }
 
-    test::TestHome home;
-    Db db;
     Session session;
     test::FakeClock clock{QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15))};
     qint64 members = 0;
 };
-
-class PostingTest : public ::testing::Test, public PostingFile
-{};
+INSTANTIATE_TEST_SUITE_P(Engines, PostingTest, test::AllEngines(), test::EngineName);
 
 // ---------------------------------------------------------------------------------------------
 // Shared pieces
 
-TEST_F(PostingTest, BillNumbersAndWalkInCustomer)
+TEST_P(PostingTest, BillNumbersAndWalkInCustomer)
 {
     EXPECT_EQ(NextBillNumber(db), 1);
     for (int i = 1; i <= 7; ++i)
@@ -191,7 +203,7 @@ TEST_F(PostingTest, BillNumbersAndWalkInCustomer)
     EXPECT_EQ(GuideId(db, u"系统管理员"_s), 1);
 }
 
-TEST_F(PostingTest, MarginRateRule)
+TEST(PostingParts, MarginRateRule)
 {
     struct Case
     {
@@ -208,21 +220,21 @@ TEST_F(PostingTest, MarginRateRule)
 struct CheckoutCase
 {
     const char *name;
-    std::function<void(PostingFile &)> setup;
+    std::function<void(PostingTest &)> setup;
     std::function<void(CheckoutInput &)> input;
-    std::function<void(PostingFile &, const PostingResult &)> check;
+    std::function<void(PostingTest &, const PostingResult &)> check;
 };
 
-TEST(CheckoutCases, Table)
+TEST_P(PostingTest, CheckoutCases)
 {
     const CheckoutCase cases[] = {
         {"no stock row: negative stock at cost 0",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 2, 5);
          },
          [](CheckoutInput &) {},
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.bseqid, 1);
              EXPECT_EQ(t.real(u"select total from t_store where goodsid=1 and store=''"_s), -2);
              EXPECT_EQ(t.real(u"select amount from t_store where goodsid=1"_s), 0);
@@ -230,44 +242,38 @@ TEST(CheckoutCases, Table)
              EXPECT_EQ(t.real(u"select cb from t_bill_detail"_s), 0);
              EXPECT_EQ(t.real(u"select ml from t_bill_detail"_s), 10);
              EXPECT_EQ(t.real(u"select mll from t_bill_detail"_s), 100);
-             EXPECT_EQ(t.value(u"select totalls || '/' || amountls || '/' || total || '/' || lsml "
-                               "|| '/' || lsmll from t_jxc"_s)
-                           .toString(),
-                       u"2.0/10.0/-2.0/10.0/100.0"_s);
+             EXPECT_EQ(t.row(u"select totalls, amountls, total, lsml, lsmll from t_jxc"_s),
+                       u"2/10/-2/10/100"_s);
          }},
         {"stock brought to exactly 0 has cost 0",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addStock(1, 2, 6);
              t.addLine(1, 2, 5);
          },
          [](CheckoutInput &) {},
-         [](PostingFile &t, const PostingResult &) {
-             EXPECT_EQ(t.value(u"select total || '/' || amount || '/' || price from t_store"_s)
-                           .toString(),
-                       u"0.0/0.0/0.0"_s);
+         [](PostingTest &t, const PostingResult &) {
+             EXPECT_EQ(t.row(u"select total, amount, price from t_store"_s), u"0/0/0"_s);
              EXPECT_EQ(t.real(u"select price from t_stock"_s), 0);
              EXPECT_EQ(t.real(u"select cb from t_bill_detail"_s), 6);
              EXPECT_EQ(t.real(u"select ml from t_bill_detail"_s), 4);
              EXPECT_EQ(t.real(u"select pjcb from t_packthno where goodsid=1"_s), 0);
          }},
         {"gift line of an item with cost: margin rate 100",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addStock(1, 5, 15);
              t.addLine(1, 1, 0);
          },
          [](CheckoutInput &) {},
-         [](PostingFile &t, const PostingResult &) {
+         [](PostingTest &t, const PostingResult &) {
              EXPECT_EQ(t.real(u"select ml from t_bill_detail"_s), -3);
              EXPECT_EQ(t.real(u"select mll from t_bill_detail"_s), 100);
              EXPECT_EQ(t.real(u"select lsmll from t_jxc"_s), 100);
-             EXPECT_EQ(t.value(u"select total || '/' || amount || '/' || price from t_store"_s)
-                           .toString(),
-                       u"4.0/12.0/3.0"_s);
+             EXPECT_EQ(t.row(u"select total, amount, price from t_store"_s), u"4/12/3"_s);
          }},
         {"tendered 0, all on bank card",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 1, 88);
          },
@@ -275,16 +281,13 @@ TEST(CheckoutCases, Table)
              in.tendered = 0;
              in.bankCard = 88;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.change, 0);
              EXPECT_EQ(r.changeText, u"0.00"_s);
-             EXPECT_EQ(t.value(u"select xjje || '/' || ylje || '/' || ssje || '/' || zlje from "
-                               "t_bill_header"_s)
-                           .toString(),
-                       u"0.0/88.0/0.0/0.0"_s);
+             EXPECT_EQ(t.row(u"select xjje, ylje, ssje, zlje from t_bill_header"_s), u"0/88/0/0"_s);
          }},
         {"round-off 0.30 covers the short cash",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 1, 10.30);
          },
@@ -292,13 +295,13 @@ TEST(CheckoutCases, Table)
              in.tendered = 10;
              in.roundOff = 0.30;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.changeText, u"0.00"_s);
              EXPECT_DOUBLE_EQ(t.real(u"select mlje from t_bill_header"_s), 0.30);
              EXPECT_DOUBLE_EQ(t.real(u"select xjje from t_bill_header"_s), 10);
          }},
         {"whole-bill discount 85 on 10.37",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 1, 10.37);
          },
@@ -306,7 +309,7 @@ TEST(CheckoutCases, Table)
              in.discount = 85;
              in.tendered = 10;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_DOUBLE_EQ(r.receivable, 8.81);
              EXPECT_EQ(r.changeText, u"1.19"_s);
              EXPECT_EQ(r.tenderedText, u"10"_s);
@@ -316,14 +319,14 @@ TEST(CheckoutCases, Table)
              EXPECT_DOUBLE_EQ(t.real(u"select xjje from t_bill_header"_s), 8.81);
          }},
         {"stored value 0 without a member; walk-in sale",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 1, 20);
          },
          [](CheckoutInput &in) {
              in.wallet = 0;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_FALSE(r.member);
              EXPECT_EQ(t.value(u"select card from t_bill_header"_s).toString(), QString());
              EXPECT_TRUE(t.value(u"select memberid from t_bill_detail"_s).isNull());
@@ -334,7 +337,7 @@ TEST(CheckoutCases, Table)
                        u"散客"_s);
          }},
         {"a deleted item's line: counted, no bill line, no stock move",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1, true});
              t.addLine(1, 1, 95);
              t.addLine(77, 1, 50); // no such item
@@ -344,7 +347,7 @@ TEST(CheckoutCases, Table)
          [](CheckoutInput &in) {
              in.slip.card = u"A1"_s;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(t.count(u"t_bill_detail"_s), 1);
              EXPECT_EQ(t.count(u"t_store where goodsid=77"_s), 0);
              EXPECT_EQ(t.count(u"t_packthno where goodsid=77"_s), 0);
@@ -352,7 +355,7 @@ TEST(CheckoutCases, Table)
              EXPECT_EQ(r.points, 14); // the deleted line's 50 is in the points base
          }},
         {"95 with points + 50 without gives 9 points",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1, true});
              t.addItem({2, false});
              t.addLine(1, 1, 95);
@@ -363,19 +366,17 @@ TEST(CheckoutCases, Table)
          [](CheckoutInput &in) {
              in.slip.card = u"A1"_s;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.points, 9);
              EXPECT_EQ(t.real(u"select jfamount from t_bill_header"_s), 9);
              EXPECT_EQ(r.member->points, 109);
              EXPECT_EQ(r.member->visits, 4);
-             EXPECT_EQ(t.value(u"select cznr || '/' || amount || '/' || xfjf || '/' || bz || '/' "
-                               "|| bseqid from t_member_gz"_s)
-                           .toString(),
-                       u"零售出库/145.0/9.0/综合结算/1"_s);
+             EXPECT_EQ(t.row(u"select cznr, amount, xfjf, bz, bseqid from t_member_gz"_s),
+                       u"零售出库/145/9/综合结算/1"_s);
              EXPECT_EQ(t.count(u"t_bill_detail where memberid=1"_s), 2);
          }},
         {"whole-bill point step 0 earns no points",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1, true});
              t.addLine(1, 1, 95);
              t.addMember(u"A1"_s, 10, 0, 0);
@@ -384,12 +385,12 @@ TEST(CheckoutCases, Table)
          [](CheckoutInput &in) {
              in.slip.card = u"A1"_s;
          },
-         [](PostingFile &, const PostingResult &r) {
+         [](PostingTest &, const PostingResult &r) {
              EXPECT_EQ(r.points, 0);
              EXPECT_EQ(r.member->points, 10);
          }},
         {"per-item points win over whole-bill points",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1, true, 3});
              t.addItem({2, false, 5});
              t.addLine(1, 2, 40);
@@ -401,14 +402,13 @@ TEST(CheckoutCases, Table)
          [](CheckoutInput &in) {
              in.slip.card = u"A1"_s;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.points, 12); // 2 x 2 units x 3
-             EXPECT_EQ(
-                 t.value(u"select group_concat(jf || ':' || jfbs) from t_bill_detail"_s).toString(),
-                 u"12.0:1,0.0:0"_s);
+             EXPECT_EQ(t.column(u"select jf, jfbs from t_bill_detail order by goodsid"_s),
+                       u"12/1,0/0"_s);
          }},
         {"stored value taken from the member",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.addItem({1});
              t.addLine(1, 1, 50);
              t.addMember(u"A1"_s, 0, 100, 0);
@@ -418,16 +418,14 @@ TEST(CheckoutCases, Table)
              in.wallet = 30;
              in.tendered = 20;
          },
-         [](PostingFile &t, const PostingResult &r) {
+         [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.member->wallet, 70);
              EXPECT_EQ(t.real(u"select dzqb from t_member"_s), 70);
              EXPECT_EQ(t.real(u"select xfqb from t_member_gz"_s), -30);
-             EXPECT_EQ(t.value(u"select card || '/' || czje || '/' || xjje from t_bill_header"_s)
-                           .toString(),
-                       u"A1/30.0/20.0"_s);
+             EXPECT_EQ(t.row(u"select card, czje, xjje from t_bill_header"_s), u"A1/30/20"_s);
          }},
         {"guides, handler, dates, counters, commission",
-         [](PostingFile &t) {
+         [](PostingTest &t) {
              t.db.exec(u"insert into t_user_info(userid, name) values(7, '小王'), (8, '小李')"_s);
              t.addItem({1, false, 0, 2.5});
              t.addItem({2});
@@ -440,27 +438,21 @@ TEST(CheckoutCases, Table)
              in.slip.memo = u"摘要"_s;
              in.slip.businessDate = QDate(2026, 4, 30);
          },
-         [](PostingFile &t, const PostingResult &) {
-             EXPECT_EQ(t.value(u"select group_concat(cxyid) from t_bill_detail"_s).toString(),
-                       u"7,8"_s);
-             EXPECT_EQ(t.value(u"select jbrid || '/' || bz || '/' || fsrq || '/' || czrq || '/' "
-                               "|| kdsl || '/' || qxjb from t_bill_header"_s)
-                           .toString(),
+         [](PostingTest &t, const PostingResult &) {
+             EXPECT_EQ(t.column(u"select cxyid from t_bill_detail order by goodsid"_s), u"7,8"_s);
+             EXPECT_EQ(t.row(u"select jbrid, bz, fsrq, czrq, kdsl, qxjb from t_bill_header"_s),
                        u"8/摘要/2026-04-30 00:00:00/2026-05-01 09:30:15/1/0"_s);
-             EXPECT_EQ(t.value(u"select tjyf || '/' || jjtc || '/' || bz from t_bill_detail "
-                               "where goodsid=1"_s)
-                           .toString(),
-                       u"2026-05/5.0/备注"_s);
-             EXPECT_EQ(t.value(u"select group_concat(goodsid || ':' || packthno) from "
-                               "t_packthno"_s)
-                           .toString(),
-                       u"1:5,2:1"_s);
+             EXPECT_EQ(t.row(u"select tjyf, jjtc, bz from t_bill_detail where goodsid=1"_s),
+                       u"2026-05/5/备注"_s);
+             EXPECT_EQ(t.column(u"select goodsid, packthno from t_packthno order by goodsid"_s),
+                       u"1/5,2/1"_s);
              EXPECT_EQ(t.count(u"t_packno"_s), 0);
          }},
     };
     for (const CheckoutCase &c : cases) {
         SCOPED_TRACE(c.name);
-        PostingFile t; // each case on a fresh file
+        freshCase();
+        PostingTest &t = *this;
         c.setup(t);
         CheckoutInput in;
         in.tendered = 1000;
@@ -475,7 +467,7 @@ TEST(CheckoutCases, Table)
     }
 }
 
-TEST_F(PostingTest, CheckoutRefusalsWriteNothing)
+TEST_P(PostingTest, CheckoutRefusalsWriteNothing)
 {
     addItem({1});
     addLine(1, 1, 10.30);
@@ -510,7 +502,7 @@ TEST_F(PostingTest, CheckoutRefusalsWriteNothing)
     }
 }
 
-TEST_F(PostingTest, DrawerOpensBeforeCommitAndItsFailureUndoesThePosting)
+TEST_P(PostingTest, DrawerOpensBeforeCommitAndItsFailureUndoesThePosting)
 {
     addItem({1});
     addLine(1, 1, 10);
@@ -539,13 +531,12 @@ TEST_F(PostingTest, DrawerOpensBeforeCommitAndItsFailureUndoesThePosting)
     EXPECT_EQ(drawer.kicks, 1);
 }
 
-TEST_F(PostingTest, DatabaseFailureRollsBackEverything)
+TEST_P(PostingTest, DatabaseFailureRollsBackEverything)
 {
     addItem({1});
     addLine(1, 1, 10);
     // The header cannot be written: every line, stock move and counter must go with it.
-    db.exec(u"create trigger no_header before insert on t_bill_header "
-            "begin select raise(abort, 'disk full'); end"_s);
+    failInserts(u"t_bill_header"_s);
     const QString before = written();
     CheckoutInput in;
     in.tendered = 10;
@@ -563,7 +554,7 @@ TEST_F(PostingTest, DatabaseFailureRollsBackEverything)
     EXPECT_EQ(count(u"t_bill_detail"_s), 0);
 }
 
-TEST_F(PostingTest, WalkInCustomerIsCreatedOnce)
+TEST_P(PostingTest, WalkInCustomerIsCreatedOnce)
 {
     addItem({1});
     for (int i = 0; i < 2; ++i) {
@@ -580,7 +571,7 @@ TEST_F(PostingTest, WalkInCustomerIsCreatedOnce)
 // ---------------------------------------------------------------------------------------------
 // Settlements
 
-TEST_F(PostingTest, SettlementByPoints)
+TEST_P(PostingTest, SettlementByPoints)
 {
     addItem({1, true});
     addItem({2});
@@ -617,18 +608,15 @@ TEST_F(PostingTest, SettlementByPoints)
     EXPECT_EQ(r.member->points, 16);
     EXPECT_EQ(r.member->visits, 4);
     EXPECT_EQ(r.member->wallet, 5);
-    EXPECT_EQ(value(u"select jfjs || '/' || jfamount || '/' || amount || '/' || yjs || '/' || "
-                    "ssje || '/' || xjje || '/' || zlje || '/' || czje from t_bill_header"_s)
-                  .toString(),
-              u"14/-14.0/145.0/0.0/0.0/0.0/0.0/0.0"_s);
-    EXPECT_EQ(value(u"select xfjf || '/' || xfqb || '/' || xfcs || '/' || bz from t_member_gz"_s)
-                  .toString(),
-              u"-14.0/0.0/0.0/积分结算"_s);
+    EXPECT_EQ(
+        row(u"select jfjs, jfamount, amount, yjs, ssje, xjje, zlje, czje from t_bill_header"_s),
+        u"14/-14/145/0/0/0/0/0"_s);
+    EXPECT_EQ(row(u"select xfjf, xfqb, xfcs, bz from t_member_gz"_s), u"-14/0/0/积分结算"_s);
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_bill_detail"_s), 2);
 }
 
-TEST_F(PostingTest, SettlementByPointsWithWholeBillPointsOffTakesNothing)
+TEST_P(PostingTest, SettlementByPointsWithWholeBillPointsOffTakesNothing)
 {
     addItem({1});
     addLine(1, 1, 95);
@@ -643,7 +631,7 @@ TEST_F(PostingTest, SettlementByPointsWithWholeBillPointsOffTakesNothing)
     EXPECT_EQ(count(u"t_bill_header"_s), 1);
 }
 
-TEST_F(PostingTest, SettlementByUseCountsTakesOneCountPerSlip)
+TEST_P(PostingTest, SettlementByUseCountsTakesOneCountPerSlip)
 {
     addItem({1, true});
     addItem({2});
@@ -662,12 +650,8 @@ TEST_F(PostingTest, SettlementByUseCountsTakesOneCountPerSlip)
     EXPECT_EQ(r.member->uses, 0);
     EXPECT_EQ(r.points, 16); // 80 on point-taking lines: 8 steps x 2
     EXPECT_EQ(r.member->points, 16);
-    EXPECT_EQ(value(u"select xfcsjs || '/' || jfjs || '/' || amount || '/' || ssje from "
-                    "t_bill_header"_s)
-                  .toString(),
-              u"1/0/120.0/0.0"_s);
-    EXPECT_EQ(value(u"select xfjf || '/' || xfcs || '/' || bz from t_member_gz"_s).toString(),
-              u"16.0/-1.0/消费次数结算"_s);
+    EXPECT_EQ(row(u"select xfcsjs, jfjs, amount, ssje from t_bill_header"_s), u"1/0/120/0"_s);
+    EXPECT_EQ(row(u"select xfjf, xfcs, bz from t_member_gz"_s), u"16/-1/消费次数结算"_s);
     EXPECT_EQ(count(u"t_bill_detail"_s), 3);
 
     // The member's last count is spent: the next slip is refused inside the transaction.
@@ -694,7 +678,7 @@ TEST_F(PostingTest, SettlementByUseCountsTakesOneCountPerSlip)
 // ---------------------------------------------------------------------------------------------
 // Retail return
 
-TEST_F(PostingTest, ReturnBringsStockBackAtTheAverageCost)
+TEST_P(PostingTest, ReturnBringsStockBackAtTheAverageCost)
 {
     addItem({1, false, 0, 1.5});
     addStock(1, 10, 30);
@@ -703,28 +687,20 @@ TEST_F(PostingTest, ReturnBringsStockBackAtTheAverageCost)
     addLine(1, 2, 8, {}, true);
     const PostingResult r = PostRetailReturn(db, session, clock, {});
     EXPECT_EQ(r.bseqid, 1);
-    EXPECT_EQ(value(u"select total || '/' || amount || '/' || price from t_store"_s).toString(),
-              u"12.0/36.0/3.0"_s);
-    EXPECT_EQ(value(u"select total || '/' || amount || '/' || price from t_stock"_s).toString(),
-              u"12.0/36.0/3.0"_s);
-    EXPECT_EQ(value(u"select totalls || '/' || amountls || '/' || lsml || '/' || total || '/' || "
-                    "amount from t_jxc"_s)
-                  .toString(),
-              u"3.0/34.0/10.0/12.0/36.0"_s);
-    EXPECT_EQ(value(u"select ywlx || '/' || price || '/' || total || '/' || amount || '/' || cb "
-                    "|| '/' || ml || '/' || mll || '/' || jjtc from t_bill_detail"_s)
-                  .toString(),
-              u"零售退回/8.0/-2.0/-16.0/-6.0/-10.0/62.5/-3.0"_s);
-    EXPECT_EQ(value(u"select ywlx || '/' || amount || '/' || yjs || '/' || xjje || '/' || ssje "
-                    "|| '/' || zlje from t_bill_header"_s)
-                  .toString(),
-              u"零售退回/-16.0/-16.0/-16.0/-16.0/0.0"_s);
-    EXPECT_EQ(value(u"select packno || '/' || pjcb from t_packno"_s).toString(), u"1/3.0"_s);
+    EXPECT_EQ(row(u"select total, amount, price from t_store"_s), u"12/36/3"_s);
+    EXPECT_EQ(row(u"select total, amount, price from t_stock"_s), u"12/36/3"_s);
+    EXPECT_EQ(row(u"select totalls, amountls, lsml, total, amount from t_jxc"_s),
+              u"3/34/10/12/36"_s);
+    EXPECT_EQ(row(u"select ywlx, price, total, amount, cb, ml, mll, jjtc from t_bill_detail"_s),
+              u"零售退回/8/-2/-16/-6/-10/62.5/-3"_s);
+    EXPECT_EQ(row(u"select ywlx, amount, yjs, xjje, ssje, zlje from t_bill_header"_s),
+              u"零售退回/-16/-16/-16/-16/0"_s);
+    EXPECT_EQ(row(u"select packno, pjcb from t_packno"_s), u"1/3"_s);
     EXPECT_EQ(value(u"select packthno from t_packthno"_s).toInt(), 1);
     EXPECT_EQ(count(u"t_sale_ls_th"_s), 0);
 }
 
-TEST_F(PostingTest, ReturnGoesToTheFirstStoreRowAndTakesThePointsBack)
+TEST_P(PostingTest, ReturnGoesToTheFirstStoreRowAndTakesThePointsBack)
 {
     addItem({1, true});
     addStock(1, 4, 8, u"B仓"_s);
@@ -742,10 +718,8 @@ TEST_F(PostingTest, ReturnGoesToTheFirstStoreRowAndTakesThePointsBack)
     EXPECT_EQ(r.points, -9);
     EXPECT_EQ(r.member->points, 41);
     EXPECT_EQ(r.member->visits, 4);
-    EXPECT_EQ(value(u"select cznr || '/' || amount || '/' || xfjf || '/' || coalesce(bz, '') from "
-                    "t_member_gz"_s)
-                  .toString(),
-              u"零售退回/-95.0/-9.0/"_s);
+    EXPECT_EQ(row(u"select cznr, amount, xfjf, coalesce(bz, '') from t_member_gz"_s),
+              u"零售退回/-95/-9/"_s);
     EXPECT_EQ(value(u"select jfamount from t_bill_header"_s).toDouble(), -9);
 }
 

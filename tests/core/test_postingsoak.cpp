@@ -58,7 +58,8 @@ TEST(PostingSoak, KilledAtRandomMomentsLeavesEveryInvariantIntact)
     EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
 }
 
-// Two tills on one file: no error, no bill number shared, every slip line posted exactly once.
+// Two tills on one file: no error, no bill number shared, every slip line posted exactly once,
+// and each till posts only its own slips: it never finds the slip it rang up taken by the other.
 TEST(PostingSoak, TwoTillsPostingAtOnce)
 {
     mv::test::TestHome home;
@@ -67,14 +68,16 @@ TEST(PostingSoak, TwoTillsPostingAtOnce)
 
     QProcess a;
     QProcess b;
-    a.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"a"_s, u"60"_s});
-    b.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"b"_s, u"60"_s});
+    a.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"a"_s, u"60"_s, u"till-a"_s});
+    b.start(QStringLiteral(MORVIQUE_POSTER), {u"post"_s, file, u"b"_s, u"60"_s, u"till-b"_s});
     ASSERT_TRUE(a.waitForFinished(240000));
     ASSERT_TRUE(b.waitForFinished(240000));
     const QString outA = QString::fromUtf8(a.readAllStandardOutput() + a.readAllStandardError());
     const QString outB = QString::fromUtf8(b.readAllStandardOutput() + b.readAllStandardError());
     ASSERT_EQ(a.exitCode(), 0) << outA.toStdString();
     ASSERT_EQ(b.exitCode(), 0) << outB.toStdString();
+    EXPECT_TRUE(outA.contains(u"taken=0"_s)) << outA.toStdString();
+    EXPECT_TRUE(outB.contains(u"taken=0"_s)) << outB.toStdString();
 
     const auto lines = [](const QString &out) {
         return out.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
@@ -87,15 +90,20 @@ TEST(PostingSoak, TwoTillsPostingAtOnce)
 }
 
 // Several tills posting sales, returns, settlements and wallet payments on one data source at
-// once: none fails, no bill number is shared, every slip line is posted exactly once, and every
-// stock figure and member balance is its opening value plus its movements (checked by the poster).
+// once: none fails, no bill number is shared, every slip line is posted exactly once and by the
+// till that rang it up, and every stock figure and member balance is its opening value plus its
+// movements (checked by the poster).
 void TillsAtOnce(const QString &source, int tills, int slipsEach)
 {
     QList<QProcess *> running;
     for (int i = 0; i < tills; ++i) {
         auto *p = new QProcess;
         p->start(QStringLiteral(MORVIQUE_POSTER),
-                 {u"post"_s, source, u"t"_s + QString::number(i), QString::number(slipsEach)});
+                 {u"post"_s,
+                  source,
+                  u"t"_s + QString::number(i),
+                  QString::number(slipsEach),
+                  u"till-"_s + QString::number(i)});
         running << p;
     }
     qint64 rungUp = 0;
@@ -105,6 +113,7 @@ void TillsAtOnce(const QString &source, int tills, int slipsEach)
             QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << out.toStdString();
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(u"taken=0"_s)) << out.toStdString();
         rungUp += out.section(u"lines="_s, 1).section(u' ', 0, 0).toLongLong();
         delete p;
     }

@@ -120,7 +120,7 @@ TEST_F(SaleSlip, ReturnLineGoesToTheReturnSlip)
     EXPECT_EQ(ret.lines, 2);
     EXPECT_DOUBLE_EQ(ret.amount, 16.666666);
     EXPECT_EQ(SlipSums(db, SlipKind::Sale).lines, 1);
-    Query shown(db, ReturnSlipLines());
+    Query shown(db, ReturnSlipLines(db));
     ASSERT_TRUE(shown.first());
     EXPECT_EQ(shown.integer(u"id"_s), l.id);
 

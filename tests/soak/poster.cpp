@@ -5,8 +5,12 @@
 //
 //   poster init <data>            200 items, 50 members and opening balances: in a new data file,
 //                                 or in a server database that holds the shipped content
-//   poster post <data> <run> [n]  posts n slips (0: until killed); a slip left on the data by
-//                                 an earlier run is posted first
+//   poster post <data> <run> [n] [till]
+//                                 posts n slips (0: until killed) as till <till> ("till" when
+//                                 not given); a slip this till left on the data in an earlier
+//                                 run is posted first. Prints the lines rung up and how many
+//                                 slips were found gone when posted (taken: none, since another
+//                                 till never touches this till's slips)
 //   poster check <data>           checks the invariants; prints each violation, exit code 1
 #include <cmath>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include "core/data/db.h"
 #include "core/data/schema.h"
 #include "core/pos/posting.h"
+#include "core/pos/slip.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -77,10 +82,10 @@ int RingUp(Db &db, std::mt19937 &rng, bool isReturn, const QString &run, int sli
     const int lines = 1 + static_cast<int>(rng() % 5);
     Transaction tx(db);
     Query &add = db.prepared(
-        isReturn ? u"insert into t_sale_ls_th(goodsid, goods, price, total, amount, bz) "
-                   "values(:g, 'x', :p, :t, :a, :bz)"_s
-                 : u"insert into t_sale(goodsid, goods, price, total, amount, bz) "
-                   "values(:g, 'x', :p, :t, :a, :bz)"_s);
+        isReturn ? u"insert into t_sale_ls_th(goodsid, goods, price, total, amount, bz, till) "
+                   "values(:g, 'x', :p, :t, :a, :bz, :till)"_s
+                 : u"insert into t_sale(goodsid, goods, price, total, amount, bz, till) "
+                   "values(:g, 'x', :p, :t, :a, :bz, :till)"_s);
     for (int k = 1; k <= lines; ++k) {
         const double price = 5 + static_cast<double>(rng() % 80);
         const double total = 1 + static_cast<double>(rng() % 3);
@@ -92,6 +97,7 @@ int RingUp(Db &db, std::mt19937 &rng, bool isReturn, const QString &run, int sli
                 u"bz"_s,
                 QStringList{run, QString::number(slip), QString::number(lines), QString::number(k)}
                     .join(u':'))
+            .bind(u"till"_s, db.till())
             .exec();
     }
     tx.commit();
@@ -124,20 +130,21 @@ bool PostOne(Db &db, std::mt19937 &rng, bool isReturn)
         }
         return true;
     } catch (const EmptySlip &) {
-        // Another till posted this slip together with its own.
+        // The slip just rung up is gone: only another till taking this till's lines does that.
         return false;
     }
 }
 
-int Post(const QString &path, const QString &run, int count)
+int Post(const QString &path, const QString &run, int count, const QString &till)
 {
     Db db;
+    db.setTill(till);
     db.open(path);
     std::mt19937 rng(static_cast<unsigned>(qHash(run)));
     // A slip the last run left behind is posted first, as the cashier would.
-    if (db.scalar(u"select count(*) from t_sale"_s).toInt() > 0)
+    if (SlipSums(db, SlipKind::Sale).lines > 0)
         PostOne(db, rng, false);
-    if (db.scalar(u"select count(*) from t_sale_ls_th"_s).toInt() > 0)
+    if (SlipSums(db, SlipKind::Return).lines > 0)
         PostOne(db, rng, true);
     qint64 lines = 0;
     int taken = 0;
@@ -250,7 +257,10 @@ int main(int argc, char **argv)
         if (mode == u"init"_s && args.size() == 3)
             return Init(args.at(2));
         if (mode == u"post"_s && args.size() >= 4)
-            return Post(args.at(2), args.at(3), args.value(4).toInt());
+            return Post(args.at(2),
+                        args.at(3),
+                        args.value(4).toInt(),
+                        args.size() > 5 ? args.at(5) : u"till"_s);
         if (mode == u"check"_s && args.size() == 3)
             return Check(args.at(2));
     } catch (const PostingFailed &e) {
@@ -260,6 +270,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 3;
     }
-    std::fprintf(stderr, "usage: poster init|post|check <file> [run] [count]\n");
+    std::fprintf(stderr, "usage: poster init|post|check <file> [run] [count] [till]\n");
     return 2;
 }

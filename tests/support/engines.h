@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -89,12 +90,28 @@ protected:
                              when.isEmpty() ? QString() : QStringLiteral("when %1 ").arg(when)));
         }
     }
+    // The same for every update of a row of `table`.
+    void failUpdates(const QString &table)
+    {
+        failOn(QStringLiteral("update"), table);
+    }
+    // Fresh shipped data of the test's engine on `db` in place of what it held: for a table of
+    // cases that each start from data of their own.
+    void freshData()
+    {
+        db.close();
+        caseHome.reset();
+        caseHome = std::make_unique<TestHome>();
+        caseHome->openData(db, GetParam());
+    }
     qint64 count(const QString &tableAndCondition)
     {
         return db.scalar(QStringLiteral("select count(*) from ") + tableAndCondition).toLongLong();
     }
 
     TestHome home;
+    // The data of the current case of a table (freshData); it goes after `db` has closed.
+    std::unique_ptr<TestHome> caseHome;
     Db db;
 };
 

@@ -6,6 +6,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
+#include "core/pos/slip.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -79,12 +80,17 @@ LoginOutcome LogIn(Db &db,
         return outcome;
     }
     try {
+        db.setTill(attempt.till.trimmed());
         db.open(attempt.dataPath);
+        bool upToDate = true;
         if (NeedsUpgrade(db)) {
             report(LoginStage::Upgrading);
-            const bool upgraded = RunUpgrade(db);
-            report(upgraded ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
+            upToDate = RunUpgrade(db);
+            report(upToDate ? LoginStage::Upgraded : LoginStage::UpgradeFailed);
         }
+        // A file the upgrade could not bring up to date may lack the till column.
+        if (upToDate)
+            TakeOverUnownedSlips(db);
         RecordLastLogin(db, clock);
         outcome.kind = LoginOutcome::Kind::Admitted;
         outcome.session.userId = user->userId;

@@ -45,6 +45,9 @@ struct LoginAttempt
     QString dataPath;
     QString userNumber;
     QString password;
+    // This computer's till (config.ini [TILL] ID): the working slips the session rings up on.
+    // Empty: the slips of no till, as a data file had them before tills had an identity.
+    QString till = {};
 };
 
 // What the login window hears while LogIn works, so it can show its wait window.
@@ -67,9 +70,10 @@ struct LoginOutcome
 };
 
 // The login: checks the operator (Authenticate) on the data file at `attempt.dataPath` opened
-// read-only, then opens it for work, brings an older file up to date (reporting the stages
-// through `progress`) and stamps the login time (RecordLastLogin). Never throws: every failure to
-// reach or read the file is NotConnected. The connection stays on the new file whatever the
+// read-only, then opens it for work as `attempt.till`, brings an older file up to date (reporting
+// the stages through `progress`), hands the till the slips that belong to no till yet
+// (TakeOverUnownedSlips) and stamps the login time (RecordLastLogin). Never throws: every failure
+// to reach or read the file is NotConnected. The connection stays on the new file whatever the
 // outcome; a window that gives up the login goes back with ReturnToSessionFile.
 LoginOutcome LogIn(Db &db,
                    const Clock &clock,

@@ -18,8 +18,8 @@ QString TableOf(SlipKind kind)
 
 std::optional<SlipLine> LoadSlipLine(Db &db, SlipKind kind, qint64 lineId)
 {
-    Query q(db, u"select * from "_s + TableOf(kind) + u" where id=:a"_s);
-    q.bind(u"a"_s, lineId);
+    Query q(db, u"select * from "_s + TableOf(kind) + u" where id=:a and till=:t"_s);
+    q.bind(u"a"_s, lineId).bind(u"t"_s, db.till());
     if (!q.first())
         return std::nullopt;
     SlipLine l;
@@ -74,7 +74,7 @@ void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit
                     "cxyname=:cxyname, price=:price, total=:total, amount=:amount"_s;
     if (kind == SlipKind::Sale)
         sql += u", dpzk=:dpzk"_s;
-    sql += u" where id=:id"_s;
+    sql += u" where id=:id and till=:till"_s;
 
     Transaction tx(db);
     Query q(db, sql);
@@ -86,7 +86,8 @@ void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit
         .bind(u"price"_s, price)
         .bind(u"total"_s, total)
         .bind(u"amount"_s, Round6(price * total))
-        .bind(u"id"_s, lineId);
+        .bind(u"id"_s, lineId)
+        .bind(u"till"_s, db.till());
     if (kind == SlipKind::Sale)
         q.bind(u"dpzk"_s, edit.dpzk);
     q.exec();

@@ -1,6 +1,9 @@
 #include "core/data/config.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSysInfo>
+#include <QUuid>
 
 #include "core/data/apppaths.h"
 
@@ -15,6 +18,7 @@ const QString kZolt = u"DATAZOLT"_s;
 const QString kPrints = u"PRINTS"_s;
 const QString kSale = u"SALE"_s;
 const QString kChaxun = u"CHAXUN"_s;
+const QString kTill = u"TILL"_s;
 } // namespace
 
 Config::Config(const QString &path)
@@ -35,6 +39,24 @@ QString Config::dataFile() const
 void Config::setDataFile(const QString &path)
 {
     m_ini.writeString(kData, u"DATAONE"_s, path);
+}
+
+QString Config::tillId()
+{
+    const QString stored = m_ini.readString(kTill, u"ID"_s).trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (m_ini.writeString(kTill, u"ID"_s, made)
+        && m_ini.readString(kTill, u"ID"_s).trimmed() == made)
+        return made;
+    // Unwritable: an id that does not change from one start to the next.
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (machine.isEmpty())
+        return u"till"_s;
+    return u"machine-"_s
+           + QString::fromLatin1(
+               QCryptographicHash::hash(machine, QCryptographicHash::Sha256).toHex().left(32));
 }
 
 QString Config::defaultBackupFolder()

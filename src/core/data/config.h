@@ -49,6 +49,13 @@ public:
     QString dataFile() const;
     void setDataFile(const QString &path);
 
+    // [TILL] ID: this computer's till on a shared database (its open slip, return slip and held
+    // slips are its own). Made once, at the first ask, as a random UUID and written back, so two
+    // computers never share one by default; copying config.ini to a second computer copies the
+    // till, so give the copy ID= empty (or another name) there. When config.ini cannot be
+    // written, the computer's own machine id stands in, the same at every start.
+    QString tillId();
+
     // [CONFIG] DATABFHF: the backup folder; "软件备份" in the user's home when missing.
     QString backupFolder() const;
     // DATABFHF as stored ("" when missing or empty): the backup window tells the two apart.

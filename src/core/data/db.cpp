@@ -367,7 +367,7 @@ bool Db::openOnce(const QString &path, bool isNew, bool checkIdentity)
 
 void Db::exec(const QString &rawSql)
 {
-    const QString sql = m_engine == Engine::Server ? ServerDdl(rawSql) : rawSql;
+    const QString sql = m_engine == Engine::Server ? ServerSql(ServerDdl(rawSql)) : rawSql;
     QSqlQuery q(connection());
     if (!q.exec(sql)) {
         noteFailure(ErrorText(q.lastError()));
@@ -381,8 +381,9 @@ void Db::execScript(const QString &script)
         exec(statement);
 }
 
-QVariant Db::scalar(const QString &sql)
+QVariant Db::scalar(const QString &rawSql)
 {
+    const QString sql = m_engine == Engine::Server ? ServerSql(rawSql) : rawSql;
     QSqlQuery q(connection());
     if (!q.exec(sql)) {
         noteFailure(ErrorText(q.lastError()));
@@ -506,12 +507,12 @@ QStringList SplitSqlScript(const QString &script)
 
 Query::Query(Db &db, const QString &sql)
     : m_db(&db)
-    , m_sql(sql)
+    , m_sql(db.isServer() ? ServerSql(sql) : sql)
     , m_query(db.connection())
 {
-    if (!m_query.prepare(sql)) {
+    if (!m_query.prepare(m_sql)) {
         db.noteFailure(ErrorText(m_query.lastError()));
-        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + sql + u']');
+        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
     }
 }
 

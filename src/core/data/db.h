@@ -78,7 +78,8 @@ public:
     QSqlDatabase connection() const;
 
     // Runs a statement without parameters or results (DDL, pragmas). On the server, schema
-    // statements are put in its words first (ServerDdl). Throws DbError.
+    // statements are put in its words first (ServerDdl), and every statement's LIKE becomes
+    // ILIKE (ServerSql), as in scalar() and Query. Throws DbError.
     void exec(const QString &sql);
     // Runs every statement of a script (statements end with ';'; trigger bodies are kept whole).
     void execScript(const QString &script);
@@ -106,6 +107,21 @@ public:
     // flag rises is cancelled by the server.
     void setCancelFlag(const std::atomic<bool> *flag);
 
+    // The till this connection rings up for. The working slips of every till on one database
+    // share their tables (t_sale, t_sale_ls_th, t_sale_gdqd), each line under its till's
+    // identity; every function that reads or changes a working slip takes the till from here.
+    // Empty until set: the one till of a data file from before tills had an identity. It stays
+    // through open(), close() and reconnect().
+    void setTill(const QString &till)
+    {
+        // Bound as text, never as NULL: the column holds '' for "no till".
+        m_till = till.isNull() ? QString::fromUtf8("") : till;
+    }
+    const QString &till() const
+    {
+        return m_till;
+    }
+
     // Transaction depth, managed by Transaction.
     int transactionDepth() const
     {
@@ -124,6 +140,7 @@ private:
     bool openOnce(const QString &path, bool isNew, bool checkIdentity);
     QString m_connectionName;
     QString m_path;
+    QString m_till = QString::fromUtf8("");
     bool m_readOnly = false;
     bool m_removeEmptyLog = false;
     Engine m_engine = Engine::File;

@@ -133,6 +133,68 @@ QString ServerDdl(const QString &statement)
     return out;
 }
 
+QString ServerSql(const QString &statement)
+{
+    if (!statement.contains(u"like"_s, Qt::CaseInsensitive))
+        return statement;
+    const auto isWord = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_';
+    };
+    QString out;
+    out.reserve(statement.size() + 8);
+    enum class State { Normal, Single, Double, LineComment, BlockComment } state = State::Normal;
+    const qsizetype n = statement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = statement.at(i);
+        const QChar next = i + 1 < n ? statement.at(i + 1) : QChar();
+        switch (state) {
+        case State::Single:
+            // A doubled quote inside a literal leaves it and enters it again: the same text.
+            if (c == u'\'')
+                state = State::Normal;
+            break;
+        case State::Double:
+            if (c == u'"')
+                state = State::Normal;
+            break;
+        case State::LineComment:
+            if (c == u'\n')
+                state = State::Normal;
+            break;
+        case State::BlockComment:
+            if (c == u'*' && next == u'/') {
+                out += c;
+                out += next;
+                ++i;
+                state = State::Normal;
+                continue;
+            }
+            break;
+        case State::Normal:
+            if (c == u'\'') {
+                state = State::Single;
+            } else if (c == u'"') {
+                state = State::Double;
+            } else if (c == u'-' && next == u'-') {
+                state = State::LineComment;
+            } else if (c == u'/' && next == u'*') {
+                state = State::BlockComment;
+            } else if ((c == u'l' || c == u'L') && (i == 0 || !isWord(statement.at(i - 1)))
+                       && i + 4 <= n
+                       && QStringView(statement).mid(i, 4).compare(u"like", Qt::CaseInsensitive)
+                              == 0
+                       && (i + 4 == n || !isWord(statement.at(i + 4)))) {
+                out += u"ilike"_s;
+                i += 3;
+                continue;
+            }
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QStringList ServerPreamble()
 {
     return {

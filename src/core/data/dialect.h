@@ -43,6 +43,12 @@ QString DataSourceProblem(const QString &source);
 // replace view", expression indexes with their extra parentheses. Other statements pass unchanged.
 QString ServerDdl(const QString &statement);
 
+// A statement in the server's words at prepare time. LIKE on the file ignores the letter case of
+// ASCII letters everywhere, on the server only on the case-blind (citext) columns: every LIKE
+// outside literals, quoted names and comments becomes ILIKE there, so a search finds the same
+// rows on both engines ("abc" finds "ABC", a typed "%" escaped with '\\' still matches itself).
+QString ServerSql(const QString &statement);
+
 // What a new server database needs before the schema runs: the case-blind text type and the
 // comparison of a yes/no (integer 0/1) column with TRUE or FALSE, which the file does natively.
 QStringList ServerPreamble();

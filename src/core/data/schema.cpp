@@ -276,6 +276,16 @@ void PeriodBillIndexes(Db &db)
     db.exec(u"drop index if exists ix_bill_detail_fsrq"_s);
 }
 
+// Several tills on one database: every line of a working slip belongs to the till that rang it
+// up. Lines from before belong to no till ('') until a till logs in and takes them over.
+void TillColumns(Db &db)
+{
+    for (const char16_t *table : {u"t_sale", u"t_sale_ls_th", u"t_sale_gdqd"})
+        AddColumnIfMissing(db, QString::fromUtf16(table), u"till"_s, u"text not null default ''"_s);
+    db.exec(u"create index if not exists ix_sale_gdqd_till_fsrq on t_sale_gdqd (till, fsrq)"_s);
+    db.exec(u"drop index if exists ix_sale_gdqd_fsrq"_s);
+}
+
 struct Revision
 {
     int number;
@@ -290,6 +300,7 @@ const Revision kRevisions[] = {
     {2, MakeCodesCaseInsensitive},
     {3, DropUnreadBillIndexes},
     {4, PeriodBillIndexes},
+    {5, TillColumns},
 };
 
 void RevisionSteps(Db &db)

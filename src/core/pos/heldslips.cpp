@@ -21,17 +21,21 @@ QDateTime WholeSeconds(const QDateTime &t)
 bool HoldSlip(Db &db, const QDateTime &now, const QString &card)
 {
     Transaction t(db);
-    if (!Query(db, u"select 1 from t_sale limit 1"_s).first())
+    if (!Query(db, u"select 1 from t_sale where till = :t limit 1"_s)
+             .bind(u"t"_s, db.till())
+             .first())
         return false;
     Query(db,
           u"insert into t_sale_gdqd (fsrq, goodsid, goods, spec, unit, company, store, color, "
-          "price, total, bqj, amount, bz, dpzk, cxyname, card, ywlx) "
+          "price, total, bqj, amount, bz, dpzk, cxyname, card, ywlx, till) "
           "select :fsrq, goodsid, goods, spec, unit, company, store, color, price, total, bqj, "
-          "amount, bz, dpzk, cxyname, :card, '零售出库' from t_sale order by id"_s)
+          "amount, bz, dpzk, cxyname, :card, '零售出库', till from t_sale where till = :t "
+          "order by id"_s)
         .bind(u"fsrq"_s, WholeSeconds(now))
         .bind(u"card"_s, card.trimmed())
+        .bind(u"t"_s, db.till())
         .exec();
-    db.exec(u"delete from t_sale"_s);
+    Query(db, u"delete from t_sale where till = :t"_s).bind(u"t"_s, db.till()).exec();
     t.commit();
     return true;
 }
@@ -41,22 +45,23 @@ RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide
     RetrievedSlip out;
     Transaction t(db);
     Query entry(db,
-                u"select card, cxyname from t_sale_gdqd where fsrq = :a "
+                u"select card, cxyname from t_sale_gdqd where till = :t and fsrq = :a "
                 "order by (coalesce(cxyname, '') = :g) desc, id limit 1"_s);
-    entry.bind(u"a"_s, heldAt).bind(u"g"_s, guide);
+    entry.bind(u"a"_s, heldAt).bind(u"g"_s, guide).bind(u"t"_s, db.till());
     if (!entry.first())
         return out;
     out.card = entry.text(u"card"_s);
     out.guide = entry.text(u"cxyname"_s);
     Query(db,
           u"insert into t_sale (goodsid, goods, spec, unit, company, cxyname, store, color, "
-          "price, total, bqj, amount, bz, dpzk) "
+          "price, total, bqj, amount, bz, dpzk, till) "
           "select goodsid, goods, spec, unit, company, cxyname, store, color, price, total, bqj, "
-          "amount, bz, dpzk from t_sale_gdqd where fsrq = :a order by id"_s)
+          "amount, bz, dpzk, till from t_sale_gdqd where till = :t and fsrq = :a order by id"_s)
         .bind(u"a"_s, heldAt)
+        .bind(u"t"_s, db.till())
         .exec();
-    Query removed(db, u"delete from t_sale_gdqd where fsrq = :a"_s);
-    removed.bind(u"a"_s, heldAt).exec();
+    Query removed(db, u"delete from t_sale_gdqd where till = :t and fsrq = :a"_s);
+    removed.bind(u"a"_s, heldAt).bind(u"t"_s, db.till()).exec();
     out.lines = int(removed.rowsAffected());
     t.commit();
     return out;
@@ -64,17 +69,17 @@ RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide
 
 namespace HeldSlipList {
 
-SqlStatement All()
+SqlStatement All(const Db &db)
 {
-    return {u"select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd "
+    return {u"select fsrq as fssj, cxyname, jgcl, card from t_sale_gdqd where till = :t "
             "group by fsrq, cxyname, jgcl, card order by fsrq"_s,
-            {}};
+            {{u"t"_s, db.till()}}};
 }
 
-SqlStatement Lines(const QDateTime &heldAt)
+SqlStatement Lines(const Db &db, const QDateTime &heldAt)
 {
-    return {u"select * from t_sale_gdqd where fsrq = :a order by id"_s,
-            {{u"a"_s, DateTimeText(heldAt)}}};
+    return {u"select * from t_sale_gdqd where till = :t and fsrq = :a order by id"_s,
+            {{u"t"_s, db.till()}, {u"a"_s, DateTimeText(heldAt)}}};
 }
 
 } // namespace HeldSlipList

@@ -10,7 +10,8 @@ namespace mv {
 class Db;
 
 // Held slips (挂单): the open sale slip parked in t_sale_gdqd under the moment it was held, and
-// brought back later. Each is one transaction: on failure both tables stay as they were.
+// brought back later. Each is one transaction: on failure both tables stay as they were. A held
+// slip stays with the till that held it (Db::till()): another till neither lists nor retrieves it.
 
 // Parks every line of the open slip under `now` (whole seconds) with the slip's member card,
 // then empties the slip. Returns false, writing nothing, when the slip has no lines.
@@ -33,9 +34,9 @@ RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide
 namespace HeldSlipList {
 // One entry per held moment, guide, price strategy and card, oldest first: fssj (the held
 // moment), cxyname, jgcl, card.
-SqlStatement All();
+SqlStatement All(const Db &db);
 // The lines held at one moment, in the order they were rung up.
-SqlStatement Lines(const QDateTime &heldAt);
+SqlStatement Lines(const Db &db, const QDateTime &heldAt);
 } // namespace HeldSlipList
 
 } // namespace mv

@@ -45,10 +45,10 @@ QList<SlipRow> ReadSlip(Db &db, bool isReturn)
 {
     Query &q = db.prepared(
         isReturn ? u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
-                   "bz from t_sale_ls_th order by id"_s
+                   "bz from t_sale_ls_th where till = :till order by id"_s
                  : u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
-                   "bz from t_sale order by id"_s);
-    q.exec();
+                   "bz from t_sale where till = :till order by id"_s);
+    q.bind(u"till"_s, db.till()).exec();
     QList<SlipRow> rows;
     while (q.next()) {
         SlipRow r;
@@ -339,7 +339,10 @@ void SetDates(PostingContext &ctx, const Clock &clock, const QDate &businessDate
 // Empties the working slip and opens the drawer: the last steps before the commit.
 void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
 {
-    db.prepared(isReturn ? u"delete from t_sale_ls_th"_s : u"delete from t_sale"_s).exec();
+    db.prepared(isReturn ? u"delete from t_sale_ls_th where till = :till"_s
+                         : u"delete from t_sale where till = :till"_s)
+        .bind(u"till"_s, db.till())
+        .exec();
     if (options.drawer)
         options.drawer->kick();
 }

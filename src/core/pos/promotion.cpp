@@ -47,8 +47,8 @@ int ApplyPromotion(Db &db, const PromotionInput &input)
     Query q(db,
             u"select s.id, s.amount, s.total, g.price as listprice, g.goodsid as found "
             "from t_sale s left join t_goods_info g on g.goodsid = s.goodsid "
-            "where s.amount >= :x order by s.id"_s);
-    q.bind(u"x"_s, x).exec();
+            "where s.till = :t and s.amount >= :x order by s.id"_s);
+    q.bind(u"x"_s, x).bind(u"t"_s, db.till()).exec();
     while (q.next())
         lines.append({q.integer(u"id"_s),
                       q.real(u"amount"_s),

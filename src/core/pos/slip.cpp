@@ -64,11 +64,12 @@ SlipLine Insert(Db &db,
     Query &q = db.prepared(
         kind == SlipKind::Sale
             ? u"insert into t_sale (goodsid, goods, spec, unit, company, color, store, price, "
-              "total, amount, bqj, dpzk, cxyname, bz) values (:goodsid, :goods, :spec, :unit, "
-              ":company, :color, '', :price, :total, :amount, :bqj, 100, :cxyname, :bz)"_s
+              "total, amount, bqj, dpzk, cxyname, bz, till) values (:goodsid, :goods, :spec, "
+              ":unit, :company, :color, '', :price, :total, :amount, :bqj, 100, :cxyname, :bz, "
+              ":till)"_s
             : u"insert into t_sale_ls_th (goodsid, goods, spec, unit, company, color, store, "
-              "price, total, amount, cxyname, bz) values (:goodsid, :goods, :spec, :unit, "
-              ":company, :color, '', :price, :total, :amount, :cxyname, :bz)"_s);
+              "price, total, amount, cxyname, bz, till) values (:goodsid, :goods, :spec, :unit, "
+              ":company, :color, '', :price, :total, :amount, :cxyname, :bz, :till)"_s);
     if (kind == SlipKind::Sale)
         q.bind(u"bqj"_s, item.price);
     q.bind(u"goodsid"_s, line.goodsid)
@@ -82,6 +83,7 @@ SlipLine Insert(Db &db,
         .bind(u"amount"_s, line.amount)
         .bind(u"cxyname"_s, line.cxyname)
         .bind(u"bz"_s, line.bz)
+        .bind(u"till"_s, db.till())
         .exec();
     line.id = q.lastInsertId();
     q.finish();
@@ -169,20 +171,22 @@ std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QStri
 
 bool DeleteSlipLine(Db &db, SlipKind kind, qint64 lineId)
 {
-    Query q(db, u"delete from "_s + TableOf(kind) + u" where id=:a"_s);
-    q.bind(u"a"_s, lineId).exec();
+    Query q(db, u"delete from "_s + TableOf(kind) + u" where id=:a and till=:t"_s);
+    q.bind(u"a"_s, lineId).bind(u"t"_s, db.till()).exec();
     return q.rowsAffected() > 0;
 }
 
 void VoidSlip(Db &db, SlipKind kind)
 {
-    db.exec(u"delete from "_s + TableOf(kind));
+    Query(db, u"delete from "_s + TableOf(kind) + u" where till=:t"_s)
+        .bind(u"t"_s, db.till())
+        .exec();
 }
 
 bool MakeGift(Db &db, qint64 lineId)
 {
-    Query q(db, u"update t_sale set price=0, amount=0, dpzk=0, bz=:bz where id=:a"_s);
-    q.bind(u"bz"_s, u"赠品"_s).bind(u"a"_s, lineId).exec();
+    Query q(db, u"update t_sale set price=0, amount=0, dpzk=0, bz=:bz where id=:a and till=:t"_s);
+    q.bind(u"bz"_s, u"赠品"_s).bind(u"a"_s, lineId).bind(u"t"_s, db.till()).exec();
     return q.rowsAffected() > 0;
 }
 
@@ -190,7 +194,8 @@ SlipTotals SlipSums(Db &db, SlipKind kind)
 {
     Query &q = db.prepared(u"select count(*) as n, coalesce(sum(amount), 0) as a, "
                            "coalesce(sum(total), 0) as t from "_s
-                           + TableOf(kind));
+                           + TableOf(kind) + u" where till=:till"_s);
+    q.bind(u"till"_s, db.till());
     SlipTotals t;
     if (q.first()) {
         t.lines = static_cast<int>(q.integer(u"n"_s));
@@ -201,18 +206,30 @@ SlipTotals SlipSums(Db &db, SlipKind kind)
     return t;
 }
 
-SqlStatement SaleSlipLines()
+SqlStatement SaleSlipLines(const Db &db)
 {
     return {u"select id, goodsid, goods, unit, bqj, price, total, amount, dpzk, cxyname, bz "
-            "from t_sale order by id"_s,
-            {}};
+            "from t_sale where till = :till order by id"_s,
+            {{u"till"_s, db.till()}}};
 }
 
-SqlStatement ReturnSlipLines()
+SqlStatement ReturnSlipLines(const Db &db)
 {
     return {u"select id, goodsid, goods, unit, company, price, total, amount, cxyname, bz "
-            "from t_sale_ls_th order by id"_s,
-            {}};
+            "from t_sale_ls_th where till = :till order by id"_s,
+            {{u"till"_s, db.till()}}};
+}
+
+void TakeOverUnownedSlips(Db &db)
+{
+    if (db.till().isEmpty())
+        return;
+    Transaction tx(db);
+    for (const char16_t *table : {u"t_sale", u"t_sale_ls_th", u"t_sale_gdqd"})
+        Query(db, u"update "_s + QString::fromUtf16(table) + u" set till=:t where till=''"_s)
+            .bind(u"t"_s, db.till())
+            .exec();
+    tx.commit();
 }
 
 namespace {
@@ -289,7 +306,9 @@ void CheckUseCountSettlement(Db &db, const QString &card)
 
 int HeldLineCount(Db &db)
 {
-    return db.scalar(u"select count(*) from t_sale_gdqd"_s).toInt();
+    Query q(db, u"select count(*) as n from t_sale_gdqd where till=:t"_s);
+    q.bind(u"t"_s, db.till());
+    return q.first() ? static_cast<int>(q.integer(u"n"_s)) : 0;
 }
 
 QString HeldSlipNotice(int heldLines)

@@ -14,6 +14,8 @@ class Db;
 
 // The open sale slip (t_sale) and the open return slip (t_sale_ls_th) as the windows around them
 // change it: lines added, deleted, turned into gifts, the whole slip voided, and its totals.
+// Every till on a shared database has its own slips: all of these work on the lines of the
+// connection's till (Db::till()) and leave the other tills' lines alone.
 
 // The sale window's lookup modes in list order; the caption is what [SALE] CHAXUN remembers.
 enum class SaleLookup { Barcode = 0, Pinyin = 1, Name = 2, OwnCode = 3, Id = 4 };
@@ -80,9 +82,14 @@ struct SlipTotals
 SlipTotals SlipSums(Db &db, SlipKind kind);
 
 // Every line of the sale slip in the order added, for the slip grid.
-SqlStatement SaleSlipLines();
+SqlStatement SaleSlipLines(const Db &db);
 // Every line of the return slip in the order added, for its grid.
-SqlStatement ReturnSlipLines();
+SqlStatement ReturnSlipLines(const Db &db);
+
+// Lines of the working and held slips that belong to no till (kept from before tills had an
+// identity) become this till's: at login, so that the one till of a shop finds its slips after
+// the upgrade. Nothing happens for a connection without a till. Throws DbError.
+void TakeOverUnownedSlips(Db &db);
 
 // The member fields of the sale window.
 struct SlipMember
@@ -107,8 +114,8 @@ std::optional<SlipMember> MemberByCard(Db &db, const QString &card);
 void CheckPointsSettlement(Db &db, const QString &card, double total);
 void CheckUseCountSettlement(Db &db, const QString &card);
 
-// How many held lines wait in t_sale_gdqd, and the notice the sale window shows for them
-// (empty when there are none). Throws DbError.
+// How many held lines of this till wait in t_sale_gdqd, and the notice the sale window shows for
+// them (empty when there are none). Throws DbError.
 int HeldLineCount(Db &db);
 QString HeldSlipNotice(int heldLines);
 

@@ -313,7 +313,7 @@ void Tt_login::login()
     const LoginOutcome outcome =
         LogIn(m_ctx.db(),
               m_ctx.clock(),
-              {path, m_ui->userNumber->text(), m_ui->password->text()},
+              {path, m_ui->userNumber->text(), m_ui->password->text(), m_ctx.config().tillId()},
               [&](LoginStage stage) {
                   switch (stage) {
                   case LoginStage::Upgrading:

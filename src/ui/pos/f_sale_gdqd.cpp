@@ -9,6 +9,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/pos/heldslips.h"
+#include "core/pos/slip.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
@@ -96,7 +97,7 @@ Tt_sale_gdqd::~Tt_sale_gdqd() = default;
 void Tt_sale_gdqd::reload()
 {
     guarded([&] {
-        m_list->setQuery(context().db(), HeldSlipList::All());
+        m_list->setQuery(context().db(), HeldSlipList::All(context().db()));
     });
     if (m_list->rowCount() > 0)
         m_list->setCurrentRow(0);
@@ -111,7 +112,7 @@ void Tt_sale_gdqd::showLines()
     }
     const QDateTime heldAt = HeldAt(m_list->currentValue(u"fssj"_s));
     guarded([&] {
-        m_lines->setQuery(context().db(), HeldSlipList::Lines(heldAt));
+        m_lines->setQuery(context().db(), HeldSlipList::Lines(context().db(), heldAt));
     });
 }
 
@@ -124,7 +125,7 @@ void Tt_sale_gdqd::retrieve()
 
     bool slipHasLines = false;
     if (!guarded([&] {
-            slipHasLines = Query(context().db(), u"select 1 from t_sale limit 1"_s).first();
+            slipHasLines = SlipSums(context().db(), SlipKind::Sale).lines > 0;
         }))
         return;
     if (slipHasLines

@@ -690,7 +690,8 @@ void PosSlipWindow::reloadSlip()
 {
     guarded([&] {
         m_grid->setQuery(context().db(),
-                         m_shape.kind == SlipKind::Sale ? SaleSlipLines() : ReturnSlipLines());
+                         m_shape.kind == SlipKind::Sale ? SaleSlipLines(context().db())
+                                                        : ReturnSlipLines(context().db()));
     });
     refreshTotals();
 }
