@@ -370,7 +370,7 @@ TEST(ServerAddress, PartsDefaultsAndRefusals)
          5433,
          u"salon",
          u"till1",
-         u"sslmode=prefer"},
+         u"sslmode=prefer;connect_timeout=10"},
         {u"postgres://till2@10.0.0.5/salon?sslmode=require&connect_timeout=5",
          u"10.0.0.5",
          -1,
@@ -382,7 +382,7 @@ TEST(ServerAddress, PartsDefaultsAndRefusals)
          -1,
          u"salon",
          u"a",
-         u"sslmode=prefer"},
+         u"sslmode=prefer;connect_timeout=10"},
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf16(c.address);

@@ -64,6 +64,7 @@ ServerAddress ParseServerAddress(const QString &address)
     static const QRegularExpression plainValue(u"^[A-Za-z0-9_./~+-]*$"_s);
     QStringList options;
     bool haveSslMode = false;
+    bool haveTimeout = false;
     const QUrlQuery query(url);
     for (const auto &[rawKey, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
         const QString key = rawKey.trimmed().toLower();
@@ -86,6 +87,7 @@ ServerAddress ParseServerAddress(const QString &address)
             if (!plainValue.match(value).hasMatch())
                 throw DbError(u"数据库地址中的设置无效: "_s + key);
             haveSslMode = haveSslMode || key == u"sslmode"_s;
+            haveTimeout = haveTimeout || key == u"connect_timeout"_s;
             options << key + u'=' + value;
         } else {
             throw DbError(u"数据库地址中有不认识的设置: "_s + key);
@@ -93,6 +95,10 @@ ServerAddress ParseServerAddress(const QString &address)
     }
     if (!haveSslMode)
         options << u"sslmode=prefer"_s;
+    // A server that does not answer (a host switched off) gives up after a while instead of
+    // leaving the till waiting for good.
+    if (!haveTimeout)
+        options << u"connect_timeout=10"_s;
     out.options = options.join(u';');
     return out;
 }
