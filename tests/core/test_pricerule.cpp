@@ -37,21 +37,18 @@ TEST_P(MemberPriceRule, FollowsTheMembersLevel)
     };
     for (const PriceCase &c : cases) {
         SCOPED_TRACE(c.label);
-        // Fresh data for each case.
-        test::TestHome caseHome;
-        Db data;
-        ASSERT_TRUE(caseHome.openData(data, GetParam()));
-        Query level(data, u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', :k, :q)"_s);
+        freshData();
+        Query level(db, u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', :k, :q)"_s);
         level.bind(u":k"_s, c.discount);
         level.bind(u":q"_s, c.discountOn);
         level.exec();
-        Query member(data,
+        Query member(db,
                      u"insert into t_member(memberid, card, member, hydj, djzk) "
                      u"values(1, 'A001', '张三', :l, 50)"_s);
         member.bind(u":l"_s, QString::fromUtf8(c.levelOfMember));
         member.exec();
 
-        const MemberPriceResult r = MemberPrice(data, u" A001 "_s, c.retail);
+        const MemberPriceResult r = MemberPrice(db, u" A001 "_s, c.retail);
         EXPECT_DOUBLE_EQ(r.price, c.price);
         EXPECT_EQ(r.remark, QString::fromUtf16(c.remark));
     }
