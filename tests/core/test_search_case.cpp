@@ -73,7 +73,7 @@ TEST_P(SearchCase, LikeIgnoresAsciiCaseAndKeepsEscapedWildcards)
     {
         const char16_t *text;
         QList<qint64> goods; // found by the item name
-        QList<qint64> spec;  // found by the specification
+        QList<qint64> spec;  // found by the item's size and model (spec column)
     } cases[] = {
         {u"abc", {1, 2}, {}},
         {u"ABC", {1, 2}, {}},
