@@ -29,6 +29,7 @@
 #include "ui/pos/f_sale_gdqd.h"
 #include "ui/reports/f_store_info.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/formwait.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,40 @@ struct SaleWindow : test::WindowFixture
     int slipLines()
     {
         return ctx.db().scalar(u"select count(*) from t_sale"_s).toInt();
+    } // F2 holds the slip, F3 opens the held slips and Enter there takes the slip back.
+    void holdAndRetrieve()
+    {
+        RegisterWindow<Tt_sale_gdqd>(ctx.windows(), u"Tt_sale_gdqd"_s);
+        ctx.db().exec(u"update t_jbsz set TIAOMAQIANG=1"_s);
+        auto w = open();
+        QLineEdit *code = find(*w, u"edtCode"_s);
+        test::AnswerNextModal<Tt_member>([](Tt_member *list) {
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+        });
+        QTest::keyClick(find(*w, u"edtMember"_s), Qt::Key_Return);
+        backTo(w.get());
+        QTest::keyClicks(code, u"6901"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        ASSERT_EQ(slipLines(), 1);
+
+        QTest::keyClick(code, Qt::Key_F2);
+        EXPECT_EQ(slipLines(), 0);
+        EXPECT_EQ(text(*w, u"edtCard"_s), QString());
+        EXPECT_EQ(text(*w, u"lblTotal"_s), u"0"_s);
+        QLabel *held = find<QLabel>(*w, u"lblHeld"_s);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_EQ(held->text(), u"您有1条挂单商品,请即时销单！"_s);
+
+        test::AnswerNextModal<Tt_sale_gdqd>([](Tt_sale_gdqd *list) {
+            QTest::keyClick(list->list()->view(), Qt::Key_Return);
+            list->reject();
+        });
+        QTest::keyClick(code, Qt::Key_F3);
+        backTo(w.get());
+        EXPECT_EQ(slipLines(), 1);
+        EXPECT_EQ(text(*w, u"edtCard"_s), u"A1"_s);
+        EXPECT_EQ(text(*w, u"lblTotal"_s), u"8.50"_s);
+        EXPECT_FALSE(held->isVisible());
     }
 };
 
@@ -629,37 +664,16 @@ TEST_F(SaleWindow, TheTimerPlaysTheQueuedTimeWhileOpen)
 // F2 parks the slip with its member; F3's list brings it back with the member and the guide.
 TEST_F(SaleWindow, HoldWithF2AndRetrieveWithF3)
 {
-    RegisterWindow<Tt_sale_gdqd>(ctx.windows(), u"Tt_sale_gdqd"_s);
-    ctx.db().exec(u"update t_jbsz set TIAOMAQIANG=1"_s);
-    auto w = open();
-    QLineEdit *code = find(*w, u"edtCode"_s);
-    test::AnswerNextModal<Tt_member>([](Tt_member *list) {
-        QTest::keyClick(list->grid()->view(), Qt::Key_Return);
-    });
-    QTest::keyClick(find(*w, u"edtMember"_s), Qt::Key_Return);
-    backTo(w.get());
-    QTest::keyClicks(code, u"6901"_s);
-    QTest::keyClick(code, Qt::Key_Return);
-    ASSERT_EQ(slipLines(), 1);
+    holdAndRetrieve();
+}
 
-    QTest::keyClick(code, Qt::Key_F2);
-    EXPECT_EQ(slipLines(), 0);
-    EXPECT_EQ(text(*w, u"edtCard"_s), QString());
-    EXPECT_EQ(text(*w, u"lblTotal"_s), u"0"_s);
-    QLabel *held = find<QLabel>(*w, u"lblHeld"_s);
-    EXPECT_TRUE(held->isVisible());
-    EXPECT_EQ(held->text(), u"您有1条挂单商品,请即时销单！"_s);
-
-    test::AnswerNextModal<Tt_sale_gdqd>([](Tt_sale_gdqd *list) {
-        QTest::keyClick(list->list()->view(), Qt::Key_Return);
-        list->reject();
-    });
-    QTest::keyClick(code, Qt::Key_F3);
-    backTo(w.get());
-    EXPECT_EQ(slipLines(), 1);
-    EXPECT_EQ(text(*w, u"edtCard"_s), u"A1"_s);
-    EXPECT_EQ(text(*w, u"lblTotal"_s), u"8.50"_s);
-    EXPECT_FALSE(held->isVisible());
+// A wait notice left over from a window that had none (the automatic backup's) must not take the
+// keys away from the till when it shows and hides over it.
+TEST_F(SaleWindow, KeysStayWithTheTillAfterAWaitNoticeOfAnotherWindow)
+{
+    TFrmWait::showText(nullptr, u"-"_s);
+    TFrmWait::showText(nullptr, QString());
+    holdAndRetrieve();
 }
 
 // "积分结算": the dialog shows the total and the points to deduct; a wrong consumption password

@@ -19,9 +19,14 @@ QPointer<TFrmWait> g_wait;
 }
 
 TFrmWait::TFrmWait(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(u"TFrmWait"_s);
+    // Only a notice: showing and hiding it leaves the working window active, so its keys (F2,
+    // F3, ...) keep working afterwards.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(520, 44);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(48, 0, 8, 0);
@@ -55,8 +60,12 @@ void TFrmWait::showText(QWidget *parent, const QString &text)
         }
         return;
     }
+    QWidget *owner = parent ? parent->window() : nullptr;
     if (!g_wait)
-        g_wait = new TFrmWait(parent ? parent->window() : nullptr);
+        g_wait = new TFrmWait(owner);
+    else if (owner && g_wait->parentWidget() != owner)
+        // Belongs to the window it waits over: hidden again, it hands the keys back to it.
+        g_wait->setParent(owner, g_wait->windowFlags());
     g_wait->m_label->setText(text);
     const QWidget *anchor = parent ? parent->window() : nullptr;
     const QRect area =
