@@ -1,5 +1,7 @@
 #include "core/admin/autobackup.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,69 +178,24 @@ QString VerifyBackupCopy(const QString &copy, const TableCounts &lowest, const T
     return {};
 }
 
-AutoBackupResult
-RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep)
+namespace {
+
+// One automatic backup of either engine: makes the folder and the copy's name, lets `copy` write
+// the copy at that path and return what its check found ("" when sound), records the check beside
+// the copies, keeps the newest `keep` of them, and puts any failure into the operator's words.
+AutoBackupResult RunAutomatic(const QString &folder,
+                              const QDateTime &now,
+                              int keep,
+                              BackupFormat format,
+                              const std::function<QString(const QString &path)> &copy)
 {
     AutoBackupResult result;
     Ini record = Record(folder);
     try {
         if (!EnsureBackupFolder(folder))
             throw FileError(u"无法创建备份文件夹 "_s + QDir::toNativeSeparators(folder));
-        RemoveStaleBackupTemporaries(dataPath, folder);
-        result.path = BackupFilePath(folder, now, BackupReason::Automatic);
-
-        TableCounts before;
-        TableCounts after;
-        {
-            ReadOnlyDb src(dataPath);
-            if (!src.isOpen())
-                throw DbError(u"无法打开数据文件: "_s + src.error());
-            before = CountTables(src);
-        }
-        BackupDataFile(dataPath, result.path);
-        {
-            ReadOnlyDb src(dataPath);
-            if (!src.isOpen())
-                throw DbError(u"无法打开数据文件: "_s + src.error());
-            after = CountTables(src);
-        }
-        const QString fault = VerifyBackupCopy(result.path, before, after);
-        const QString name = QFileInfo(result.path).fileName();
-        if (!fault.isEmpty()) {
-            QFile::remove(result.path);
-            record.writeString(name, u"JIANCHA"_s, fault);
-            throw Error(fault);
-        }
-        record.writeString(name, u"JIANCHA"_s, kPassed);
-        result.ok = true;
-    } catch (const Error &e) {
-        result.ok = false;
-        result.message = u"自动备份失败："_s + e.message();
-        return result;
-    } catch (const std::exception &e) {
-        result.ok = false;
-        result.message = u"自动备份失败："_s + QString::fromLocal8Bit(e.what());
-        return result;
-    }
-
-    KeepNewestAutomatic(folder, keep, BackupFormat::DataFile);
-    return result;
-}
-
-AutoBackupResult RunAutomaticServerBackup(const QString &address,
-                                          const QString &folder,
-                                          const QDateTime &now,
-                                          int keep)
-{
-    AutoBackupResult result;
-    Ini record = Record(folder);
-    try {
-        if (!EnsureBackupFolder(folder))
-            throw FileError(u"无法创建备份文件夹 "_s + QDir::toNativeSeparators(folder));
-        result.path =
-            BackupFilePath(folder, now, BackupReason::Automatic, BackupFormat::ServerDump);
-        BackupServerData(address, result.path);
-        const QString fault = CheckServerDump(result.path);
+        result.path = BackupFilePath(folder, now, BackupReason::Automatic, format);
+        const QString fault = copy(result.path);
         const QString name = QFileInfo(result.path).fileName();
         if (!fault.isEmpty()) {
             QFile::remove(result.path);
@@ -248,7 +205,7 @@ AutoBackupResult RunAutomaticServerBackup(const QString &address,
         record.writeString(name, u"JIANCHA"_s, kPassed);
         result.ok = true;
     } catch (const ServerToolError &) {
-        // The tool's own words are no help to the operator.
+        // The dump tool's own words are no help to the operator.
         result.ok = false;
         result.message = u"自动备份失败：无法导出数据库服务器的数据，请检查服务器能否连接。"_s;
         return result;
@@ -261,8 +218,40 @@ AutoBackupResult RunAutomaticServerBackup(const QString &address,
         result.message = u"自动备份失败："_s + QString::fromLocal8Bit(e.what());
         return result;
     }
-    KeepNewestAutomatic(folder, keep, BackupFormat::ServerDump);
+    KeepNewestAutomatic(folder, keep, format);
     return result;
+}
+
+TableCounts CountTablesOf(const QString &dataPath)
+{
+    ReadOnlyDb src(dataPath);
+    if (!src.isOpen())
+        throw DbError(u"无法打开数据文件: "_s + src.error());
+    return CountTables(src);
+}
+
+} // namespace
+
+AutoBackupResult
+RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep)
+{
+    return RunAutomatic(folder, now, keep, BackupFormat::DataFile, [&](const QString &path) {
+        RemoveStaleBackupTemporaries(dataPath, folder);
+        const TableCounts before = CountTablesOf(dataPath);
+        BackupDataFile(dataPath, path);
+        return VerifyBackupCopy(path, before, CountTablesOf(dataPath));
+    });
+}
+
+AutoBackupResult RunAutomaticServerBackup(const QString &address,
+                                          const QString &folder,
+                                          const QDateTime &now,
+                                          int keep)
+{
+    return RunAutomatic(folder, now, keep, BackupFormat::ServerDump, [&](const QString &path) {
+        BackupServerData(address, path);
+        return CheckServerDump(path);
+    });
 }
 
 QString TakePendingBackupFailure(Config &config)
