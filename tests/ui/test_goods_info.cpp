@@ -194,4 +194,19 @@ TEST_F(GoodsInfoFixture, ReturnPickerRefusesAStoppedItem)
     EXPECT_FALSE(none->pickedGoods());
 }
 
+// A grid outside the query frame says so too when its sort fails, and keeps the rows shown.
+TEST_F(GoodsInfoFixture, FailedSortKeepsTheRowsAndSaysSo)
+{
+    auto w = open(2);
+    ASSERT_EQ(ids(w->grid()).size(), 4);
+    ctx.db().exec(u"drop table t_goods_info"_s);
+    prompt->expect(
+        Kind::Error,
+        u"提示"_s,
+        u"排序没有完成，列表仍按原来的顺序显示。请重试，如果仍然失败，请联系技术支持。"_s);
+    w->grid()->sortBy(u"goods"_s, Qt::DescendingOrder);
+    EXPECT_TRUE(prompt->done());
+    EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3, 4}));
+}
+
 } // namespace

@@ -97,6 +97,7 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
     connect(contactPushes[3], &QPushButton::clicked, this, &Tt_company_info::showAllContacts);
     box->addLayout(row);
     m_contacts = new DataGrid(panel);
+    ReportGridFailures(context(), this, m_contacts);
     m_contacts->setObjectName(u"contactsGrid"_s);
     m_contacts->setColumns(Customers::ContactColumns());
     m_contacts->setExtraFields({u"id"_s, u"company"_s, u"email"_s});

@@ -118,6 +118,7 @@ void Tt_goods_info::buildLayout()
 
     auto *right = new QVBoxLayout;
     m_grid = new DataGrid(this);
+    ReportGridFailures(m_ctx, this, m_grid);
     m_grid->setObjectName(u"grid"_s);
     m_grid->setMinimumSize(860, 420);
     m_grid->setColumns(Columns());

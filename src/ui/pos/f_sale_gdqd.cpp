@@ -41,11 +41,13 @@ Tt_sale_gdqd::Tt_sale_gdqd(AppContext &ctx, QWidget *parent)
     setWindowTitle(u"零售挂单"_s);
 
     m_list = new DataGrid(this);
+    ReportGridFailures(context(), this, m_list);
     m_list->setObjectName(u"grid1"_s);
     m_list->setColumns({{u"fssj"_s, u"业务发生时间"_s, ColumnFormat::DateTime, false, 150},
                         {u"cxyname"_s, u"导购员"_s, ColumnFormat::Text, false, 90},
                         {u"card"_s, u"会员卡号"_s, ColumnFormat::Text, false, 110}});
     m_lines = new DataGrid(this);
+    ReportGridFailures(context(), this, m_lines);
     m_lines->setObjectName(u"grid2"_s);
     m_lines->setColumns({{u"goodsid"_s, u"代号"_s, ColumnFormat::Integer, false, 60},
                          {u"goods"_s, u"商品名称"_s, ColumnFormat::Text, false, 150},

@@ -173,6 +173,7 @@ void PosSlipWindow::buildLayout()
     // The slip and the command column beside it.
     auto *middle = new QHBoxLayout;
     m_grid = new DataGrid(this);
+    ReportGridFailures(context(), this, m_grid);
     m_grid->setObjectName(u"slipGrid"_s);
     m_grid->setColumns(m_shape.columns);
     m_grid->setExtraFields({u"id"_s});

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/data/db.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/progresswait.h"
 
 using namespace Qt::StringLiterals;
@@ -1212,6 +1213,31 @@ QString DataGrid::footerText(const QString &field) const
         if (m_model->columns().at(i).field == field)
             return m_model->footerText(i);
     return {};
+}
+
+namespace {
+
+const QString kSortFailureText =
+    u"排序没有完成，列表仍按原来的顺序显示。请重试，如果仍然失败，请联系技术支持。"_s;
+const QString kFetchFailureText =
+    u"列表没有读完，显示的只是前面的部分，合计仍是全部的。请重新查询，如果仍然失败，请联系技术支持。"_s;
+
+} // namespace
+
+void ReportGridFailures(AppContext &ctx, QWidget *owner, DataGrid *grid)
+{
+    QObject::connect(grid, &DataGrid::sortFailed, owner, [&ctx, owner](const QString &technical) {
+        ReportFailure(ctx, owner, DbError(technical), kSortFailureText);
+    });
+    // Rows are fetched while the view scrolls or paints: the message waits for that to end.
+    QObject::connect(
+        grid,
+        &DataGrid::fetchFailed,
+        owner,
+        [&ctx, owner](const QString &technical) {
+            ReportFailure(ctx, owner, DbError(technical), kFetchFailureText);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace mv

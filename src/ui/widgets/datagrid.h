@@ -21,6 +21,7 @@ class QTableView;
 
 namespace mv {
 
+class AppContext;
 class Db;
 class Query;
 class GridFooter;
@@ -322,5 +323,9 @@ private:
     GridFooter *m_footer;
     bool m_enterActivates = true;
 };
+
+// Tells the operator, in plain words over `owner`, when the grid's sort or a later fetch of its
+// rows fails (the technical text goes to the log): every window with a grid connects it once.
+void ReportGridFailures(AppContext &ctx, QWidget *owner, DataGrid *grid);
 
 } // namespace mv

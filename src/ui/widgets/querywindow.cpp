@@ -30,15 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-
-const QString kSortFailureText =
-    u"排序没有完成，列表仍按原来的顺序显示。请重试，如果仍然失败，请联系技术支持。"_s;
-const QString kFetchFailureText =
-    u"列表没有读完，显示的只是前面的部分，合计仍是全部的。请重新查询，如果仍然失败，请联系技术支持。"_s;
-
-} // namespace
-
 QueryWindow::QueryWindow(AppContext &ctx, QueryWindowSpec spec, int mode, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_spec(std::move(spec))
@@ -138,18 +129,7 @@ void QueryWindow::buildLayout()
     connect(m_grid, &DataGrid::rowActivated, this, [this](int row) {
         rowActivated(row);
     });
-    connect(m_grid, &DataGrid::sortFailed, this, [this](const QString &technical) {
-        ReportFailure(context(), this, DbError(technical), kSortFailureText);
-    });
-    // Rows are fetched while the view scrolls or paints: the message waits for that to end.
-    connect(
-        m_grid,
-        &DataGrid::fetchFailed,
-        this,
-        [this](const QString &technical) {
-            ReportFailure(context(), this, DbError(technical), kFetchFailureText);
-        },
-        Qt::QueuedConnection);
+    ReportGridFailures(context(), this, m_grid);
     m_body->addWidget(m_grid, 1);
     root->addLayout(m_body, 1);
 
