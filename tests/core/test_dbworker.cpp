@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QDate>
 #include <QSqlRecord>
 
 #include "core/data/db.h"
@@ -108,32 +109,40 @@ TEST(DbWorker, AWatchedJobSeesItsOwnCancel)
     });
 }
 
-TEST(RowStore, KeepsAFewPagesInMemoryAndReadsTheOthersBackUnchanged)
+TEST(RowStore, KeepsAFewRowsInMemoryAndReadsTheOthersBackUnchanged)
 {
-    RowStore store(2);
+    const int held = 2 * RowStore::kPageRows;
+    RowStore store(held);
     const int rows = RowStore::kPageRows * 6 + 17;
+    // Every kind of value a driver gives, nulls of a type among them.
     auto rowOf = [](int i) {
         return QVariantList{i,
                             u"名称"_s + QString::number(i),
                             i * 0.25,
                             i % 7 == 0 ? QVariant() : QVariant(qint64(i) << 33),
-                            QVariant(QMetaType(QMetaType::QString))};
+                            QVariant(QMetaType(QMetaType::QString)),
+                            i % 3 == 0 ? QVariant(u""_s) : QVariant(QDate(2025, 1, 1).addDays(i)),
+                            QVariant(QString())};
     };
-    for (int i = 0; i < rows; ++i)
-        store.append(rowOf(i));
-    EXPECT_EQ(store.size(), rows);
-    EXPECT_LE(store.pagesInMemory(), 2);
-
-    // Jumping about: first, last, middle, first again.
-    for (int i : {0, rows - 1, 300, 5, RowStore::kPageRows * 3 + 1, rows - 18, 0}) {
-        const QVariantList got = store.at(i);
+    auto expectRow = [&](const QVariantList &got, int i) {
         const QVariantList want = rowOf(i);
         ASSERT_EQ(got.size(), want.size()) << i;
         for (int c = 0; c < want.size(); ++c) {
             EXPECT_EQ(got.at(c), want.at(c)) << i << ' ' << c;
+            EXPECT_EQ(got.at(c).typeId(), want.at(c).typeId()) << i << ' ' << c;
             EXPECT_EQ(got.at(c).isNull(), want.at(c).isNull()) << i << ' ' << c;
         }
-        EXPECT_LE(store.pagesInMemory(), 2);
+    };
+    for (int i = 0; i < rows; ++i)
+        store.append(rowOf(i));
+    EXPECT_EQ(store.size(), rows);
+    EXPECT_LE(store.rowsInMemory(), held);
+
+    // Jumping about: first, last, middle, first again.
+    for (int i : {0, rows - 1, 300, 5, RowStore::kPageRows * 3 + 1, rows - 18, 0}) {
+        expectRow(store.at(i), i);
+        EXPECT_EQ(store.value(i, 1), rowOf(i).at(1)) << i;
+        EXPECT_LE(store.rowsInMemory(), held);
     }
     EXPECT_TRUE(store.at(rows).isEmpty());
 
@@ -145,6 +154,26 @@ TEST(RowStore, KeepsAFewPagesInMemoryAndReadsTheOthersBackUnchanged)
     EXPECT_EQ(store.size(), 0);
     store.append(rowOf(9));
     EXPECT_EQ(store.at(0).at(0).toInt(), 9);
+
+    // Blocks of any size, as a reader hands them over, mixed with single rows; a block larger
+    // than the held window is held alone.
+    store.clear();
+    int next = 0;
+    for (int size : {100, 700, 3, held + 5, 1}) {
+        RowBlock block;
+        for (int r = 0; r < size; ++r, ++next) {
+            for (const QVariant &v : rowOf(next))
+                block.add(v);
+            block.endRow();
+        }
+        EXPECT_EQ(block.value(size - 1, 1), rowOf(next - 1).at(1));
+        store.append(std::move(block));
+        store.append(rowOf(next++));
+    }
+    ASSERT_EQ(store.size(), next);
+    for (int i : {0, 99, 100, 101, 801, 805, next - 1, 806, 806 + held, 500, 0})
+        expectRow(store.at(i), i);
+    EXPECT_LE(store.rowsInMemory(), held + 5);
 }
 
 } // namespace

@@ -25,8 +25,12 @@ namespace mv {
 
 namespace {
 
-// Rows read from the cursor per fetch: a screenful or two, so the first page shows at once.
-constexpr int kBatch = RowStore::kPageRows;
+// Rows read from the cursor by the first fetch: a screenful or two, so the first page shows at
+// once. Fetches that follow one another read twice as many each time, up to kMaxBatch: an
+// operator who goes on scrolling, or a jump to the end, reads far, and every batch costs a
+// hand-over from the worker thread.
+constexpr int kFirstBatch = RowStore::kPageRows;
+constexpr int kMaxBatch = 16 * RowStore::kPageRows;
 
 void BindAll(Query &q, const SqlStatement &statement)
 {
@@ -77,8 +81,9 @@ struct GridCursor
     QList<int> indexes; // per kept field, its column in the result (-1 when absent)
     QString error;      // why the last read ended early (empty when it reached the end)
 
-    // Up to `count` rows; `finished` when the end was reached (the query is then closed).
-    QList<QVariantList> read(int count, bool &finished);
+    // Up to `count` rows in one block; `finished` when the end was reached (the query is then
+    // closed).
+    RowBlock read(int count, bool &finished);
 };
 
 // The summary row under the grid, cell for cell under the columns.
@@ -230,6 +235,7 @@ void GridModel::resetRows()
 {
     releaseCursor();
     m_rows.clear();
+    m_nextBatch = kFirstBatch;
     m_lines.clear();
     m_lineOfRow.clear();
     m_groupValues.clear();
@@ -375,7 +381,7 @@ struct GridModel::Opened
     Totals totals;
     QHash<QString, Totals> groupTotals;
     std::shared_ptr<GridCursor> cursor;
-    QList<QVariantList> rows;
+    QList<RowBlock> rows;
     bool finished = false;
 };
 
@@ -406,16 +412,18 @@ bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatem
             opened->cursor = OpenCursor(
                 db, query.ordered(statement, sortColumn, ascending, opened->selected), kept);
             while (!opened->finished)
-                opened->rows += opened->cursor->read(kBatch, opened->finished);
+                opened->rows << opened->cursor->read(kMaxBatch, opened->finished);
             // A footer summed from rows that stopped early would be wrong without a word.
             if (!opened->cursor->error.isEmpty())
                 throw DbError(opened->cursor->error);
             // The kept fields begin with the columns, in their order.
-            for (const QVariantList &row : std::as_const(opened->rows))
-                for (int c = 0; c < columns && c < row.size(); ++c)
-                    if (summed.at(c))
-                        opened->totals.sums[c] += row.at(c).toDouble();
-            opened->totals.count = opened->rows.size();
+            for (const RowBlock &block : std::as_const(opened->rows)) {
+                for (int r = 0; r < block.rows(); ++r)
+                    for (int c = 0; c < columns; ++c)
+                        if (summed.at(c))
+                            opened->totals.sums[c] += block.value(r, c).toDouble();
+                opened->totals.count += block.rows();
+            }
             return;
         }
         if (!grouped) {
@@ -431,7 +439,7 @@ bool GridModel::run(const SqlStatement &statement, const std::optional<SqlStatem
         }
         opened->cursor =
             OpenCursor(db, query.ordered(statement, sortColumn, ascending, opened->selected), kept);
-        opened->rows = opened->cursor->read(kBatch, opened->finished);
+        opened->rows << opened->cursor->read(kFirstBatch, opened->finished);
     };
     bool done = false;
     try {
@@ -477,7 +485,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     auto opened = std::make_shared<Opened>();
     const auto job = [opened, ordered = orderedStatement(), kept = m_kept](Db &db) {
         opened->cursor = OpenCursor(db, ordered, kept);
-        opened->rows = opened->cursor->read(kBatch, opened->finished);
+        opened->rows << opened->cursor->read(kFirstBatch, opened->finished);
     };
     bool done = false;
     QString failure;
@@ -507,13 +515,12 @@ void GridModel::sort(int column, Qt::SortOrder order)
     emit totalsChanged();
 }
 
-QList<QVariantList> GridCursor::read(int count, bool &finished)
+RowBlock GridCursor::read(int count, bool &finished)
 {
-    QList<QVariantList> batch;
-    batch.reserve(count);
+    RowBlock batch;
     finished = false;
     QSqlQuery &raw = query->raw();
-    while (batch.size() < count) {
+    while (batch.rows() < count) {
         if (!raw.next()) {
             finished = true;
             if (raw.lastError().isValid()) {
@@ -524,21 +531,21 @@ QList<QVariantList> GridCursor::read(int count, bool &finished)
             query.reset();
             break;
         }
-        QVariantList row;
-        row.reserve(indexes.size());
         for (int idx : std::as_const(indexes))
-            row << (idx >= 0 ? raw.value(idx) : QVariant());
-        batch << row;
+            batch.add(idx >= 0 ? raw.value(idx) : QVariant());
+        batch.endRow();
+        if (batch.rows() == 1)
+            batch.reserve(batch.byteSize() * 5 / 4 * (count - 1));
     }
     return batch;
 }
 
-QVariantList GridModel::rowAt(int row) const
+QVariant GridModel::cellAt(int row, int kept) const
 {
     try {
-        return m_rows.at(row);
+        return m_rows.value(row, kept);
     } catch (const Error &e) {
-        // The rows' temporary file is gone or unreadable: the line shows empty, once logged.
+        // The rows' temporary file is gone or unreadable: the line shows empty, logged.
         qWarning("grid row %d cannot be read: %s", row, qUtf8Printable(e.message()));
         return {};
     }
@@ -551,14 +558,22 @@ bool GridModel::canFetchMore(const QModelIndex &parent) const
 
 void GridModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_cursor || m_busy)
+    if (parent.isValid())
         return;
-    QList<QVariantList> batch;
+    fetchRows(m_nextBatch);
+    m_nextBatch = qMin(kMaxBatch, m_nextBatch * 2);
+}
+
+void GridModel::fetchRows(int count)
+{
+    if (!m_cursor || m_busy)
+        return;
+    RowBlock batch;
     bool finished = false;
     QString failure;
     const std::shared_ptr<GridCursor> cursor = m_cursor;
-    const auto job = [&batch, &finished, cursor](Db &) {
-        batch = cursor->read(kBatch, finished);
+    const auto job = [&batch, &finished, cursor, count](Db &) {
+        batch = cursor->read(count, finished);
     };
     try {
         // Read where the cursor is, whatever the connection's state now.
@@ -575,40 +590,46 @@ void GridModel::fetchMore(const QModelIndex &parent)
         failure = cursor->error;
     if (finished)
         releaseCursor();
-    appendRows(std::move(batch), finished, true);
+    QList<RowBlock> blocks;
+    blocks << std::move(batch);
+    appendRows(std::move(blocks), finished, true);
     // Told after the rows are in: the list must not look whole when it is not.
     if (!failure.isEmpty())
         emit fetchFailed(failure);
 }
 
-void GridModel::appendRows(QList<QVariantList> batch, bool finished, bool notify)
+void GridModel::appendRows(QList<RowBlock> blocks, bool finished, bool notify)
 {
     const bool grouped = m_groupKept >= 0;
     QList<Line> newLines;
+    int rows = 0;
+    for (const RowBlock &block : std::as_const(blocks))
+        rows += block.rows();
     if (grouped) {
         int dataIndex = m_rows.size();
-        for (const QVariantList &row : std::as_const(batch)) {
-            const QVariant value = row.at(m_groupKept);
-            if (m_groupValues.isEmpty()
-                || GridQuery::groupKey(m_groupValues.last()) != GridQuery::groupKey(value)) {
-                if (!m_groupValues.isEmpty())
-                    newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
-                m_groupValues << value;
-                newLines << Line{Line::GroupHeader, int(m_groupValues.size()) - 1};
+        for (const RowBlock &block : std::as_const(blocks))
+            for (int r = 0; r < block.rows(); ++r) {
+                const QVariant value = block.value(r, m_groupKept);
+                if (m_groupValues.isEmpty()
+                    || GridQuery::groupKey(m_groupValues.last()) != GridQuery::groupKey(value)) {
+                    if (!m_groupValues.isEmpty())
+                        newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
+                    m_groupValues << value;
+                    newLines << Line{Line::GroupHeader, int(m_groupValues.size()) - 1};
+                }
+                newLines << Line{Line::Data, dataIndex++};
             }
-            newLines << Line{Line::Data, dataIndex++};
-        }
         if (finished && !m_groupValues.isEmpty())
             newLines << Line{Line::GroupFooter, int(m_groupValues.size()) - 1};
     }
-    const int added = grouped ? int(newLines.size()) : int(batch.size());
+    const int added = grouped ? int(newLines.size()) : rows;
     if (added == 0)
         return;
     const int first = rowCount();
     if (notify)
         beginInsertRows({}, first, first + added - 1);
-    for (QVariantList &row : batch)
-        m_rows.append(std::move(row));
+    for (RowBlock &block : blocks)
+        m_rows.append(std::move(block));
     for (int i = 0; i < newLines.size(); ++i)
         if (newLines.at(i).kind == Line::Data)
             m_lineOfRow << first + i;
@@ -654,8 +675,14 @@ bool GridModel::isGroupHeader(int line) const
 
 void GridModel::fetchUpTo(int row)
 {
-    while (row >= m_rows.size() && canFetchMore({}))
-        fetchMore({});
+    // The rows up to `row` in as few hand-overs as the batch limit allows.
+    while (row >= m_rows.size() && canFetchMore({})) {
+        const int missing = row + 1 - m_rows.size();
+        fetchRows(
+            qBound(kFirstBatch,
+                   (missing + RowStore::kPageRows - 1) / RowStore::kPageRows * RowStore::kPageRows,
+                   kMaxBatch));
+    }
 }
 
 bool GridModel::isGroupLine(int line) const
@@ -695,7 +722,7 @@ QVariant GridModel::value(int row, const QString &field)
         qWarning("grid field not kept: %s", qUtf8Printable(field));
         return {};
     }
-    return row < m_rows.size() ? rowAt(row).value(k) : QVariant();
+    return row < m_rows.size() ? cellAt(row, k) : QVariant();
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -709,7 +736,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (line.kind) {
         case Line::Data:
-            return FormatValue(rowAt(line.index).value(column), spec.format);
+            return FormatValue(cellAt(line.index, column), spec.format);
         case Line::GroupHeader: {
             if (column != 0)
                 return QString();

@@ -107,7 +107,7 @@ public:
     // Rows held in memory now (bounded whatever the number fetched).
     int rowsInMemory() const
     {
-        return m_rows.pagesInMemory() * RowStore::kPageRows;
+        return m_rows.rowsInMemory();
     }
     // A value of data row `row` (fetching up to it); invalid outside the result.
     QVariant value(int row, const QString &field);
@@ -186,8 +186,10 @@ private:
     bool work(const std::function<void(Db &)> &job, bool waitable);
     bool useWorker();
     void releaseCursor();
-    void appendRows(QList<QVariantList> batch, bool finished, bool notify);
-    QVariantList rowAt(int row) const;
+    void appendRows(QList<RowBlock> blocks, bool finished, bool notify);
+    // Reads `count` more rows from the cursor.
+    void fetchRows(int count);
+    QVariant cellAt(int row, int kept) const;
     void resetResult();
     void resetRows();
     SqlStatement orderedStatement() const;
@@ -222,8 +224,9 @@ private:
     Waiter m_waiter;
     std::shared_ptr<GridCursor> m_cursor;
     RowStore m_rows;
-    QList<Line> m_lines;    // only when grouped
-    QList<int> m_lineOfRow; // only when grouped: the line of each data row
+    int m_nextBatch = RowStore::kPageRows; // rows the view's next fetchMore reads
+    QList<Line> m_lines;                   // only when grouped
+    QList<int> m_lineOfRow;                // only when grouped: the line of each data row
     QList<QVariant> m_groupValues;
     QHash<QString, Totals> m_groupTotals;
     int m_total = 0;
