@@ -4,7 +4,9 @@
 #include <thread>
 
 #include <QDate>
+#include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include "core/data/db.h"
 #include "core/data/dbworker.h"
@@ -174,6 +176,25 @@ TEST(RowStore, KeepsAFewRowsInMemoryAndReadsTheOthersBackUnchanged)
     for (int i : {0, 99, 100, 101, 801, 805, next - 1, 806, 806 + held, 500, 0})
         expectRow(store.at(i), i);
     EXPECT_LE(store.rowsInMemory(), held + 5);
+}
+
+// A temporary folder that cannot be written loses no row: they stay in memory.
+TEST(RowStore, KeepsEveryRowInMemoryWhenItsFileCannotBeWritten)
+{
+    const QByteArray previous = qgetenv("TMPDIR");
+    // A file where the folder should be: nothing can be made in it, not even by root.
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(u"file"_s);
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", notAFolder.toLocal8Bit());
+    RowStore store(RowStore::kPageRows);
+    const int rows = RowStore::kPageRows * 3;
+    for (int i = 0; i < rows; ++i)
+        EXPECT_NO_THROW(store.append(QVariantList{i, u"行"_s + QString::number(i)}));
+    qputenv("TMPDIR", previous);
+    EXPECT_EQ(store.rowsInMemory(), rows);
+    for (int i : {0, rows / 2, rows - 1})
+        EXPECT_EQ(store.at(i), (QVariantList{i, u"行"_s + QString::number(i)})) << i;
 }
 
 } // namespace

@@ -192,6 +192,7 @@ void RowStore::clear()
     m_lengths.clear();
     m_file.reset();
     m_fileEnd = 0;
+    m_fileFailed = false;
     m_size = 0;
     m_heldNow = 0;
 }
@@ -288,12 +289,20 @@ const RowStore::Block &RowStore::block(int row, int &inBlock) const
 void RowStore::makeRoom(int incoming) const
 {
     // The least recently used blocks go until the incoming rows fit (or nothing is left).
-    while (!m_cache.isEmpty() && m_heldNow + incoming > m_heldRows) {
+    while (!m_fileFailed && !m_cache.isEmpty() && m_heldNow + incoming > m_heldRows) {
         qsizetype victim = 0;
         for (qsizetype i = 1; i < m_cache.size(); ++i)
             if (m_cache.at(i).used < m_cache.at(victim).used)
                 victim = i;
-        spill(m_cache.at(victim));
+        try {
+            spill(m_cache.at(victim));
+        } catch (const Error &e) {
+            // A full or unwritable temporary folder: every row read from now on stays in memory
+            // rather than being lost.
+            qWarning("grid rows stay in memory: %s", qUtf8Printable(e.message()));
+            m_fileFailed = true;
+            return;
+        }
         m_heldNow -= m_cache.at(victim).rows.rows();
         m_cache.removeAt(victim);
     }
@@ -305,8 +314,11 @@ void RowStore::spill(const Block &block) const
         return; // written before: a block in the file does not change
     if (!m_file) {
         m_file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(u"morvique-grid-XXXXXX"_s));
-        if (!m_file->open())
-            throw Error(u"cannot create a temporary file for the grid: "_s + m_file->errorString());
+        if (!m_file->open()) {
+            const QString why = m_file->errorString();
+            m_file.reset();
+            throw Error(u"cannot create a temporary file for the grid: "_s + why);
+        }
         m_fileEnd = 0;
     }
     // The row ends, then the values: two writes at the end of the file, as they are in memory.

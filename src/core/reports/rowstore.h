@@ -52,7 +52,8 @@ private:
 // The rows a grid has read, in bounded memory: rows come in blocks; the most recently used
 // blocks stay in memory up to a number of rows, and the others are written whole, once, to a
 // private temporary file and read back when asked for again. A grid scrolled to the end of a
-// million lines thus holds a few thousand of them, whatever its length.
+// million lines thus holds a few thousand of them, whatever its length. When the file cannot be
+// written (a full temporary folder), the rows stay in memory instead: appending never fails.
 class RowStore
 {
 public:
@@ -105,6 +106,7 @@ private:
     mutable QList<qint64> m_lengths;
     mutable std::unique_ptr<QTemporaryFile> m_file;
     mutable qint64 m_fileEnd = 0;
+    mutable bool m_fileFailed = false; // the file could not be written: nothing more goes there
     mutable quint64 m_clock = 0;
 };
 
