@@ -245,13 +245,15 @@ TEST_F(GoodsInfoFixture, ExportWritesTheListedItemsAndALongListIsNotPreviewed)
                    "现在导出吗？"_s,
                    Prompt::Answer::No);
     bool previewed = false; // a preview shown after all is closed, so the failure shows
-    test::AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
-        previewed = true;
-        preview->reject();
-    });
+    const QPointer<QTimer> watch =
+        test::AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+            previewed = true;
+            preview->reject();
+        });
     w->findChild<QMenu *>(u"pm1"_s)->actions().at(2)->trigger();
     EXPECT_TRUE(prompt->done());
     EXPECT_FALSE(previewed);
+    delete watch.data(); // no later window may meet it
 }
 
 } // namespace

@@ -12,9 +12,10 @@ namespace mv::test {
 
 // The one way tests answer a modal window: runs `act` on the next modal window of type W (and,
 // when given, with that object name) once it runs its own event loop. `act` answers it; a window
-// still open afterwards is rejected, so a test never hangs on a window nobody answered.
+// still open afterwards is rejected, so a test never hangs on a window nobody answered. Returns
+// the watch, gone once it has answered: a test that expects no such window deletes it at its end.
 template <typename W = QDialog>
-void AnswerNextModal(std::function<void(W *)> act, const QString &objectName = {})
+QPointer<QTimer> AnswerNextModal(std::function<void(W *)> act, const QString &objectName = {})
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
@@ -31,6 +32,7 @@ void AnswerNextModal(std::function<void(W *)> act, const QString &objectName = {
             dialog->reject();
     });
     timer->start();
+    return timer;
 }
 
 } // namespace mv::test
