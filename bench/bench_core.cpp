@@ -88,11 +88,13 @@ void BM_ItemByBarcode(benchmark::State &state)
 {
     Db db;
     db.open(Big().path);
-    Query q(db, u"select * from t_goods_info where tm=:a"_s);
     qint64 i = 0;
     for (auto _ : state) {
+        // The statement the till keeps for a scan.
+        Query &q = db.prepared(u"select * from t_goods_info where tm=:a limit 1"_s);
         q.bind(u"a"_s, QString::number(6900000000000LL + 1 + (i++ % 100000)));
-        benchmark::DoNotOptimize(q.first());
+        benchmark::DoNotOptimize(q.first() ? q.text(u"goods"_s) : QString());
+        q.finish();
     }
 }
 BENCHMARK(BM_ItemByBarcode);

@@ -237,6 +237,96 @@ void BM_SortByAmount_Floor(benchmark::State &state)
 }
 BENCHMARK(BM_SortByAmount_Floor)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// What the operator waits for: the window opened on the period (its footer and the first rows
+// it shows), and a click on the 金额 header (the first rows in the new order), without scrolling.
+// The floor reads the same number of rows of its statement.
+constexpr int kFirstRows = 256;
+
+qint64 ReadFirst(sqlite3_stmt *st, int rows)
+{
+    qint64 chars = 0;
+    for (int r = 0; r < rows && sqlite3_step(st) == SQLITE_ROW; ++r)
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            chars += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
+        }
+    sqlite3_reset(st);
+    return chars;
+}
+
+void BM_SaleDetailOpen(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    const SearchRequest r = WholePeriod(state.range(0));
+    for (auto _ : state) {
+        model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+        benchmark::DoNotOptimize(model->fetchedRows());
+    }
+    state.counters["rows_shown"] = model->fetchedRows();
+}
+BENCHMARK(BM_SaleDetailOpen)
+    ->Arg(OneYear)
+    ->Arg(FiveYears)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SaleDetailOpen_Floor(benchmark::State &state)
+{
+    Raw raw;
+    sqlite3_stmt *rows = raw.prepare(kFloorRows);
+    sqlite3_stmt *sums = raw.prepare(kFloorSums);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FloorSums(raw, sums, state.range(0)));
+        raw.bindPeriod(rows, state.range(0));
+        benchmark::DoNotOptimize(ReadFirst(rows, kFirstRows));
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(sums);
+}
+BENCHMARK(BM_SaleDetailOpen_Floor)
+    ->Arg(OneYear)
+    ->Arg(FiveYears)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SortByAmountShown(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    const SearchRequest r = WholePeriod(FiveYears);
+    model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        model->sort(8, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        benchmark::DoNotOptimize(model->fetchedRows());
+    }
+    state.counters["rows_shown"] = model->fetchedRows();
+}
+BENCHMARK(BM_SortByAmountShown)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_SortByAmountShown_Floor(benchmark::State &state)
+{
+    Raw raw;
+    const QByteArray asc = QByteArray(kFloorRows) + " order by d.amount";
+    const QByteArray desc = asc + " desc";
+    sqlite3_stmt *up = raw.prepare(asc.constData());
+    sqlite3_stmt *down = raw.prepare(desc.constData());
+    bool descending = false;
+    for (auto _ : state) {
+        descending = !descending;
+        sqlite3_stmt *st = descending ? down : up;
+        raw.bindPeriod(st, FiveYears);
+        benchmark::DoNotOptimize(ReadFirst(st, kFirstRows));
+    }
+    sqlite3_finalize(up);
+    sqlite3_finalize(down);
+}
+BENCHMARK(BM_SortByAmountShown_Floor)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 // "导出" of the five-year grid (1M lines) as the window does it: the rows read again on a cursor
 // of the grid's worker thread and the file written there, the caller looking at the progress
 // every 20 ms as the progress window does. Argument: the format.

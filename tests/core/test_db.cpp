@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -162,14 +164,28 @@ TEST(DataFile, KeptStatementsBindAndReadAsTheDriverDoes)
     own.bind(u"from"_s, 0).exec();
     Query &kept = db.prepared(select);
     kept.bind(u"from"_s, 0).exec();
+    const QStringList columns = {
+        u"id"_s, u"t"_s, u"r"_s, u"i"_s, u"b"_s, u"tnull"_s, u"bnull"_s, u"KIND"_s};
     int count = 0;
     while (own.next()) {
         ASSERT_TRUE(kept.next());
-        for (const QString &column :
-             {u"id"_s, u"t"_s, u"r"_s, u"i"_s, u"b"_s, u"tnull"_s, u"bnull"_s, u"KIND"_s}) {
-            EXPECT_EQ(kept.value(column), own.value(column))
-                << column.toStdString() << " of row " << count;
-            EXPECT_EQ(kept.isNull(column), own.isNull(column)) << column.toStdString();
+        // Rows read in different orders and leave columns out, as readers with conditions do, and
+        // name a column by a text made at run time: every read finds its own column, whatever
+        // was read at that place on the row before.
+        QStringList order = columns;
+        if (count % 2 == 1)
+            std::reverse(order.begin(), order.end());
+        if (count % 3 == 0)
+            order.removeAt(count % order.size());
+        order.insert(count % order.size(), QString::fromLatin1("I").toLower());
+        for (const QString &column : order) {
+            const std::string where = column.toStdString() + " of row " + std::to_string(count);
+            EXPECT_EQ(kept.value(column), own.value(column)) << where;
+            EXPECT_EQ(kept.isNull(column), own.isNull(column)) << where;
+            EXPECT_EQ(kept.text(column), own.text(column)) << where;
+            EXPECT_EQ(kept.text(column).isNull(), own.text(column).isNull()) << where;
+            EXPECT_EQ(kept.integer(column), own.integer(column)) << where;
+            EXPECT_EQ(kept.real(column), own.real(column)) << where;
         }
         EXPECT_EQ(kept.date(u"t"_s), own.date(u"t"_s));
         ++count;
@@ -201,7 +217,8 @@ TEST(DataFile, KeptStatementsBindAndReadAsTheDriverDoes)
     EXPECT_TRUE(kept.exec().next());
     EXPECT_EQ(kept.integer(u"id"_s), 1);
     Query &again = db.prepared(select);
-    EXPECT_TRUE(again.bind(u"from"_s, 7).first());
+    // A parameter named by a text made at run time finds the place the literal found.
+    EXPECT_TRUE(again.bind(QString::fromLatin1("fr") + u"om"_s, 7).first());
     EXPECT_EQ(again.integer(u"id"_s), 8);
     EXPECT_FALSE(again.next());
 

@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
 #include "builders.h"
 #include "clicks.h"
+#include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "ui/catalogue/f_goods_info.h"
@@ -207,6 +210,48 @@ TEST_F(GoodsInfoFixture, FailedSortKeepsTheRowsAndSaysSo)
     w->grid()->sortBy(u"goods"_s, Qt::DescendingOrder);
     EXPECT_TRUE(prompt->done());
     EXPECT_EQ(ids(w->grid()), (QList<qint64>{1, 2, 3, 4}));
+}
+
+// "导出" writes the items the list shows, read again by the grid; a list too long to lay out is
+// not previewed, and the operator is told so before anything is read.
+TEST_F(GoodsInfoFixture, ExportWritesTheListedItemsAndALongListIsNotPreviewed)
+{
+    auto w = open(2);
+    CategoryTree *tree = w->categoryPanel()->tree();
+    test::ClickItem(tree, tree->findNode(u"美发"_s));
+    ASSERT_EQ(ids(w->grid()), (QList<qint64>{1, 2}));
+
+    test::TestHome out;
+    const QString path = out.file(u"商品.txt"_s);
+    files->answer(path);
+    w->findChild<QAbstractButton *>(u"btn14"_s)->click();
+    const QStringList lines =
+        QString::fromUtf8(test::ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 2) << lines.join(u'|').toStdString(); // captions, items, footer
+    EXPECT_TRUE(lines.at(1).contains(u"洗剪吹"_s) || lines.at(2).contains(u"洗剪吹"_s));
+    EXPECT_TRUE(lines.at(1).contains(u"烫发50%"_s) || lines.at(2).contains(u"烫发50%"_s));
+    EXPECT_FALSE(lines.join(u'\n').contains(u"护理"_s));
+
+    ctx.db().exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                  "insert into t_goods_info (goodsid, goods, pym, class, tm, price) "
+                  "select 100 + i, '项目' || i, 'xm', '美发', '', 1 from n"_s);
+    test::ClickItem(tree, tree->findNode(u"全部"_s));
+    ASSERT_EQ(w->grid()->rowCount(), 5003);
+    ctx.config().setPrintDirect(false);
+    prompt->expect(Kind::Question,
+                   u"温馨提示"_s,
+                   u"共有5003行，超过了打印的上限（5000行），无法打印预览。\n"
+                   "请缩小查询范围后再打印，或者把这些行导出为文件（Excel、文本等）。\n\n"
+                   "现在导出吗？"_s,
+                   Prompt::Answer::No);
+    bool previewed = false; // a preview shown after all is closed, so the failure shows
+    test::AnswerNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        previewed = true;
+        preview->reject();
+    });
+    w->findChild<QMenu *>(u"pm1"_s)->actions().at(2)->trigger();
+    EXPECT_TRUE(prompt->done());
+    EXPECT_FALSE(previewed);
 }
 
 } // namespace

@@ -20,6 +20,15 @@ namespace mv {
 
 namespace {
 
+// Equal texts; the same literal, read again, compares by its address alone.
+bool SameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// The most column reads in a row and parameter names a statement remembers the position of.
+constexpr std::size_t kMaxRemembered = 128;
+
 QAtomicInteger<int> g_connectionCounter;
 
 QString ErrorText(const QSqlError &e)
@@ -607,6 +616,7 @@ void Query::finish()
 
 bool Query::next()
 {
+    m_askAt = 0;
     if (!m_direct) {
         if (m_query.next())
             return true;
@@ -641,6 +651,8 @@ void Query::reprepare()
     m_query = QSqlQuery(m_db->connection());
     m_query.setForwardOnly(forwardOnly);
     m_columns.clear();
+    m_asked.clear();
+    m_askAt = 0;
     if (!m_query.prepare(m_sql))
         throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
 }
@@ -663,7 +675,6 @@ Query::Query(Db &db, const SqlStatement &statement)
 
 Query &Query::bind(const QString &name, const QVariant &value)
 {
-    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
     QVariant v = value;
     switch (value.typeId()) {
     case QMetaType::QDateTime:
@@ -679,7 +690,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
         break;
     }
     if (!m_direct) {
-        m_query.bindValue(placeholder, v);
+        m_query.bindValue(name.startsWith(u':') ? name : u':' + name, v);
         return *this;
     }
     sqlite3_stmt *st = m_direct.get();
@@ -688,7 +699,19 @@ Query &Query::bind(const QString &name, const QVariant &value)
         sqlite3_reset(st);
         m_state = DirectState::Idle;
     }
-    const int index = sqlite3_bind_parameter_index(st, placeholder.toUtf8().constData());
+    int index = -1;
+    for (const Asked &bound : m_bound) {
+        if (SameText(bound.name, name)) {
+            index = bound.index;
+            break;
+        }
+    }
+    if (index < 0) {
+        const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+        index = sqlite3_bind_parameter_index(st, placeholder.toUtf8().constData());
+        if (m_bound.size() < kMaxRemembered)
+            m_bound.push_back({name, index});
+    }
     if (index == 0)
         return *this; // a name the statement does not use, as the driver ignores it
     int rc = SQLITE_OK;
@@ -743,6 +766,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::exec()
 {
     // The column positions stay from the previous run: the statement is the same.
+    m_askAt = 0;
     if (m_direct) {
         if (m_state != DirectState::Idle)
             sqlite3_reset(m_direct.get());
@@ -785,6 +809,21 @@ QVariant Query::valueAt(int index) const
 
 int Query::column(const QString &name) const
 {
+    if (m_askAt < m_asked.size() && SameText(m_asked[m_askAt].name, name))
+        return m_asked[m_askAt++].index;
+    const int index = columnByName(name);
+    if (m_askAt < m_asked.size())
+        m_asked[m_askAt] = {name, index};
+    else if (m_asked.size() < kMaxRemembered)
+        m_asked.push_back({name, index});
+    else
+        return index;
+    ++m_askAt;
+    return index;
+}
+
+int Query::columnByName(const QString &name) const
+{
     const int idx = indexOf(name);
     if (idx < 0)
         throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
@@ -826,13 +865,46 @@ QVariant Query::value(const QString &columnName) const
     return m_query.value(column(columnName));
 }
 
+int Query::directType(int index) const
+{
+    return m_state == DirectState::OnRow ? sqlite3_column_type(m_direct.get(), index) : SQLITE_NULL;
+}
+
+// On a kept statement the common types are read straight into the result, without a QVariant
+// between; the rest take the general path, so every read converts as value() does.
 QString Query::text(const QString &columnName) const
 {
+    if (m_direct) {
+        const int i = column(columnName);
+        switch (directType(i)) {
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(m_direct.get(), i)),
+                sqlite3_column_bytes(m_direct.get(), i));
+        case SQLITE_NULL:
+            return {};
+        default:
+            return directValue(i).toString();
+        }
+    }
     return value(columnName).toString();
 }
 
 qint64 Query::integer(const QString &columnName) const
 {
+    if (m_direct) {
+        const int i = column(columnName);
+        switch (directType(i)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_direct.get(), i);
+        case SQLITE_FLOAT:
+            return static_cast<qint64>(sqlite3_column_double(m_direct.get(), i));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return directValue(i).toLongLong();
+        }
+    }
     const QVariant v = value(columnName);
     if (v.typeId() == QMetaType::Double)
         return static_cast<qint64>(v.toDouble());
@@ -841,6 +913,19 @@ qint64 Query::integer(const QString &columnName) const
 
 double Query::real(const QString &columnName) const
 {
+    if (m_direct) {
+        const int i = column(columnName);
+        switch (directType(i)) {
+        case SQLITE_INTEGER:
+            return double(sqlite3_column_int64(m_direct.get(), i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_direct.get(), i);
+        case SQLITE_NULL:
+            return 0.0;
+        default:
+            return directValue(i).toDouble();
+        }
+    }
     return value(columnName).toDouble();
 }
 
@@ -866,6 +951,8 @@ QDate Query::date(const QString &columnName) const
 
 bool Query::isNull(const QString &columnName) const
 {
+    if (m_direct)
+        return directType(column(columnName)) == SQLITE_NULL;
     return value(columnName).isNull();
 }
 

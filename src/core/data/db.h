@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QDate>
 #include <QHash>
@@ -217,6 +218,9 @@ private:
     // run most (a member load, a scanner lookup, a posting's steps).
     Query(Db &db, const QString &sql, sqlite3 *handle);
     int column(const QString &name) const;
+    int columnByName(const QString &name) const;
+    // The type of a kept statement's value on the current row (NULL when on no row).
+    int directType(int index) const;
     QVariant directValue(int index) const;
     void stepDirect();
     [[noreturn]] void throwDirect(int rc);
@@ -236,6 +240,19 @@ private:
     // Column positions by name, read once per execution: asking the driver for its record on
     // every field read costs more than the read.
     mutable QHash<QString, int> m_columns;
+    // The names read since the row began, in their order. Each row reads the same columns in the
+    // same order as the one before, so a read compares its name with the one read at that place
+    // on the previous row (most often the same literal: one pointer compare) instead of hashing
+    // it. next() and exec() start the row over.
+    struct Asked
+    {
+        QString name;
+        int index;
+    };
+    mutable std::vector<Asked> m_asked;
+    mutable std::size_t m_askAt = 0;
+    // A kept statement's parameter positions by the name the caller binds: found by SQLite once.
+    std::vector<Asked> m_bound;
 };
 
 // A transaction that rolls back unless committed. The outermost one takes the write lock at once

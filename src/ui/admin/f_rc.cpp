@@ -49,10 +49,7 @@ Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
     m_tools = new ListTools(context(),
                             this,
                             {m_ui->btnExport, m_ui->btnPrint, m_ui->btnCalc, m_ui->btnHelp},
-                            {{kTitle,
-                              [this] {
-                                  return m_ui->grid->tableData(kTitle);
-                              }}},
+                            {GridReport(kTitle, grid)},
                             {kTitle});
     m_tools->setPeriod([this] {
         return m_ui->periodBar->period();

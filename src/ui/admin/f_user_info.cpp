@@ -124,18 +124,12 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
                                          UserLookupCaptions().at(index));
     });
 
-    const auto userRows = [this] {
-        return m_ui->usersGrid->tableData(kUsersTemplate);
-    };
-    const auto contactRows = [this] {
-        return m_ui->contactsGrid->tableData(kContactsTemplate);
-    };
     // Both reports' "设计" entries, then both "打印" entries, with no separator between them.
     m_tools = new ListTools(context(),
                             this,
                             {m_ui->btnExport, m_ui->btnPrint, m_ui->btnCalc, m_ui->btnHelp},
-                            {{kUsersTemplate, userRows, u"员工信息表"_s},
-                             {kContactsTemplate, contactRows, u"员工联系表"_s}},
+                            {GridReport(kUsersTemplate, users, u"员工信息表"_s),
+                             GridReport(kContactsTemplate, contacts, u"员工联系表"_s)},
                             {kHelpPage, false});
     connect(m_ui->btnUserAdd, &QPushButton::clicked, this, &Tt_user_info::addUser);
     connect(m_ui->btnUserEdit, &QPushButton::clicked, this, &Tt_user_info::editUser);

@@ -98,11 +98,12 @@ void Tt_goods_info::buildLayout()
         new ListTools(m_ctx,
                       this,
                       {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
-                      {{kTemplate,
-                        [this] {
-                            return m_grid->tableData(kTemplate);
-                        },
-                        u"商品信息表"_s}},
+                      {GridReport(
+                          kTemplate,
+                          [this] {
+                              return m_grid;
+                          },
+                          u"商品信息表"_s)},
                       {kTitle});
 
     auto *body = new QHBoxLayout;

@@ -12,11 +12,40 @@
 #include "ui/context/guard.h"
 #include "ui/context/launcher.h"
 #include "ui/context/prompt.h"
+#include "ui/widgets/datagrid.h"
 #include "ui/widgets/reportactions.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+ListReport GridReport(const QString &name, std::function<DataGrid *()> grid, const QString &caption)
+{
+    ListReport report{name,
+                      [name, grid] {
+                          return grid()->tableData(name);
+                      },
+                      caption};
+    report.count = [grid] {
+        return grid()->rowCount();
+    };
+    report.writer = [name, grid] {
+        return ExportWriter{name, [name, grid](const QString &path, ExportFormat format) {
+                                return grid()->exportRows(name, {}, path, format);
+                            }};
+    };
+    return report;
+}
+
+ListReport GridReport(const QString &name, DataGrid *grid, const QString &caption)
+{
+    return GridReport(
+        name,
+        [grid] {
+            return grid;
+        },
+        caption);
+}
 
 namespace {
 

@@ -37,6 +37,15 @@ struct ListReport
     }
 };
 
+class DataGrid;
+
+// The report of a grid's rows as shown (`grid` gives the grid when asked; it may be made after
+// the tools): printed and designed from them, counted before printing, and exported by the grid
+// itself, read and written off the window's thread with the progress window and "取消".
+ListReport
+GridReport(const QString &name, std::function<DataGrid *()> grid, const QString &caption = {});
+ListReport GridReport(const QString &name, DataGrid *grid, const QString &caption = {});
+
 // The most lines a report is laid out for printing: beyond that, preview and layout take minutes
 // and gigabytes, and exporting to a file serves better.
 inline constexpr int kMaxPrintLines = 5000;
