@@ -194,6 +194,25 @@ TEST(DataFile, KeptStatementsBindAndReadAsTheDriverDoes)
     EXPECT_FALSE(kept.next()); // past the end stays there
     EXPECT_EQ(count, 2 * rows.size());
 
+    // A reader reads the same by position; a column it lacks is at -1.
+    const std::unique_ptr<Query> reader = Query::Reader(db, select);
+    reader->bind(u"from"_s, 0).exec();
+    own.exec();
+    while (own.next()) {
+        ASSERT_TRUE(reader->next());
+        for (const QString &column : {u"id"_s, u"t"_s, u"r"_s, u"i"_s, u"b"_s, u"KIND"_s})
+            EXPECT_EQ(reader->valueAt(reader->indexOf(column)), own.value(column))
+                << column.toStdString();
+    }
+    EXPECT_FALSE(reader->next());
+    EXPECT_EQ(reader->indexOf(u"nosuch"_s), -1);
+    // A row that cannot be read stops the reader with the reason, not as if the rows had ended.
+    const std::unique_ptr<Query> failing = Query::Reader(
+        db, u"select abs(v) as a from (select 1 as v union all select -9223372036854775807 - 1)"_s);
+    failing->exec();
+    EXPECT_TRUE(failing->next());
+    EXPECT_THROW(failing->next(), DbError);
+
     // Run again: the bound value stays, a new one replaces it, and the run starts afresh.
     EXPECT_TRUE(kept.exec().next());
     EXPECT_EQ(kept.integer(u"id"_s), 1);

@@ -1,5 +1,7 @@
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -7,10 +9,12 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "core/reports/export.h"
+#include "core/reports/packagecheck.h"
 #include "core/usererror.h"
 #include "sampletable.h"
 #include "testhome.h"
@@ -269,23 +273,158 @@ TEST(Export, XmlDocumentCarriesColumnsGroupsRowsAndFooters)
               }));
 }
 
-TEST(Export, TextAndHtmlMatchTheGoldenFiles)
+const QByteArray kTinyPng =
+    QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwA"
+                           "ChwGA60e6kgAAAABJRU5ErkJggg==");
+
+// The XML goldens add what its writing must get right: a title with characters an attribute
+// escapes, an empty cell, a line break in a text, a picture; and a footer with no sums.
+TableData XmlSample(bool grouped)
+{
+    TableData t = Sales(grouped);
+    t.title = u"零售\"出库\" <明细> & 1\t2"_s;
+    if (grouped) {
+        t.rows[1][3] = QVariant();
+        t.rows[2][1] = u"护发素\n(新)"_s;
+        t.picture = kTinyPng;
+    } else {
+        for (ColumnSpec &c : t.columns)
+            c.summed = false;
+        t.rows.resize(1);
+    }
+    return t;
+}
+
+TEST(Export, TextHtmlAndXmlMatchTheGoldenFiles)
 {
     QTemporaryDir dir;
     const struct
     {
-        bool grouped;
+        TableData table;
         ExportFormat format;
         QString name;
     } cases[] = {
-        {true, ExportFormat::Text, u"export_grouped.txt"_s},
-        {false, ExportFormat::Text, u"export_plain.txt"_s},
-        {true, ExportFormat::Html, u"export_grouped.html"_s},
+        {Sales(true), ExportFormat::Text, u"export_grouped.txt"_s},
+        {Sales(false), ExportFormat::Text, u"export_plain.txt"_s},
+        {Sales(true), ExportFormat::Html, u"export_grouped.html"_s},
+        {XmlSample(true), ExportFormat::Xml, u"export_grouped.xml"_s},
+        {XmlSample(false), ExportFormat::Xml, u"export_plain.xml"_s},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(c.name);
-        ExportTable(Sales(c.grouped), path, c.format);
+        ExportTable(c.table, path, c.format);
         EXPECT_EQ(test::ReadAll(path), Golden(c.name)) << c.name.toStdString();
+    }
+}
+
+// A control character XML cannot hold (a form feed pasted into a remark) is left out; the rest of
+// the export goes on as usual.
+TEST(Export, XmlLeavesOutCharactersItCannotHold)
+{
+    TableData t = Sales(false);
+    t.title = u"明细\x01"_s;
+    t.rows[0][1] = u"洗\x0c发水\x0b"_s + QChar(0xFFFE);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.xml"_s);
+    ExportTable(t, path, ExportFormat::Xml);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList goods;
+    QString title;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"table"_s)
+            title = xml.attributes().value(u"title"_s).toString();
+        else if (xml.name() == u"cell"_s && xml.attributes().value(u"field"_s) == u"goods"_s)
+            goods << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(title, u"明细"_s);
+    EXPECT_EQ(goods.value(0), u"洗发水"_s);
+    EXPECT_EQ(goods.size(), 4);
+}
+
+// The bytes an export writes for a value are the text the grid shows, made without the text on
+// the way; a workbook's number is that text read back.
+TEST(Export, ValuesAreWrittenAsTheGridShowsThem)
+{
+    const QVariant values[] = {
+        QVariant(),
+        QVariant(QString()),
+        0,
+        qlonglong(-7),
+        qlonglong(1234567890123),
+        0.0,
+        -0.0,
+        0.004,
+        -0.004,
+        -0.005,
+        0.125, // a tie in binary: rounded by its text
+        1.005,
+        2.675,
+        36.5,
+        -18.25,
+        199.999,
+        999999999.994,
+        123456789.125,
+        4.5e14,
+        1e15,
+        -1e20,
+        std::nan(""),
+        std::numeric_limits<double>::infinity(),
+        true,
+        u"12.5"_s,
+        u"abc"_s,
+        u"2026-05-01 09:15:00"_s,
+        u"2026-02-30 09:15:00"_s,
+        u"2026-05-01"_s,
+        QDateTime(QDate(2026, 5, 1), QTime(9, 15)),
+        QDate(2026, 5, 1),
+        u"洗发水 <特价> & \"染\t发\""_s,
+        u"😀 表情"_s,
+        QString(QChar(0xD800)) + u"x"_s, // a lone surrogate
+    };
+    const ColumnFormat formats[] = {ColumnFormat::Text,
+                                    ColumnFormat::Integer,
+                                    ColumnFormat::Money,
+                                    ColumnFormat::Number,
+                                    ColumnFormat::Date,
+                                    ColumnFormat::DateTime,
+                                    ColumnFormat::Flag,
+                                    ColumnFormat::Percent};
+    for (const QVariant &v : values) {
+        for (ColumnFormat f : formats) {
+            const QString shown = FormatValue(v, f);
+            QByteArray bytes = "x";
+            AppendFormatted(bytes, v, f);
+            EXPECT_EQ(bytes, "x" + shown.toUtf8()) << v.toString().toStdString() << " " << int(f);
+            bool ok = false;
+            const double number = shown.toDouble(&ok);
+            const bool readsBack = IsNumeric(f) && !shown.isEmpty() && ok;
+            const std::optional<double> expected =
+                readsBack ? std::optional<double>(number) : std::nullopt;
+            const std::optional<double> got = ShownNumber(v, f);
+            EXPECT_EQ(got.has_value(), expected.has_value()) << shown.toStdString();
+            if (got && expected && !std::isnan(*expected)) {
+                EXPECT_EQ(*got, *expected) << shown.toStdString();
+                EXPECT_EQ(std::signbit(*got), std::signbit(*expected)) << shown.toStdString();
+            }
+        }
+    }
+    // Amounts as a shop has them: cents, and sums of them that missed a cent by a hair.
+    QRandomGenerator random(20260501);
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = double(random.bounded(2000000)) - 1000000;
+        const double x = i % 2 ? cents / 100 : cents / 100 + (random.generateDouble() - 0.5) / 50;
+        QByteArray bytes;
+        AppendFormatted(bytes, x, ColumnFormat::Money);
+        ASSERT_EQ(bytes, FormatValue(x, ColumnFormat::Money).toUtf8()) << x;
+        ASSERT_EQ(ShownNumber(x, ColumnFormat::Money),
+                  FormatValue(x, ColumnFormat::Money).toDouble())
+            << x;
     }
 }
 
@@ -324,6 +463,71 @@ TEST(Export, APictureGoesWithTheRows)
     // Without one nothing is added.
     ExportTable(Sales(false), page, ExportFormat::Html);
     EXPECT_FALSE(QString::fromUtf8(test::ReadAll(page)).contains(u"<img"_s));
+}
+
+int RunIn(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+// A workbook whose worksheet lost a stretch of its rows, as the library leaves it when its
+// temporary file could not take them all: the part cut and closed again by the tags that follow
+// the rows, or cut off; the zip around it is sound. And a damaged byte in the packed data.
+TEST(Export, PackageCheckFindsCutAndDamagedParts)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"book.xlsx"_s);
+    ExportTable(test::SampleSales(true, u"烫发"_s, 300), book, ExportFormat::Xlsx);
+    EXPECT_TRUE(PackageComplete(book));
+
+    const QString parts = dir.filePath(u"parts"_s);
+    ASSERT_EQ(RunIn(u"unzip"_s, {u"-q"_s, book, u"-d"_s, parts}), 0);
+    const QString sheetPath = parts + u"/xl/worksheets/sheet1.xml"_s;
+    const QByteArray sheet = test::ReadAll(sheetPath);
+    const qsizetype rowsEnd = sheet.indexOf("</sheetData>");
+    ASSERT_GT(rowsEnd, 0);
+    const qsizetype cellStart = sheet.indexOf("<c ", rowsEnd / 2);
+    const qsizetype cellEnd = sheet.indexOf("</c>", rowsEnd / 2) + 4;
+    const struct
+    {
+        const char *name;
+        QByteArray sheet;
+        bool complete;
+    } cases[] = {
+        {"repacked whole", sheet, true},
+        {"cut inside a cell's tag", sheet.left(cellStart + 5) + sheet.mid(rowsEnd), false},
+        {"cut after a cell", sheet.left(cellEnd) + sheet.mid(rowsEnd), false},
+        {"cut off at the end", sheet.left(sheet.size() - 20), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        QFile out(sheetPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.sheet);
+        out.close();
+        const QString repacked = dir.filePath(u"repacked.xlsx"_s);
+        QFile::remove(repacked);
+        ASSERT_EQ(RunIn(u"zip"_s, {u"-q"_s, u"-r"_s, repacked, u"."_s}, parts), 0);
+        EXPECT_EQ(PackageComplete(repacked), c.complete) << c.name;
+    }
+
+    QByteArray bytes = test::ReadAll(book);
+    const qsizetype name = bytes.indexOf("xl/worksheets/sheet1.xml"); // its local header
+    ASSERT_GT(name, 0);
+    const int extra = uchar(bytes.at(name - 2)) | uchar(bytes.at(name - 1)) << 8;
+    const qsizetype data = name + 24 + extra;
+    bytes[data + 100] = char(bytes.at(data + 100) ^ 0x10);
+    const QString damaged = dir.filePath(u"damaged.xlsx"_s);
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    EXPECT_FALSE(PackageComplete(damaged));
 }
 
 TEST(Export, ReplacesAnExistingFileWhole)

@@ -617,8 +617,13 @@ void Query::finish()
 bool Query::next()
 {
     m_askAt = 0;
-    if (!m_direct)
-        return m_query.next();
+    if (!m_direct) {
+        if (m_query.next())
+            return true;
+        if (m_reader && m_query.lastError().isValid())
+            throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+        return false;
+    }
     switch (m_state) {
     case DirectState::Pending:
         m_state = DirectState::OnRow;
@@ -784,6 +789,24 @@ bool Query::first()
     return next();
 }
 
+std::unique_ptr<Query> Query::Reader(Db &db, const QString &sql)
+{
+    std::unique_ptr<Query> q;
+    if (sqlite3 *handle = db.fileHandle()) {
+        q.reset(new Query(db, sql, handle));
+    } else {
+        q = std::make_unique<Query>(db, sql);
+        q->m_query.setForwardOnly(true);
+    }
+    q->m_reader = true;
+    return q;
+}
+
+QVariant Query::valueAt(int index) const
+{
+    return m_direct ? directValue(index) : m_query.value(index);
+}
+
 int Query::column(const QString &name) const
 {
     if (m_askAt < m_asked.size() && SameText(m_asked[m_askAt].name, name))
@@ -800,6 +823,14 @@ int Query::column(const QString &name) const
 }
 
 int Query::columnByName(const QString &name) const
+{
+    const int idx = indexOf(name);
+    if (idx < 0)
+        throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
+    return idx;
+}
+
+int Query::indexOf(const QString &name) const
 {
     // Names compare without case, as the driver's own look-up does; the first of equal names wins.
     if (m_columns.isEmpty()) {
@@ -824,10 +855,7 @@ int Query::columnByName(const QString &name) const
             m_columns.insert(names[i], m_columns.value(names[i].toLower()));
     }
     auto it = m_columns.constFind(name);
-    const int idx = it != m_columns.cend() ? *it : m_columns.value(name.toLower(), -1);
-    if (idx < 0)
-        throw DbError(u"没有字段 "_s + name + u" ["_s + m_sql + u']');
-    return idx;
+    return it != m_columns.cend() ? *it : m_columns.value(name.toLower(), -1);
 }
 
 QVariant Query::value(const QString &columnName) const

@@ -196,6 +196,17 @@ public:
     // Ends the current run (a pending result is dropped); the bound values stay.
     void finish();
 
+    // A statement for reading a long result once, row after row and by position: on a data file
+    // it runs straight on SQLite's handle, as the statements Db::prepared keeps do, but belongs to
+    // the caller; on the server it is the driver's forward-only query. Its next() throws DbError
+    // when a row cannot be read (the driver's own query would just stop).
+    static std::unique_ptr<Query> Reader(Db &db, const QString &sql);
+    // The position of a column in the result, names compared as value() compares them; -1 when
+    // the result has no such column.
+    int indexOf(const QString &column) const;
+    // The value at a position of the current row, read as value() reads it.
+    QVariant valueAt(int index) const;
+
     // Prepares the statement again on the connection as it is now (after a reconnect).
     void reprepare();
 
@@ -225,6 +236,7 @@ private:
     // next(), on a row, or at its end.
     enum class DirectState { Idle, Pending, OnRow, Done } m_state = DirectState::Idle;
     int m_changes = 0;
+    bool m_reader = false; // made by Reader()
     // Column positions by name, read once per execution: asking the driver for its record on
     // every field read costs more than the read.
     mutable QHash<QString, int> m_columns;

@@ -276,6 +276,11 @@ QIODevice &AtomicFile::device()
     return *m_device;
 }
 
+QString AtomicFile::temporaryPath() const
+{
+    return m_temp ? m_temp->path() : QString();
+}
+
 bool AtomicFile::commit()
 {
     if (!m_temp || !m_device) {

@@ -81,6 +81,9 @@ public:
     bool open();
     // Where the content goes; valid after a successful open().
     QIODevice &device();
+    // The temporary file's name, for a writer that can only open a file by name (it writes
+    // there instead of through device()); valid after a successful open().
+    QString temporaryPath() const;
     // Flushes, checks, syncs and renames. False (see errorString()) on any failure; the
     // temporary file is then removed and the target untouched.
     bool commit();

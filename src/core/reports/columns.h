@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,6 +34,12 @@ struct ColumnSpec
 
 // The text of one value in the given format; null values give an empty text.
 QString FormatValue(const QVariant &value, ColumnFormat format);
+// FormatValue(value, format) as UTF-8, appended to `out`. For exports of many rows: numbers,
+// dates in the stored form and texts go into the bytes without a text made on the way.
+void AppendFormatted(QByteArray &out, const QVariant &value, ColumnFormat format);
+// The number a value shows in a numeric format, as its text reads back (199.999 as money is
+// 200); none for a null value and for a text that is no number (a percentage with its sign).
+std::optional<double> ShownNumber(const QVariant &value, ColumnFormat format);
 // The footer text of a summed column.
 QString FormatSum(double sum, ColumnFormat format);
 // Whether the format is right-aligned (numbers).

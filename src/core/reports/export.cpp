@@ -1,17 +1,16 @@
 #include "core/reports/export.h"
 
 #include <memory>
+#include <optional>
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
-#include <QXmlStreamWriter>
 
 #include "core/data/safefile.h"
+#include "core/reports/packagecheck.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -40,22 +39,6 @@ QString SaveError(const AtomicFile &file, const QString &path)
 QString ShortWriteError(const QString &path)
 {
     return u"写入“%1”时出错，磁盘可能已满"_s.arg(QDir::toNativeSeparators(path));
-}
-
-// Writes through a temporary file beside the target that replaces it only once complete, so a
-// failure never leaves a half-written file under the chosen name. `write` tells whether all of
-// its data went out: a full disk may take part of a write without reporting an error.
-template <typename Write> void WriteSaved(const QString &path, Write &&write)
-{
-    AtomicFile file(path);
-    if (!file.open())
-        Fail(SaveError(file, path));
-    if (!write(file.device())) {
-        file.cancel();
-        Fail(ShortWriteError(path));
-    }
-    if (!file.commit())
-        Fail(SaveError(file, path));
 }
 
 QString FormatName(ColumnFormat format)
@@ -108,12 +91,13 @@ public:
         : m_columns(columns)
         , m_sums(columns.size(), 0.0)
     {}
+    // `row` holds a value for every column.
     void add(const QVariantList &row)
     {
         ++m_count;
         for (int c = 1; c < m_columns.size(); ++c)
             if (m_columns.at(c).summed)
-                m_sums[c] += row.value(c).toDouble();
+                m_sums[c] += row.at(c).toDouble();
     }
     qsizetype count() const
     {
@@ -149,8 +133,8 @@ public:
     virtual void begin() = 0;
     // A group starts: its heading as the grid shows it, the value as shown, and its row count.
     virtual void heading(const QString &heading, const QString &value, qsizetype rows) = 0;
-    // A data row: the raw values and their texts as shown.
-    virtual void row(const QVariantList &values, const QStringList &cells) = 0;
+    // A data row: one value per column, each shown in its column's format.
+    virtual void row(const QVariantList &values) = 0;
     virtual void groupFooter(const QStringList &cells, qsizetype count) = 0;
     virtual void footer(const QStringList &cells, qsizetype count) = 0;
 };
@@ -163,34 +147,37 @@ struct Cancelled
 qsizetype Drive(const TableStream &stream, Sink &sink)
 {
     constexpr qsizetype kProgressEvery = 4096;
+    const qsizetype columns = stream.columns.size();
     const bool grouped = Grouped(stream);
     const QString groupCaption =
         grouped ? stream.columns.at(stream.groupColumn).caption : QString();
+    const ColumnFormat groupFormat =
+        grouped ? stream.columns.at(stream.groupColumn).format : ColumnFormat::Text;
     Tally all(stream.columns);
     Tally group(stream.columns);
     bool inGroup = false;
     QString groupText;
     QVariantList values;
-    QStringList cells;
     sink.begin();
     while (stream.next(values)) {
-        cells.resize(stream.columns.size());
-        for (int c = 0; c < stream.columns.size(); ++c)
-            cells[c] = FormatValue(values.value(c), stream.columns.at(c).format);
-        if (grouped && (!inGroup || cells.at(stream.groupColumn) != groupText)) {
-            if (inGroup)
-                sink.groupFooter(group.cells(), group.count());
-            group.reset();
-            inGroup = true;
-            groupText = cells.at(stream.groupColumn);
-            const qsizetype rows =
-                stream.groupCount ? stream.groupCount(values.value(stream.groupColumn)) : 0;
-            sink.heading(groupCaption + u": "_s + groupText, groupText, rows);
-        }
-        if (grouped)
+        if (values.size() < columns)
+            values.resize(columns);
+        if (grouped) {
+            QString text = FormatValue(values.at(stream.groupColumn), groupFormat);
+            if (!inGroup || text != groupText) {
+                if (inGroup)
+                    sink.groupFooter(group.cells(), group.count());
+                group.reset();
+                inGroup = true;
+                groupText = std::move(text);
+                const qsizetype rows =
+                    stream.groupCount ? stream.groupCount(values.at(stream.groupColumn)) : 0;
+                sink.heading(groupCaption + u": "_s + groupText, groupText, rows);
+            }
             group.add(values);
+        }
         all.add(values);
-        sink.row(values, cells);
+        sink.row(values);
         if (stream.progress && all.count() % kProgressEvery == 0 && !stream.progress(all.count()))
             throw Cancelled{};
     }
@@ -207,143 +194,218 @@ bool Proceed(const TableStream &stream, qsizetype rows)
     return !stream.progress || stream.progress(rows);
 }
 
-// Collects the many small writes of a line or an XML element and hands them to the target in
-// large slices (the safe file writes straight to its descriptor). A short write of the target
-// (a full disk) is remembered; every later write then fails.
-class SliceWriter : public QIODevice
+// ---- escaping --------------------------------------------------------------------------------
+
+// What a format does with the characters of a shown value: a text line turns tab and line breaks
+// into spaces; a web page writes the markup characters as references; XML does too and leaves
+// out the characters it cannot hold (control characters other than tab and line breaks, U+FFFE
+// and U+FFFF), and in an attribute it writes tab and line breaks as references.
+enum class Markup { Line, Html, XmlText, XmlAttribute };
+
+struct SpecialBytes
 {
-public:
-    explicit SliceWriter(QIODevice &target)
-        : m_target(target)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    // Hands over what is collected; false when any write of the target fell short.
-    bool flushAll()
-    {
-        if (m_ok && !m_slice.isEmpty() && m_target.write(m_slice) != m_slice.size())
-            m_ok = false;
-        m_slice.clear();
-        return m_ok;
-    }
-
-protected:
-    qint64 readData(char *, qint64) override
-    {
-        return -1;
-    }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (!m_ok)
-            return -1;
-        m_slice.append(data, size);
-        if (m_slice.size() >= kSlice && !flushAll())
-            return -1;
-        return size;
-    }
-
-private:
-    static constexpr qsizetype kSlice = 1024 * 1024;
-    QIODevice &m_target;
-    QByteArray m_slice;
-    bool m_ok = true;
+    bool at[256] = {};
 };
 
-// A sink writing to a device; a short write (a full disk) is remembered and ends the export.
-class DeviceSink : public Sink
+constexpr SpecialBytes SpecialsOf(Markup markup)
+{
+    SpecialBytes s;
+    if (markup == Markup::Line) {
+        s.at[u'\t'] = s.at[u'\n'] = s.at[u'\r'] = true;
+        return s;
+    }
+    s.at[u'<'] = s.at[u'>'] = s.at[u'&'] = s.at[u'"'] = true;
+    if (markup == Markup::Html)
+        return s;
+    for (int c = 0; c < 0x20; ++c)
+        s.at[c] = markup == Markup::XmlAttribute || (c != u'\t' && c != u'\n' && c != u'\r');
+    s.at[0xEF] = true; // the first byte of U+FFFE and U+FFFF
+    return s;
+}
+
+constexpr SpecialBytes kSpecials[] = {SpecialsOf(Markup::Line),
+                                      SpecialsOf(Markup::Html),
+                                      SpecialsOf(Markup::XmlText),
+                                      SpecialsOf(Markup::XmlAttribute)};
+
+// Writes the UTF-8 text from `from` to the end of `out` as `markup` wants it. Most texts hold
+// nothing special and are only looked at.
+void Escape(QByteArray &out, qsizetype from, Markup markup)
+{
+    const SpecialBytes &special = kSpecials[int(markup)];
+    const auto *bytes = reinterpret_cast<const uchar *>(out.constData());
+    qsizetype first = from;
+    while (first < out.size() && !special.at[bytes[first]])
+        ++first;
+    if (first == out.size())
+        return;
+    const QByteArray text = out.mid(first);
+    out.truncate(first);
+    const bool xml = markup == Markup::XmlText || markup == Markup::XmlAttribute;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text.at(i));
+        if (!special.at[c]) {
+            out.append(char(c));
+            continue;
+        }
+        switch (c) {
+        case u'<':
+            out.append("&lt;");
+            break;
+        case u'>':
+            out.append("&gt;");
+            break;
+        case u'&':
+            out.append("&amp;");
+            break;
+        case u'"':
+            out.append("&quot;");
+            break;
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            if (markup == Markup::Line)
+                out.append(' ');
+            else
+                out.append("&#" + QByteArray::number(c) + ';');
+            break;
+        case 0xEF:
+            if (i + 2 < text.size() && uchar(text.at(i + 1)) == 0xBF
+                && (uchar(text.at(i + 2)) == 0xBE || uchar(text.at(i + 2)) == 0xBF))
+                i += 2; // U+FFFE or U+FFFF: left out
+            else
+                out.append(char(c));
+            break;
+        default:
+            if (!xml)
+                out.append(char(c)); // a control character XML cannot hold is left out
+            break;
+        }
+    }
+}
+
+// Whether the text a format shows may hold a character that Escape() rewrites: numbers, flags
+// and percentages never do.
+bool MayNeedEscape(ColumnFormat format)
+{
+    return format == ColumnFormat::Text || format == ColumnFormat::Date
+           || format == ColumnFormat::DateTime;
+}
+
+// ---- text, web page and XML ------------------------------------------------------------------
+
+// Lines collected as UTF-8 and handed to the device in large slices (the safe file writes
+// straight to its descriptor). A short write of the device (a full disk) is remembered: the
+// export then fails.
+class ByteSink : public Sink
 {
 public:
-    explicit DeviceSink(QIODevice &device)
-        : m_device(device)
-    {}
-    bool ok() const
+    ByteSink(const TableStream &stream, QIODevice &device)
+        : m_stream(stream)
+        , m_device(device)
     {
+        m_out.reserve(kSlice + kSlice / 4);
+        for (const ColumnSpec &col : stream.columns)
+            m_formats << col.format;
+    }
+    // Hands over the rest; false when any write fell short.
+    bool finish()
+    {
+        flush();
         return m_ok;
     }
 
 protected:
-    void put(const QString &text)
+    // A value of column `c` as shown, written for `markup`.
+    void value(const QVariant &v, qsizetype c, Markup markup)
     {
-        const QByteArray bytes = text.toUtf8();
-        if (m_ok && m_device.write(bytes) != bytes.size())
-            m_ok = false;
+        const qsizetype from = m_out.size();
+        AppendFormatted(m_out, v, m_formats.at(c));
+        if (MayNeedEscape(m_formats.at(c)))
+            Escape(m_out, from, markup);
+    }
+    void text(const QString &s, Markup markup)
+    {
+        const qsizetype from = m_out.size();
+        m_out.append(s.toUtf8());
+        Escape(m_out, from, markup);
+    }
+    // After each line: a full slice goes to the device.
+    void lineDone()
+    {
+        if (m_out.size() >= kSlice)
+            flush();
     }
 
+    const TableStream &m_stream;
+    QList<ColumnFormat> m_formats;
+    QByteArray m_out;
+
 private:
+    void flush()
+    {
+        if (m_ok && !m_out.isEmpty() && m_device.write(m_out) != m_out.size())
+            m_ok = false;
+        m_out.resize(0);
+    }
+
+    static constexpr qsizetype kSlice = 1024 * 1024;
     QIODevice &m_device;
     bool m_ok = true;
 };
 
-// ---- text ------------------------------------------------------------------------------------
-
-// One line of cells between tabs; a tab or line break inside a cell becomes a space. Written
-// into one buffer: the line is built for every row of an export.
-QString TextLine(const QStringList &cells)
-{
-    qsizetype size = cells.size();
-    for (const QString &cell : cells)
-        size += cell.size();
-    QString line;
-    line.reserve(size);
-    for (qsizetype c = 0; c < cells.size(); ++c) {
-        if (c > 0)
-            line += u'\t';
-        const qsizetype start = line.size();
-        line += cells.at(c);
-        for (qsizetype i = start; i < line.size(); ++i) {
-            const QChar ch = line.at(i);
-            if (ch == u'\t' || ch == u'\r' || ch == u'\n')
-                line[i] = u' ';
-        }
-    }
-    line += u'\n';
-    return line;
-}
-
-class TextSink : public DeviceSink
+// One line of cells between tabs; a tab or line break inside a cell becomes a space.
+class TextSink : public ByteSink
 {
 public:
-    TextSink(const TableStream &stream, QIODevice &device)
-        : DeviceSink(device)
-        , m_stream(stream)
-    {}
+    using ByteSink::ByteSink;
     void begin() override
     {
         QStringList captions;
         for (const ColumnSpec &col : m_stream.columns)
             captions << col.caption;
-        put(TextLine(captions));
+        line(captions);
     }
     void heading(const QString &heading, const QString &, qsizetype) override
     {
-        put(TextLine({heading}));
+        line({heading});
     }
-    void row(const QVariantList &, const QStringList &cells) override
+    void row(const QVariantList &values) override
     {
-        put(TextLine(cells));
+        for (qsizetype c = 0; c < m_formats.size(); ++c) {
+            if (c > 0)
+                m_out.append('\t');
+            value(values.at(c), c, Markup::Line);
+        }
+        m_out.append('\n');
+        lineDone();
     }
     void groupFooter(const QStringList &cells, qsizetype) override
     {
-        put(TextLine(cells));
+        line(cells);
     }
     void footer(const QStringList &cells, qsizetype) override
     {
-        put(TextLine(cells));
+        line(cells);
     }
 
 private:
-    const TableStream &m_stream;
+    void line(const QStringList &cells)
+    {
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                m_out.append('\t');
+            text(cells.at(c), Markup::Line);
+        }
+        m_out.append('\n');
+        lineDone();
+    }
 };
 
-// ---- HTML ------------------------------------------------------------------------------------
-
-class HtmlSink : public DeviceSink
+class HtmlSink : public ByteSink
 {
 public:
-    HtmlSink(const TableStream &stream, QIODevice &device)
-        : DeviceSink(device)
-        , m_stream(stream)
-    {}
+    using ByteSink::ByteSink;
     void begin() override
     {
         const QString title = m_stream.title.toHtmlEscaped();
@@ -377,138 +439,207 @@ public:
         for (const ColumnSpec &col : m_stream.columns)
             out += u"<th>"_s + col.caption.toHtmlEscaped() + u"</th>"_s;
         out += u"</tr>\n</thead>\n<tbody>\n"_s;
-        put(out);
+        m_out.append(out.toUtf8());
     }
     void heading(const QString &heading, const QString &, qsizetype) override
     {
-        const QString span = QString::number(qMax<qsizetype>(1, m_stream.columns.size()));
-        put(u"<tr class=\"group\"><td colspan=\""_s + span + u"\">"_s + heading.toHtmlEscaped()
-            + u"</td></tr>\n"_s);
+        m_out.append("<tr class=\"group\"><td colspan=\"");
+        m_out.append(QByteArray::number(qMax<qsizetype>(1, m_formats.size())));
+        m_out.append("\">");
+        text(heading, Markup::Html);
+        m_out.append("</td></tr>\n");
+        lineDone();
     }
-    void row(const QVariantList &, const QStringList &cells) override
+    void row(const QVariantList &values) override
     {
-        put(u"<tr>"_s + cellsHtml(cells) + u"</tr>\n"_s);
+        m_out.append("<tr>");
+        for (qsizetype c = 0; c < m_formats.size(); ++c) {
+            m_out.append(open(c));
+            value(values.at(c), c, Markup::Html);
+            m_out.append("</td>");
+        }
+        m_out.append("</tr>\n");
+        lineDone();
     }
     void groupFooter(const QStringList &cells, qsizetype) override
     {
-        put(u"<tr class=\"subtotal\">"_s + cellsHtml(cells) + u"</tr>\n"_s);
+        m_out.append("<tr class=\"subtotal\">");
+        cellsHtml(cells);
+        m_out.append("</tr>\n");
+        lineDone();
     }
     void footer(const QStringList &cells, qsizetype) override
     {
-        put(u"</tbody>\n<tfoot>\n<tr>"_s + cellsHtml(cells)
-            + u"</tr>\n</tfoot>\n</table>\n</body>\n</html>\n"_s);
+        m_out.append("</tbody>\n<tfoot>\n<tr>");
+        cellsHtml(cells);
+        m_out.append("</tr>\n</tfoot>\n</table>\n</body>\n</html>\n");
+        lineDone();
     }
 
 private:
-    QString cellsHtml(const QStringList &cells) const
+    const char *open(qsizetype c) const
     {
-        QString out;
-        for (int c = 0; c < cells.size(); ++c) {
-            const bool numeric =
-                c < m_stream.columns.size() && IsNumeric(m_stream.columns.at(c).format);
-            out += (numeric ? u"<td class=\"num\">"_s : u"<td>"_s) + cells.at(c).toHtmlEscaped()
-                   + u"</td>"_s;
-        }
-        return out;
+        return c < m_formats.size() && IsNumeric(m_formats.at(c)) ? "<td class=\"num\">" : "<td>";
     }
-
-    const TableStream &m_stream;
+    void cellsHtml(const QStringList &cells)
+    {
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            m_out.append(open(c));
+            text(cells.at(c), Markup::Html);
+            m_out.append("</td>");
+        }
+    }
 };
 
-// ---- XML -------------------------------------------------------------------------------------
-
-class XmlSink : public Sink
+// The document as QXmlStreamWriter writes it with automatic formatting (two spaces a level),
+// written here directly: the writer's per-call work and its many small writes cost more than the
+// rest of the export. Every line starts with a line break and its indent; elements without
+// content close themselves.
+class XmlSink : public ByteSink
 {
 public:
     XmlSink(const TableStream &stream, QIODevice &device)
-        : m_stream(stream)
-        , m_xml(&device)
+        : ByteSink(stream, device)
     {
-        m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(2);
-    }
-    bool ok() const
-    {
-        return !m_xml.hasError();
+        // The rows sit in the table, or in their group.
+        const QByteArray indent(Grouped(stream) ? 6 : 4, ' ');
+        for (const ColumnSpec &col : stream.columns) {
+            QByteArray cell = '\n' + indent + "<cell field=\"";
+            const qsizetype from = cell.size();
+            cell.append(col.field.toUtf8());
+            Escape(cell, from, Markup::XmlAttribute);
+            cell.append("\">");
+            m_cellOpen << cell;
+        }
+        m_rowIndent = Grouped(stream) ? 2 : 1;
     }
     void begin() override
     {
-        m_xml.writeStartDocument();
-        m_xml.writeStartElement(u"table"_s);
-        m_xml.writeAttribute(u"title"_s, m_stream.title);
-        m_xml.writeAttribute(u"rows"_s, QString::number(m_stream.count));
-        m_xml.writeStartElement(u"columns"_s);
-        for (const ColumnSpec &col : m_stream.columns) {
-            m_xml.writeEmptyElement(u"column"_s);
-            m_xml.writeAttribute(u"field"_s, col.field);
-            m_xml.writeAttribute(u"caption"_s, col.caption);
-            m_xml.writeAttribute(u"format"_s, FormatName(col.format));
-            if (col.summed)
-                m_xml.writeAttribute(u"summed"_s, u"true"_s);
+        m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        startTag(0, "table");
+        attribute("title", m_stream.title);
+        attribute("rows", QString::number(m_stream.count));
+        m_out.append('>');
+        startTag(1, "columns");
+        if (m_stream.columns.isEmpty()) {
+            m_out.append("/>");
+        } else {
+            m_out.append('>');
+            for (const ColumnSpec &col : m_stream.columns) {
+                startTag(2, "column");
+                attribute("field", col.field);
+                attribute("caption", col.caption);
+                attribute("format", FormatName(col.format));
+                if (col.summed)
+                    attribute("summed", u"true"_s);
+                m_out.append("/>");
+            }
+            endTag(1, "columns");
         }
-        m_xml.writeEndElement();
         if (!m_stream.picture.isEmpty()) {
-            m_xml.writeStartElement(u"picture"_s);
-            m_xml.writeAttribute(u"type"_s, u"image/png"_s);
-            m_xml.writeAttribute(u"encoding"_s, u"base64"_s);
-            m_xml.writeCharacters(QString::fromLatin1(m_stream.picture.toBase64()));
-            m_xml.writeEndElement();
+            startTag(1, "picture");
+            m_out.append(" type=\"image/png\" encoding=\"base64\">");
+            m_out.append(m_stream.picture.toBase64());
+            m_out.append("</picture>");
         }
+        lineDone();
     }
     void heading(const QString &, const QString &value, qsizetype rows) override
     {
-        m_xml.writeStartElement(u"group"_s);
-        m_xml.writeAttribute(u"caption"_s, m_stream.columns.at(m_stream.groupColumn).caption);
-        m_xml.writeAttribute(u"value"_s, value);
-        m_xml.writeAttribute(u"rows"_s, QString::number(rows));
+        startTag(1, "group");
+        attribute("caption", m_stream.columns.at(m_stream.groupColumn).caption);
+        attribute("value", value);
+        attribute("rows", QString::number(rows));
+        m_out.append('>');
     }
-    void row(const QVariantList &, const QStringList &cells) override
+    void row(const QVariantList &values) override
     {
-        m_xml.writeStartElement(u"row"_s);
-        for (int c = 0; c < m_stream.columns.size(); ++c) {
-            const QString &text = cells.at(c);
-            if (text.isEmpty()) {
-                m_xml.writeEmptyElement(u"cell"_s);
-                m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
+        startTag(m_rowIndent, "row");
+        if (m_formats.isEmpty()) {
+            m_out.append("/>");
+            return;
+        }
+        m_out.append('>');
+        for (qsizetype c = 0; c < m_formats.size(); ++c) {
+            m_out.append(m_cellOpen.at(c));
+            const qsizetype from = m_out.size();
+            value(values.at(c), c, Markup::XmlText);
+            if (m_out.size() == from) {
+                m_out.chop(1); // no text: <cell field="…"/>
+                m_out.append("/>");
             } else {
-                m_xml.writeStartElement(u"cell"_s);
-                m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
-                m_xml.writeCharacters(text);
-                m_xml.writeEndElement();
+                m_out.append("</cell>");
             }
         }
-        m_xml.writeEndElement();
+        endTag(m_rowIndent, "row");
+        lineDone();
     }
     void groupFooter(const QStringList &cells, qsizetype count) override
     {
-        writeFooter(cells, count);
-        m_xml.writeEndElement(); // group
+        writeFooter(2, cells, count);
+        endTag(1, "group");
+        lineDone();
     }
     void footer(const QStringList &cells, qsizetype count) override
     {
-        writeFooter(cells, count);
-        m_xml.writeEndElement();
-        m_xml.writeEndDocument();
+        writeFooter(1, cells, count);
+        endTag(0, "table");
+        m_out.append('\n');
+        lineDone();
     }
 
 private:
-    void writeFooter(const QStringList &cells, qsizetype count)
+    void startTag(int level, const char *name)
     {
-        m_xml.writeStartElement(u"footer"_s);
-        m_xml.writeAttribute(u"count"_s, QString::number(count));
-        for (int c = 0; c < m_stream.columns.size(); ++c) {
+        newLine(level);
+        m_out.append('<');
+        m_out.append(name);
+    }
+    void endTag(int level, const char *name)
+    {
+        newLine(level);
+        m_out.append("</");
+        m_out.append(name);
+        m_out.append('>');
+    }
+    void newLine(int level)
+    {
+        m_out.append('\n');
+        m_out.append(QByteArray(2 * level, ' '));
+    }
+    void attribute(const char *name, const QString &value)
+    {
+        m_out.append(' ');
+        m_out.append(name);
+        m_out.append("=\"");
+        text(value, Markup::XmlAttribute);
+        m_out.append('"');
+    }
+    void writeFooter(int level, const QStringList &cells, qsizetype count)
+    {
+        startTag(level, "footer");
+        attribute("count", QString::number(count));
+        bool any = false;
+        for (qsizetype c = 0; c < m_stream.columns.size(); ++c) {
             if (!m_stream.columns.at(c).summed)
                 continue;
-            m_xml.writeStartElement(u"sum"_s);
-            m_xml.writeAttribute(u"field"_s, m_stream.columns.at(c).field);
-            m_xml.writeCharacters(cells.at(c));
-            m_xml.writeEndElement();
+            if (!any)
+                m_out.append('>');
+            any = true;
+            startTag(level + 1, "sum");
+            attribute("field", m_stream.columns.at(c).field);
+            m_out.append('>');
+            text(cells.at(c), Markup::XmlText);
+            m_out.append("</sum>");
         }
-        m_xml.writeEndElement();
+        if (any)
+            endTag(level, "footer");
+        else
+            m_out.append("/>");
     }
 
-    const TableStream &m_stream;
-    QXmlStreamWriter m_xml;
+    QList<QByteArray> m_cellOpen; // "\n      <cell field=\"…\">" of each column
+    int m_rowIndent = 1;
 };
 
 // ---- Excel -----------------------------------------------------------------------------------
@@ -594,14 +725,28 @@ public:
             worksheet_write_string(m_sheet, m_row, 0, bytes.constData(), m_group);
         ++m_row;
     }
-    void row(const QVariantList &, const QStringList &cells) override
+    // Numbers as shown (the display text's number), other values as their text.
+    void row(const QVariantList &values) override
     {
         // A sample of the rows is enough to size the columns.
         const bool sample = m_sampled < 2000;
         for (int c = 0; c < m_stream.columns.size(); ++c) {
-            value(m_row, c, cells.at(c), false);
+            const QVariant &v = values.at(c);
+            const ColumnFormat format = m_stream.columns.at(c).format;
             if (sample)
-                m_widths[c] = qMax(m_widths.at(c), DisplayWidth(cells.at(c)));
+                m_widths[c] = qMax(m_widths.at(c), DisplayWidth(FormatValue(v, format)));
+            if (const std::optional<double> number = ShownNumber(v, format)) {
+                worksheet_write_number(
+                    m_sheet, m_row, lxw_col_t(c), *number, numberFormat(c, false));
+                continue;
+            }
+            m_cell.resize(0);
+            AppendFormatted(m_cell, v, format);
+            if (m_cell.isEmpty())
+                continue;
+            if (m_cell.size() > kMaxCellText) // may be over the limit in characters too
+                m_cell = Utf8(FormatValue(v, format));
+            worksheet_write_string(m_sheet, m_row, lxw_col_t(c), m_cell.constData(), nullptr);
         }
         ++m_sampled;
         ++m_row;
@@ -663,6 +808,14 @@ private:
         }
     }
 
+    lxw_format *numberFormat(int column, bool bold) const
+    {
+        const ColumnFormat format = m_stream.columns.at(column).format;
+        return format == ColumnFormat::Money     ? m_money[bold]
+               : format == ColumnFormat::Integer ? m_integer[bold]
+                                                 : m_number[bold];
+    }
+
     void text(lxw_row_t row, int column, const QString &s, lxw_format *format)
     {
         if (s.isEmpty() && !format)
@@ -670,7 +823,8 @@ private:
         worksheet_write_string(m_sheet, row, lxw_col_t(column), Utf8(s).constData(), format);
     }
 
-    // Numbers as shown: the display text read back, so the workbook holds what the grid showed.
+    // A footer's sum as shown: the display text read back, so the workbook holds what the grid
+    // showed.
     void value(lxw_row_t row, int column, const QString &shown, bool bold)
     {
         const ColumnFormat format = m_stream.columns.at(column).format;
@@ -678,10 +832,8 @@ private:
             bool ok = false;
             const double number = shown.toDouble(&ok);
             if (ok) {
-                lxw_format *f = format == ColumnFormat::Money     ? m_money[bold]
-                                : format == ColumnFormat::Integer ? m_integer[bold]
-                                                                  : m_number[bold];
-                worksheet_write_number(m_sheet, row, lxw_col_t(column), number, f);
+                worksheet_write_number(
+                    m_sheet, row, lxw_col_t(column), number, numberFormat(column, bold));
                 return;
             }
         }
@@ -708,163 +860,10 @@ private:
     lxw_format *m_integer[2] = {};
     lxw_format *m_number[2] = {};
     QList<double> m_widths;
+    QByteArray m_cell; // the UTF-8 of a text cell, reused row after row
     qsizetype m_sampled = 0;
     lxw_row_t m_row = 1;
 };
-
-quint32 Le(const char *b, int bytes)
-{
-    quint32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | quint8(b[i]);
-    return v;
-}
-
-// Reads `size` bytes at `at`; false when the file is shorter.
-bool ReadAt(QFile &file, qint64 at, qint64 size, QByteArray &out)
-{
-    out.resize(size);
-    return file.seek(at) && file.read(out.data(), size) == size;
-}
-
-// One part of the package unpacked in slices; an XML part is parsed as it comes and must be
-// complete. Memory stays at a slice whatever the size of the part.
-bool PartComplete(
-    QFile &zip, qint64 start, quint32 method, quint32 packed, quint32 size, bool isXml)
-{
-    constexpr qint64 kSlice = 256 * 1024;
-    QXmlStreamReader xml;
-    auto feed = [&](const char *data, qint64 n) {
-        if (!isXml)
-            return;
-        xml.addData(QByteArray(data, n));
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::Invalid)
-                break;
-    };
-    auto xmlDone = [&] {
-        if (!isXml)
-            return true;
-        // A document still open after the last byte (or no document at all) is a cut-off part.
-        while (!xml.atEnd())
-            xml.readNext();
-        return !xml.hasError();
-    };
-    if (!zip.seek(start))
-        return false;
-    if (method == 0) {
-        if (packed != size)
-            return false;
-        qint64 left = packed;
-        QByteArray slice;
-        while (left > 0) {
-            slice = zip.read(qMin(left, kSlice));
-            if (slice.isEmpty())
-                return false;
-            left -= slice.size();
-            feed(slice.constData(), slice.size());
-        }
-        return xmlDone();
-    }
-    if (method != Z_DEFLATED)
-        return false;
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return false;
-    QByteArray in;
-    QByteArray out(kSlice, Qt::Uninitialized);
-    qint64 left = packed;
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        if (z.avail_in == 0) {
-            if (left == 0)
-                break;
-            in = zip.read(qMin(left, kSlice));
-            if (in.isEmpty())
-                break;
-            left -= in.size();
-            z.next_in = reinterpret_cast<Bytef *>(in.data());
-            z.avail_in = uInt(in.size());
-        }
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        result = inflate(&z, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            break;
-        feed(out.constData(), out.size() - z.avail_out);
-    }
-    const uLong produced = z.total_out;
-    inflateEnd(&z);
-    return result == Z_STREAM_END && produced == size && xmlDone();
-}
-
-// The library does not notice when its own temporary files cannot be written (a full temporary
-// folder) and then packs truncated parts. Every part of the finished package is therefore
-// unpacked and each XML part must be complete; the file is read in slices, never whole.
-bool WorkbookComplete(const QString &path)
-{
-    QFile zip(path);
-    if (!zip.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 length = zip.size();
-    // The end record sits in the last 22 bytes plus a comment of up to 64 KiB.
-    const qint64 tailStart = qMax<qint64>(0, length - (22 + 65535));
-    QByteArray tail;
-    if (!ReadAt(zip, tailStart, length - tailStart, tail))
-        return false;
-    const qsizetype eocd = tail.lastIndexOf(QByteArrayView("PK\x05\x06"));
-    if (eocd < 0 || eocd + 22 > tail.size())
-        return false;
-    const quint32 entries = Le(tail.constData() + eocd + 10, 2);
-    const quint32 directorySize = Le(tail.constData() + eocd + 12, 4);
-    const qint64 directoryStart = Le(tail.constData() + eocd + 16, 4);
-    if (entries == 0 || directoryStart + directorySize > length)
-        return false;
-    QByteArray dir;
-    if (!ReadAt(zip, directoryStart, directorySize, dir))
-        return false;
-    qsizetype at = 0;
-    for (quint32 i = 0; i < entries; ++i) {
-        if (at + 46 > dir.size() || Le(dir.constData() + at, 4) != 0x02014b50)
-            return false;
-        const char *e = dir.constData() + at;
-        const quint32 method = Le(e + 10, 2);
-        const quint32 packed = Le(e + 20, 4);
-        const quint32 size = Le(e + 24, 4);
-        const quint32 nameLength = Le(e + 28, 2);
-        const qint64 local = Le(e + 42, 4);
-        if (at + 46 + qsizetype(nameLength) > dir.size())
-            return false;
-        const QString name = QString::fromUtf8(dir.mid(at + 46, nameLength));
-        at += 46 + nameLength + Le(e + 30, 2) + Le(e + 32, 2);
-
-        QByteArray header;
-        if (!ReadAt(zip, local, 30, header) || Le(header.constData(), 4) != 0x04034b50)
-            return false;
-        const qint64 start =
-            local + 30 + Le(header.constData() + 26, 2) + Le(header.constData() + 28, 2);
-        if (start + qint64(packed) > length)
-            return false;
-        const bool isXml = name.endsWith(u".xml"_s) || name.endsWith(u".rels"_s);
-        if (!PartComplete(zip, start, method, packed, size, isXml))
-            return false;
-    }
-    return true;
-}
-
-// Copies the finished workbook into the open target in slices.
-bool CopyInto(const QString &from, QIODevice &to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray slice = in.read(1024 * 1024);
-        if (slice.isEmpty() || to.write(slice) != slice.size())
-            return false;
-    }
-    return true;
-}
 
 bool XlsxExport(const TableStream &stream, const QString &path)
 {
@@ -873,15 +872,14 @@ bool XlsxExport(const TableStream &stream, const QString &path)
         Fail(u"行数超过Excel工作表的上限（%1行），请缩小查询范围或导出为其他格式"_s.arg(
             kMaxSheetRows));
 
-    // The library writes the workbook to a file of its own choosing only when closed; it goes to
-    // a temporary file first and then through the same safe replacement as the other formats.
-    QTemporaryFile temp(QDir::temp().filePath(u"morvique-export-XXXXXX.xlsx"_s));
-    if (!temp.open())
-        Fail(u"无法创建临时文件（%1）"_s.arg(temp.errorString()));
-    temp.close();
+    // The library writes the workbook to a file it opens by name when closed: the safe file's
+    // temporary file beside the target, which is checked and then takes the chosen name.
+    AtomicFile file(path);
+    if (!file.open())
+        Fail(SaveError(file, path));
     qsizetype rows = 0;
     {
-        XlsxSink sink(stream, temp.fileName());
+        XlsxSink sink(stream, file.temporaryPath());
         try {
             rows = Drive(stream, sink);
         } catch (const Cancelled &) {
@@ -889,13 +887,14 @@ bool XlsxExport(const TableStream &stream, const QString &path)
         }
         sink.close();
     }
-    if (!WorkbookComplete(temp.fileName()))
+    // The library does not notice when its own temporary files cannot be written (a full
+    // temporary folder) and then packs cut-off parts without a word.
+    if (!PackageComplete(file.temporaryPath()))
         Fail(u"生成的Excel文件不完整，临时文件夹所在的磁盘可能已满"_s);
     if (!Proceed(stream, rows))
         return false;
-    WriteSaved(path, [&](QIODevice &file) {
-        return CopyInto(temp.fileName(), file);
-    });
+    if (!file.commit())
+        Fail(SaveError(file, path));
     return true;
 }
 
@@ -905,26 +904,17 @@ template <typename SinkType> bool StreamSaved(const TableStream &stream, const Q
     AtomicFile file(path);
     if (!file.open())
         Fail(SaveError(file, path));
-    SliceWriter out(file.device());
-    SinkType sink(stream, out);
+    SinkType sink(stream, file.device());
     qsizetype rows = 0;
     try {
         rows = Drive(stream, sink);
     } catch (const Cancelled &) {
-        file.cancel();
         return false;
-    } catch (...) {
-        file.cancel();
-        throw;
     }
-    if (!sink.ok() || !out.flushAll()) {
-        file.cancel();
+    if (!sink.finish())
         Fail(ShortWriteError(path));
-    }
-    if (!Proceed(stream, rows)) {
-        file.cancel();
+    if (!Proceed(stream, rows))
         return false;
-    }
     if (!file.commit())
         Fail(SaveError(file, path));
     return true;

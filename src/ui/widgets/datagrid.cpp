@@ -860,7 +860,7 @@ namespace {
 
 // The rows of `ordered` handed over one by one from a forward cursor on `db`, opened with the
 // first row asked for: handing out the reader costs nothing. The cursor lives with the reader,
-// in the thread that reads.
+// in the thread that reads; on a data file it reads straight from SQLite (Query::Reader).
 std::function<bool(QVariantList &)>
 RowReader(Db &db, const SqlStatement &ordered, const QList<ColumnSpec> &columns)
 {
@@ -872,23 +872,18 @@ RowReader(Db &db, const SqlStatement &ordered, const QList<ColumnSpec> &columns)
     auto cursor = std::make_shared<Cursor>();
     return [cursor, &db, ordered, columns](QVariantList &row) {
         if (!cursor->query) {
-            cursor->query = std::make_unique<Query>(db, ordered.sql);
-            cursor->query->raw().setForwardOnly(true);
+            cursor->query = Query::Reader(db, ordered.sql);
             BindAll(*cursor->query, ordered);
             cursor->query->exec();
-            const QSqlRecord record = cursor->query->raw().record();
             for (const ColumnSpec &c : columns)
-                cursor->indexes << record.indexOf(c.field);
+                cursor->indexes << cursor->query->indexOf(c.field);
         }
-        QSqlQuery &q = cursor->query->raw();
-        if (!q.next()) {
-            if (q.lastError().isValid())
-                throw DbError(q.lastError().text());
+        Query &q = *cursor->query;
+        if (!q.next())
             return false;
-        }
         row.resize(cursor->indexes.size());
         for (int i = 0; i < cursor->indexes.size(); ++i)
-            row[i] = cursor->indexes.at(i) >= 0 ? q.value(cursor->indexes.at(i)) : QVariant();
+            row[i] = cursor->indexes.at(i) >= 0 ? q.valueAt(cursor->indexes.at(i)) : QVariant();
         return true;
     };
 }
