@@ -323,6 +323,25 @@ void Discard(DbWorker *worker, std::shared_ptr<GridCursor> &cursor, bool onWorke
     cursor.reset();
 }
 
+// Waits for a job of the grid's worker while `showWait` (when given) shows the progress window.
+// The view paints the rows it has meanwhile but fetches none (`busy`): a fetch would queue behind
+// the job and freeze the window. The job's failure is thrown again unless "取消" stopped it.
+void AwaitJob(const DbWorker::Ticket &ticket, bool &busy, const std::function<void()> &showWait)
+{
+    if (showWait) {
+        busy = true;
+        showWait();
+        busy = false;
+    }
+    try {
+        ticket.wait();
+    } catch (const DbError &) {
+        // "取消" while a row was being read stops the statement itself.
+        if (!ticket.cancelled())
+            throw;
+    }
+}
+
 } // namespace
 
 void GridModel::releaseCursor()
@@ -338,20 +357,12 @@ bool GridModel::work(const std::function<void(Db &)> &job, bool waitable)
         return true;
     }
     const DbWorker::Ticket ticket = m_worker->post(job);
-    if (waitable && m_waiter) {
-        // The view goes on painting the rows it has meanwhile, but fetches no more: a fetch
-        // would queue behind the long statement and freeze the window.
-        m_busy = true;
-        m_waiter(ticket);
-        m_busy = false;
-    }
-    try {
-        ticket.wait();
-    } catch (const DbError &) {
-        if (ticket.cancelled())
-            return false;
-        throw;
-    }
+    std::function<void()> showWait;
+    if (waitable && m_waiter)
+        showWait = [this, &ticket] {
+            m_waiter(ticket);
+        };
+    AwaitJob(ticket, m_busy, showWait);
     return !ticket.cancelled();
 }
 
@@ -950,23 +961,15 @@ bool GridModel::exportRows(const QString &title,
             };
             *finished = ExportStream(stream, path, format);
         });
-    // The view paints the rows it has meanwhile but fetches none: a fetch would queue behind the
-    // export and freeze the window.
-    m_busy = true;
+    std::function<void()> showWait;
     if (wait.background)
-        wait.background(ticket, [written] {
-            return written->load(std::memory_order_relaxed);
-        });
-    m_busy = false;
-    try {
-        ticket.wait();
-    } catch (const DbError &) {
-        // "取消" while a row was being read stops the statement itself.
-        if (ticket.cancelled())
-            return false;
-        throw;
-    }
-    return *finished;
+        showWait = [&wait, &ticket, written] {
+            wait.background(ticket, [written] {
+                return written->load(std::memory_order_relaxed);
+            });
+        };
+    AwaitJob(ticket, m_busy, showWait);
+    return *finished; // false when "取消" stopped the reading or the writing
 }
 
 // --- DataGrid ------------------------------------------------------------------------------
