@@ -6,6 +6,7 @@
 #include "core/admin/session.h"
 #include "core/data/db.h"
 #include "core/devices/devices.h"
+#include "core/pos/checkout.h"
 #include "core/pos/posting.h"
 #include "core/pos/postingparts.h"
 #include "engines.h"
@@ -283,7 +284,7 @@ TEST_P(PostingTest, CheckoutCases)
          },
          [](PostingTest &t, const PostingResult &r) {
              EXPECT_EQ(r.change, 0);
-             EXPECT_EQ(r.changeText, u"0.00"_s);
+             EXPECT_EQ(ChangeText(r.change), u"0.00"_s);
              EXPECT_EQ(t.row(u"select xjje, ylje, ssje, zlje from t_bill_header"_s), u"0/88/0/0"_s);
          }},
         {"round-off 0.30 covers the short cash",
@@ -296,7 +297,7 @@ TEST_P(PostingTest, CheckoutCases)
              in.roundOff = 0.30;
          },
          [](PostingTest &t, const PostingResult &r) {
-             EXPECT_EQ(r.changeText, u"0.00"_s);
+             EXPECT_EQ(ChangeText(r.change), u"0.00"_s);
              EXPECT_DOUBLE_EQ(t.real(u"select mlje from t_bill_header"_s), 0.30);
              EXPECT_DOUBLE_EQ(t.real(u"select xjje from t_bill_header"_s), 10);
          }},
@@ -311,8 +312,8 @@ TEST_P(PostingTest, CheckoutCases)
          },
          [](PostingTest &t, const PostingResult &r) {
              EXPECT_DOUBLE_EQ(r.receivable, 8.81);
-             EXPECT_EQ(r.changeText, u"1.19"_s);
-             EXPECT_EQ(r.tenderedText, u"10"_s);
+             EXPECT_EQ(ChangeText(r.change), u"1.19"_s);
+             EXPECT_DOUBLE_EQ(r.tendered, 10);
              EXPECT_DOUBLE_EQ(t.real(u"select zkje from t_bill_header"_s), 1.56);
              EXPECT_DOUBLE_EQ(t.real(u"select zdzk from t_bill_header"_s), 85);
              EXPECT_DOUBLE_EQ(t.real(u"select amount from t_bill_header"_s), 10.37);

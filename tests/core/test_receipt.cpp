@@ -125,15 +125,9 @@ protected:
         in.discount = 90;
         in.tendered = 50;
         const PostingResult r = PostCheckout(db, session, clock, in);
-        ReceiptInput rin;
-        rin.billNo = QString::number(r.bseqid);
-        rin.total = u"45"_s;
-        rin.receivable = u"40.5"_s;
-        rin.discount = u"90"_s;
-        rin.tendered = u"50"_s;
-        rin.change = u"9.50"_s;
-        rin.memberName = u"张小花"_s;
-        rin.memberCard = u"V001"_s;
+        // Every figure from the stored bill, as the till prints it after the posting.
+        ReceiptInput rin = BillReceipt(db, r.bseqid, false).value();
+        EXPECT_EQ(rin.memberName, u"张小花"_s);
         rin.memberPoints = u"0"_s;
         rin.operatorName = session.userName;
         rin.unitName = u"美好时光美发店"_s;
@@ -148,11 +142,9 @@ protected:
         SlipOptions slip;
         slip.card = card;
         const PostingResult r = PostRetailReturn(db, session, clock, slip);
-        ReceiptInput rin;
-        rin.isReturn = true;
-        rin.billNo = QString::number(r.bseqid);
-        rin.memberName = u"张小花"_s;
-        rin.memberCard = card;
+        ReceiptInput rin = BillReceipt(db, r.bseqid, false).value();
+        EXPECT_TRUE(rin.isReturn);
+        rin.memberName = u"张小花"_s; // the return window's member field
         rin.memberPoints = u"88"_s;
         rin.operatorName = u"收银员"_s;
         rin.unitName = u"美好时光美发店"_s;

@@ -44,7 +44,6 @@ TEST_F(SaleSlip, EntryLineReadsItsNumbers)
         {u""_s, u""_s, 1, 0},
         {u"0"_s, u"5"_s, 1, 5},
         {u" 2.5 "_s, u"8.5"_s, 2.5, 8.5},
-        {u"-1"_s, u"3"_s, -1, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quantity.toStdString() + "/" + c.price.toStdString());
@@ -61,6 +60,10 @@ TEST_F(SaleSlip, EntryLineReadsItsNumbers)
         {u"两"_s, u"1"_s, u"quantity"_s, u"数量必须是数字"_s},
         {u"1"_s, u"8,5"_s, u"price"_s, u"单价必须是数字"_s},
         {u"1"_s, u"inf"_s, u"price"_s, u"单价必须是数字"_s},
+        // A negative line would be a return on the sale slip (and a sale on the return slip).
+        {u"-1"_s, u"3"_s, u"quantity"_s, u"数量不能是负数"_s},
+        {u"1"_s, u"-10"_s, u"price"_s, u"单价不能是负数"_s},
+        {u"1e308"_s, u"1"_s, u"quantity"_s, u"数量超出范围，不能超过1000000"_s},
     };
     for (const Bad &b : bad) {
         try {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QTest>
 
@@ -291,6 +292,89 @@ TEST_F(SaleWindow, ScannerSaleWithAMemberFromScanToPostedBill)
                            u"send 4 1.50"_s,
                            u"send 0 0.00"_s,
                            u"reset"_s}));
+}
+
+// 1.5 x 9.99 is 14.985 on the slip: the dialog shows, the bill books, the display shows, the
+// voice speaks and the receipt prints the same 14.99 due and 5.01 change.
+TEST_F(SaleWindow, DialogBillReceiptDisplayAndVoiceAgreeToTheCent)
+{
+    ctx.config().setSaleDrawer(false);
+    AddSaleLine(ctx.db(), {11, 1.5, 9.99, {}, {}, true});
+    auto w = open();
+    QLineEdit *code = find(*w, u"edtCode"_s);
+    EXPECT_EQ(text(*w, u"lblTotal"_s), u"14.99"_s);
+
+    bool answered = false;
+    test::AnswerNextModal<Tt_lsjs>([&](Tt_lsjs *dlg) {
+        backTo(dlg);
+        EXPECT_EQ(text(*dlg, u"edtTotal"_s), u"14.99"_s);
+        EXPECT_EQ(text(*dlg, u"edtReceivable"_s), u"14.99"_s);
+        EXPECT_EQ(text(*dlg, u"edtChange"_s), u"0.00"_s);
+        QLineEdit *tendered = find(*dlg, u"edtTendered"_s);
+        QTest::keyClicks(tendered, u"20"_s);
+        EXPECT_EQ(text(*dlg, u"edtChange"_s), u"5.01"_s);
+        QTest::keyClick(tendered, Qt::Key_F2);
+        answered = true;
+    });
+    QTest::keyClick(code, Qt::Key_F8);
+    ASSERT_TRUE(answered);
+    backTo(w.get());
+
+    EXPECT_DOUBLE_EQ(ctx.db().scalar(u"select zlje from t_bill_header"_s).toDouble(), 5.01);
+    EXPECT_DOUBLE_EQ(ctx.db().scalar(u"select xjje from t_bill_header"_s).toDouble(), 14.99);
+    EXPECT_EQ(text(*w, u"lblLastTotal"_s), u"14.99"_s);
+    EXPECT_EQ(text(*w, u"lblLastChange"_s), u"5.01"_s);
+    EXPECT_TRUE(display->calls.contains(u"send 4 5.01"_s));
+    ASSERT_EQ(announcer->announced.size(), 1);
+    EXPECT_EQ(announcer->announced[0], (QPair<QString, QString>{u"20"_s, u"5.01"_s}));
+    ASSERT_EQ(receipts->printed.size(), 1);
+    QStringDecoder gbk("GBK");
+    const QString receipt = gbk.decode(receipts->printed[0].bytes);
+    EXPECT_TRUE(receipt.contains(u"合计:   14.99:应收:  14.99\r\n"_s)) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(u"实收:      20:找零:   5.01\r\n"_s)) << receipt.toStdString();
+}
+
+// Hostile figures in the till's number boxes are refused on their box; nothing is written.
+TEST_F(SaleWindow, HostileFiguresAreRefusedAndNothingIsWritten)
+{
+    AddSaleLine(ctx.db(), {11, 1, 10, {}, {}, true});
+    auto w = open();
+    const struct
+    {
+        QString box, typed, message;
+    } cases[] = {
+        {u"edtTendered"_s, u"1e308"_s, u"实收超出范围，不能超过1000000000"_s},
+        {u"edtTendered"_s, u"-100"_s, u"实收不能是负数"_s},
+        {u"edtTendered"_s, u"nan"_s, u"实收必须是数字"_s},
+        {u"edtTendered"_s, u"inf"_s, u"实收必须是数字"_s},
+        {u"edtTendered"_s, u"10.0000001"_s, u"实收最多只能有6位小数"_s},
+        {u"edtBank"_s, u"99999999999"_s, u"银联卡超出范围，不能超过1000000000"_s},
+        {u"edtWallet"_s, u"-1000"_s, u"充值卡不能是负数"_s},
+        {u"edtRoundOff"_s, u"1000"_s, u"手动抹零金额不能超过应收金额"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box.toStdString() + " " + c.typed.toStdString());
+        bool answered = false;
+        test::AnswerNextModal<Tt_lsjs>([&](Tt_lsjs *dlg) {
+            backTo(dlg);
+            QLineEdit *box = find(*dlg, c.box);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, c.typed);
+            prompt->expect(Kind::Info, u"提示"_s, c.message);
+            QTest::keyClick(box, Qt::Key_F2);
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_TRUE(box->hasFocus());
+            answered = true;
+            dlg->reject();
+        });
+        QTest::keyClick(find(*w, u"edtCode"_s), Qt::Key_F8);
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(prompt->done());
+        backTo(w.get());
+    }
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_bill_header"_s).toInt(), 0);
+    EXPECT_EQ(slipLines(), 1);
 }
 
 TEST_F(SaleWindow, PickerPathEnterRulesAndTheLineCommands)

@@ -60,9 +60,20 @@ std::optional<SlipLineView> LoadSlipLineView(Db &db, SlipKind kind, qint64 lineI
 void ReadSlipLineNumbers(SlipLineEdit &edit, SlipKind kind, const SlipLineTexts &texts)
 {
     if (kind == SlipKind::Sale)
-        edit.dpzk = ReadNumberBox(texts.discount, u"discount"_s, u"折扣"_s);
-    edit.price = ReadNumberBox(texts.price, u"price"_s, u"单价"_s);
-    edit.total = ReadNumberBox(texts.quantity, u"quantity"_s, u"数量"_s);
+        edit.dpzk = ReadNumberBox(texts.discount,
+                                  u"discount"_s,
+                                  u"折扣"_s,
+                                  std::nullopt,
+                                  NumberKind::Amount,
+                                  Sign::NotNegative);
+    edit.price = ReadNumberBox(
+        texts.price, u"price"_s, u"单价"_s, std::nullopt, NumberKind::Price, Sign::NotNegative);
+    edit.total = ReadNumberBox(texts.quantity,
+                               u"quantity"_s,
+                               u"数量"_s,
+                               std::nullopt,
+                               NumberKind::Quantity,
+                               Sign::NotNegative);
 }
 
 void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit)

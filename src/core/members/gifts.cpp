@@ -29,8 +29,9 @@ GiftValues Checked(const GiftInput &in)
     v.name = in.name.trimmed();
     if (v.name.isEmpty())
         throw FieldError(u"name"_s, u"请输入赠品名称"_s);
-    v.points = RoundPoints(ReadNumberBox(in.points, u"points"_s, u"消耗积分"_s, 0.0));
-    v.cost = Round6(ReadNumberBox(in.cost, u"cost"_s, u"成本"_s, 0.0));
+    v.points = RoundPoints(ReadNumberBox(
+        in.points, u"points"_s, u"消耗积分"_s, 0.0, NumberKind::Points, Sign::NotNegative));
+    v.cost = Round6(ReadNumberBox(in.cost, u"cost"_s, u"成本"_s, 0.0, NumberKind::Price));
     return v;
 }
 
@@ -101,8 +102,11 @@ void RedeemGift(Db &db, const Session &session, const Clock &clock, const Redemp
     const QString gift = input.gift.trimmed();
     if (gift.isEmpty())
         throw FieldError(u"gift"_s, u"请输入兑换的礼品名称"_s);
-    const double points = RoundPoints(ReadNumberBox(input.points, u"points"_s, u"消耗积分"_s, 0.0));
-    const double quantity = ReadNumberBox(input.quantity, u"quantity"_s, u"兑换数量"_s, 1.0);
+    // Negative points would add points to the member through a redemption.
+    const double points = RoundPoints(ReadNumberBox(
+        input.points, u"points"_s, u"消耗积分"_s, 0.0, NumberKind::Points, Sign::NotNegative));
+    const double quantity = ReadNumberBox(
+        input.quantity, u"quantity"_s, u"兑换数量"_s, 1.0, NumberKind::Quantity, Sign::NotNegative);
     if (quantity != std::trunc(quantity) || std::fabs(quantity) > 1e9)
         throw FieldError(u"quantity"_s, u"兑换数量只能输入整数"_s);
     const QString card = input.card.trimmed();

@@ -46,8 +46,13 @@ std::optional<Balances> ReadMember(Db &db, const QString &card)
                     q.integer(u"czcs"_s)};
 }
 
+// Writes the balances; one that would leave its bound (or stop being a number) refuses the
+// operation before anything is written.
 void WriteMember(Db &db, const Balances &m)
 {
+    CheckComputed(m.points, NumberKind::Points, u"会员积分"_s);
+    CheckComputed(m.wallet, NumberKind::Amount, u"会员余额"_s);
+    CheckComputed(static_cast<double>(m.uses), NumberKind::Points, u"可用次数"_s);
     Query(db,
           u"update t_member set jf=:jf, dzqb=:dzqb, kycs=:kycs, czcs=:czcs where memberid=:id"_s)
         .bind(u"jf"_s, m.points)
@@ -84,9 +89,12 @@ void AppendJournal(Db &db, const JournalRow &row, const QString &when, qint64 us
         .exec();
 }
 
-double ReadAmount(const QString &text, const QString &field, const QString &label)
+double ReadAmount(const QString &text,
+                  const QString &field,
+                  const QString &label,
+                  NumberKind kind = NumberKind::Amount)
 {
-    return Round6(ReadNumberBox(text, field, label, 0.0));
+    return Round6(ReadNumberBox(text, field, label, 0.0, kind));
 }
 
 qint64 ReadCount(const QString &text)
@@ -122,13 +130,13 @@ PostBalanceOperation(Db &db, const Session &session, const Clock &clock, const B
         amount = ReadAmount(in.amount, amountField, u"充值金额"_s);
         break;
     case BalanceOperation::PointsAdjust:
-        amount = ReadAmount(in.amount, amountField, u"积分"_s);
+        amount = ReadAmount(in.amount, amountField, u"积分"_s, NumberKind::Points);
         break;
     case BalanceOperation::CashReward:
         amount = ReadAmount(in.amount, amountField, u"奖励金额"_s);
         break;
     case BalanceOperation::Conversion:
-        amount = ReadAmount(in.amount, amountField, u"积分"_s);
+        amount = ReadAmount(in.amount, amountField, u"积分"_s, NumberKind::Points);
         if (amount <= 0)
             throw FieldError(amountField, u"请输入有效积分"_s);
         money = ReadAmount(in.money, BalanceField::kMoney, u"钱包金额"_s);

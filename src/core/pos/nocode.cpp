@@ -33,10 +33,12 @@ NoCodeResult NoCodeSale(Db &db, const NoCodeInput &input)
     const QString name = input.name.trimmed();
     if (name.isEmpty())
         throw FieldError(u"name"_s, u"请输入无码商品名称"_s);
-    double quantity = ReadNumberBox(input.quantity, u"quantity"_s, u"数量"_s, 0.0);
+    double quantity = ReadNumberBox(
+        input.quantity, u"quantity"_s, u"数量"_s, 0.0, NumberKind::Quantity, Sign::NotNegative);
     if (quantity == 0)
         quantity = 1;
-    const double price = ReadNumberBox(input.price, u"price"_s, u"价格"_s, 0.0);
+    const double price = ReadNumberBox(
+        input.price, u"price"_s, u"价格"_s, 0.0, NumberKind::Price, Sign::NotNegative);
 
     NoCodeResult out;
     out.priceText = input.price.trimmed().isEmpty() ? u"0"_s : input.price.trimmed();

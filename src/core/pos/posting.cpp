@@ -11,6 +11,7 @@
 #include "core/data/dialect.h"
 #include "core/devices/devices.h"
 #include "core/members/members.h"
+#include "core/pos/checkout.h"
 #include "core/pos/postingparts.h"
 #include "core/text/numbers.h"
 
@@ -65,11 +66,23 @@ QList<SlipRow> ReadSlip(Db &db, bool isReturn)
     return rows;
 }
 
+// The slip's total, summed line by line with six decimals (as OpenSaleSlipTotal sums it for
+// the checkout dialog). A line whose figures are not finite or beyond their bounds (written by
+// an older version, or by hand) stops the posting before anything is written.
 double SlipTotal(const QList<SlipRow> &rows)
 {
     double total = 0;
-    for (const SlipRow &r : rows)
+    for (const SlipRow &r : rows) {
+        // A negative line would turn a sale into a return (or a return into a sale) without
+        // the right for it.
+        if (r.total < 0 || r.price < 0 || r.amount < 0)
+            throw UserError(u"单上有数量、单价或金额为负数的商品，不能结算，请删除后重新录入"_s);
+        CheckComputed(r.total, NumberKind::Quantity, u"数量"_s);
+        CheckComputed(r.price, NumberKind::Price, u"单价"_s);
+        CheckComputed(r.amount, NumberKind::Amount, u"金额"_s);
         total = Round6(total + r.amount);
+    }
+    CheckComputed(total, NumberKind::Amount, u"合计"_s);
     return total;
 }
 
@@ -299,6 +312,8 @@ MemberBalances PostMember(PostingContext &ctx,
     after.wallet = Round6(m.wallet + change.wallet);
     after.uses = m.uses + change.uses;
     after.visits = m.visits + 1;
+    CheckComputed(after.points, NumberKind::Points, u"会员积分"_s);
+    CheckComputed(after.wallet, NumberKind::Amount, u"会员余额"_s);
     ctx.db
         .prepared(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
                   "where memberid=:id"_s)
@@ -466,17 +481,13 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
         if (rows.isEmpty())
             throw EmptySlip();
 
-        // The dialog's arithmetic, on the slip as it is inside the transaction.
-        const double discount =
-            input.discount > 0 && input.discount <= 100 ? input.discount : 100.0;
-        const double slipTotal = SlipTotal(rows);
-        const double receivable = DiscountedReceivable(slipTotal, discount);
-        const QString changeText =
-            Fixed(input.tendered + input.bankCard + input.wallet + input.roundOff - receivable, 2);
-        const double change = changeText.toDouble();
-        if (change < 0)
-            throw UserError(u"应收金额:"_s + Fixed(receivable - input.roundOff, 2)
-                            + u",实收金额不足，请重新输入！"_s);
+        // The dialog's calculation, on the slip as it is inside the transaction.
+        const CheckoutDraft draft = ComputeCheckout(
+            SlipTotal(rows),
+            {input.discount, input.wallet, input.bankCard, input.tendered, input.roundOff});
+        CheckCheckoutFigures(draft);
+        if (draft.isShort())
+            throw UserError(draft.shortMessage());
 
         const QString card = input.slip.card.trimmed();
         PostingContext ctx(db, session);
@@ -498,20 +509,21 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
         const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
 
         HeaderFigures h;
-        h.zdzk = discount;
-        h.zkje = Round6(slipTotal - receivable);
+        h.zdzk = draft.discount;
+        h.zkje = Round6(draft.total - draft.receivable);
         h.amount = lines.amount;
         h.yjs = lines.amount;
         h.mlje = input.roundOff;
         h.czje = input.wallet;
-        h.xjje = Round6(input.tendered - change);
+        h.xjje = Round6(input.tendered - draft.change);
         h.ylje = input.bankCard;
         h.ssje = input.tendered;
-        h.zlje = change;
+        h.zlje = draft.change;
         h.bz = input.slip.memo;
         h.jfamount = WholeBillPoints(ctx.points, lines.amount - lines.noPointsBase);
         if (ctx.points.perItem)
             h.jfamount = lines.itemPoints;
+        CheckComputed(h.jfamount, NumberKind::Points, u"积分"_s);
         InsertHeader(ctx, false, card, lines.lastGuideId, h);
 
         PostingResult result;
@@ -525,12 +537,12 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
         tx.commit();
 
         result.bseqid = ctx.bseqid;
-        result.total = slipTotal;
-        result.receivable = receivable;
-        result.change = change;
+        result.total = draft.total;
+        result.receivable = draft.receivable;
+        result.discount = draft.discount;
+        result.tendered = input.tendered;
+        result.change = draft.change;
         result.points = h.jfamount;
-        result.tenderedText = PlainNumber(input.tendered);
-        result.changeText = changeText;
         return result;
     });
 }
@@ -559,6 +571,7 @@ PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipO
         const QList<SlipRow> rows = ReadSlip(db, true);
         if (rows.isEmpty())
             throw EmptySlip();
+        SlipTotal(rows); // refuses lines beyond their bounds before anything is written
         const QString card = input.card.trimmed();
         PostingContext ctx(db, session);
         ctx.member = FindMember(db, card);

@@ -52,7 +52,8 @@ struct SlipOptions
     CashDrawer *drawer = nullptr;
 };
 
-// The checkout dialog's figures as typed.
+// The checkout dialog's figures as read (ReadCheckoutTexts); the posting computes the bill from
+// them with the dialog's own calculation (ComputeCheckout) on the slip as it is then.
 struct CheckoutInput
 {
     SlipOptions slip;
@@ -80,21 +81,19 @@ struct MemberBalances
     qint64 visits = 0; // xfcs
 };
 
+// What a posting booked: the one source of every figure shown, spoken or printed after it.
 struct PostingResult
 {
     qint64 bseqid = 0;
     double total = 0;       // 合计: sum of the line amounts (a return: the refund, positive)
     double receivable = 0;  // 应收 after the whole-bill discount
+    double discount = 100;  // 整单折扣 in force
+    double tendered = 0;    // 实收: cash handed over
     double change = 0;      // 找零, two decimals
     double points = 0;      // jfamount: points earned, negative when spent or returned
     double pointsSpent = 0; // jfjs of a settlement by points
     qint64 usesSpent = 0;   // xfcsjs of a settlement by use counts
     std::optional<MemberBalances> member;
-    // For the window to play after the commit: the announcement of tendered cash and change
-    // and the display's change message ("\033s4" with this text). Empty for settlements and
-    // returns, which neither speak nor show.
-    QString tenderedText;
-    QString changeText;
 };
 
 // Posts the open sale slip (t_sale) as a retail sale: the checkout's "结算(F2)". Validation

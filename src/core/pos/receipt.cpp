@@ -6,6 +6,7 @@
 
 #include "core/data/db.h"
 #include "core/data/safefile.h"
+#include "core/pos/checkout.h"
 #include "core/text/numbers.h"
 #include "core/usererror.h"
 
@@ -178,26 +179,28 @@ BuildReceipt(Db &db, const ReceiptSettings &settings, const ReceiptInput &in, Re
     w.line(dashes);
 
     if (in.reprint && in.isReturn) {
-        w.line(Gbk(u"退款:") + Field(in.total, 6));
+        w.line(Gbk(u"退款:") + Field(Fixed(in.total, 1), 6));
     } else if (in.reprint) {
-        w.line(Gbk(u"合计:") + Field(in.total, 6));
-        QByteArray discount = Gbk(u"打折:") + Field(in.discount, 8);
+        w.line(Gbk(u"合计:") + Field(Fixed(in.total, 1), 6));
+        QByteArray discount = Gbk(u"打折:") + Field(Fixed(in.discount, 1), 8);
         if (settings.printAllowance)
-            discount += Gbk(u":折让:") + Field(in.allowance, 7);
+            discount += Gbk(u":折让:") + Field(Fixed(in.allowance, 1), 7);
         w.line(discount);
-        w.line(Gbk(u"实收:") + Field(in.tendered, 8) + Gbk(u":找零:") + Field(in.change, 7));
+        w.line(Gbk(u"实收:") + Field(Fixed(in.tendered, 1), 8) + Gbk(u":找零:")
+               + Field(Fixed(in.change, 1), 7));
     } else if (in.isReturn) {
         w.line(Gbk(u"退款:") + Field(Fixed(printedSum, 1), 8));
     } else {
-        w.line(Gbk(u"合计:") + Field(in.total, 8) + Gbk(u":应收:") + Field(in.receivable, 7));
-        if (settings.printAllowance) {
-            const double allowance = in.total.toDouble() - in.receivable.toDouble();
-            w.line(Gbk(u"打折:") + Field(in.discount, 8) + Gbk(u":折让:")
-                   + Field(Fixed(allowance, 2), 7));
-        } else {
-            w.line(Gbk(u"打折:") + Field(in.discount, 8));
-        }
-        w.line(Gbk(u"实收:") + Field(in.tendered, 8) + Gbk(u":找零:") + Field(in.change, 7));
+        // As the checkout dialog showed them: 合计 and 找零 with two decimals, the others as
+        // their shortest text.
+        w.line(Gbk(u"合计:") + Field(TotalText(in.total), 8) + Gbk(u":应收:")
+               + Field(ReceivableText(in.receivable), 7));
+        QByteArray discount = Gbk(u"打折:") + Field(PlainNumber(in.discount), 8);
+        if (settings.printAllowance)
+            discount += Gbk(u":折让:") + Field(Fixed(in.allowance, 2), 7);
+        w.line(discount);
+        w.line(Gbk(u"实收:") + Field(PlainNumber(in.tendered), 8) + Gbk(u":找零:")
+               + Field(ChangeText(in.change), 7));
     }
 
     if (!in.memberName.isEmpty()) {
@@ -220,6 +223,54 @@ BuildReceipt(Db &db, const ReceiptSettings &settings, const ReceiptInput &in, Re
     for (int i = FeedLines(settings.feedLines); i > 0; --i)
         w.blank();
     return w.take();
+}
+
+bool HasTillReceipt(const QString &ywlx)
+{
+    return ywlx == u"零售出库"_s || ywlx == u"零售退回"_s;
+}
+
+std::optional<ReceiptInput> BillReceipt(Db &db, qint64 bseqid, bool reprint)
+{
+    Query bill(db,
+               u"select ywlx, card, amount, zdzk, zkje, ssje, zlje, fsrq from t_bill_header "
+               "where bseqid = :a"_s);
+    bill.bind(u"a"_s, bseqid);
+    if (!bill.first())
+        return std::nullopt;
+    const QString ywlx = bill.text(u"ywlx"_s);
+    if (!HasTillReceipt(ywlx))
+        return std::nullopt;
+
+    ReceiptInput in;
+    in.reprint = reprint;
+    in.isReturn = ywlx == u"零售退回"_s;
+    in.billNo = QString::number(bseqid);
+    in.total = bill.real(u"amount"_s);
+    in.discount = bill.real(u"zdzk"_s);
+    in.allowance = bill.real(u"zkje"_s);
+    // zkje was booked as 合计 - 应收 with six decimals: the receivable is back to the cent.
+    in.receivable = RoundCents(in.total - in.allowance);
+    in.tendered = bill.real(u"ssje"_s);
+    in.change = bill.real(u"zlje"_s);
+    in.when = bill.dateTime(u"fsrq"_s);
+    const QString card = bill.text(u"card"_s).trimmed();
+    bill.finish();
+
+    if (reprint) {
+        Query lines(db, u"select 1 from t_bill_detail where bseqid = :a limit 1"_s);
+        lines.bind(u"a"_s, bseqid);
+        if (!lines.first())
+            return std::nullopt;
+    }
+    if (!card.isEmpty()) {
+        Query member(db, u"select member from t_member where card = :a"_s);
+        member.bind(u"a"_s, card);
+        if (member.first())
+            in.memberName = member.text(u"member"_s);
+    }
+    in.memberCard = card;
+    return in;
 }
 
 void PrintReceipt(Db &db, ReceiptOutput &out, const ReceiptInput &in, const QString &homeDir)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,36 +12,47 @@ namespace mv {
 
 class Db;
 
-// What the window shows when the receipt is printed, right after the posting: the fields' own
-// texts, printed as they stand.
+// A receipt of a posted bill. Its figures are the stored bill's (BillReceipt), formatted once
+// when the receipt is built; the names and the time are the printing window's.
 struct ReceiptInput
 {
     bool isReturn = false;
+    // Printed again from the bill catalogue: the date line reads "日期:" and the column heading
+    // is the parallel route's on both routes; a sale prints its total without a receivable,
+    // its allowance as 折让 and the stored received and change, each with one decimal; a return
+    // prints its total as 退款.
+    bool reprint = false;
     QString billNo; // bseqid of the posted bill
-    // 合计, 应收, 整单折扣 (percent), 实收, 找零 of the checkout; a return prints none of them.
-    QString total;
-    QString receivable;
-    QString discount;
-    QString tendered;
-    QString change;
-    // The member fields of the window. The points printed are the member's own (after the bill)
-    // when the card finds the member; memberPoints (the window's 积分) stands in for a return's
-    // unknown card on the Usb route.
+
+    // 合计, 应收, 整单折扣 (percent), 实收, 找零 and the allowance (合计 - 应收) of the bill; a
+    // return's first print prints none of them (its refund is the sum of the printed lines).
+    double total = 0;
+    double receivable = 0;
+    double discount = 100;
+    double tendered = 0;
+    double change = 0;
+    double allowance = 0;
+
+    // The member line: printed when the card finds the member, with the member's points as they
+    // are now. memberPoints (a return window's 积分) stands in for a return's unknown card on
+    // the Usb route of the first print.
     QString memberName;
     QString memberCard;
     QString memberPoints;
     QString operatorName; // the operator's name, as the status bar shows it
-    QString unitName;     // the shop's unit name ([DATAZOLT] DANWEIMINGCHENG)
+    QString unitName;     // the shop's unit name
     QDateTime when;       // the time printed in the date line
-
-    // A receipt printed again from the stored bill (see reprint.h): the date line reads "日期:"
-    // and the column heading is the parallel route's on both routes; a sale prints its total
-    // (the bill's amount) without a receivable, `allowance` (the bill's discount amount) as its
-    // 折让 and the stored received and change; a return prints `total` as its 退款. The member
-    // line needs a card that finds the member.
-    bool reprint = false;
-    QString allowance;
 };
+
+// Whether a business type prints a till receipt (a retail sale or a retail return); bills of any
+// other type print through the report template named after their type.
+bool HasTillReceipt(const QString &ywlx);
+
+// The receipt of a stored retail bill (a sale or a return): every figure from the bill, the
+// member's name when the bill's card finds the member, the bill's business date as the time.
+// The same function serves the first print after the posting and the reprint. None when the bill
+// is missing or of another type, or for a reprint when it has no line. Throws DbError.
+std::optional<ReceiptInput> BillReceipt(Db &db, qint64 bseqid, bool reprint);
 
 // The receipt settings of t_jbsz.
 struct ReceiptSettings

@@ -11,10 +11,6 @@ namespace mv {
 
 class Db;
 
-// Whether a business type prints a till receipt (a retail sale or a retail return); bills of any
-// other type print through the report template named after their type.
-bool HasTillReceipt(const QString &ywlx);
-
 // The receipt of a stored retail bill as it is printed again: every figure from the bill (its
 // date, amount, discount, discount amount, received and change), the member's name and points as
 // they are now when the bill's card finds the member, `operatorName` (the operator logged in

@@ -121,10 +121,12 @@ bool ScannerModeOn(Db &db)
 SaleEntry ReadSaleEntry(const SaleEntryTexts &texts)
 {
     SaleEntry e;
-    e.quantity = ReadNumberBox(texts.quantity, u"quantity"_s, u"数量"_s, 1.0);
+    e.quantity = ReadNumberBox(
+        texts.quantity, u"quantity"_s, u"数量"_s, 1.0, NumberKind::Quantity, Sign::NotNegative);
     if (e.quantity == 0)
         e.quantity = 1;
-    e.price = ReadNumberBox(texts.price, u"price"_s, u"单价"_s, 0.0);
+    e.price = ReadNumberBox(
+        texts.price, u"price"_s, u"单价"_s, 0.0, NumberKind::Price, Sign::NotNegative);
     return e;
 }
 

@@ -24,7 +24,13 @@ double HalfUp(double x)
 
 double DiscountedReceivable(double total, double percent)
 {
-    return HalfUp(percent * total) / 100.0;
+    return HalfUp(Round6(percent * total)) / 100.0;
+}
+
+double RoundCents(double x)
+{
+    const double hundredths = HalfUp(Round6(std::abs(x) * 100.0)) / 100.0;
+    return x < 0 ? -hundredths : hundredths;
 }
 
 QString Fixed(double x, int decimals)
@@ -43,10 +49,26 @@ QString PlainNumber(double x)
     return QString::number(x, 'g', 15);
 }
 
+double NumberBound(NumberKind kind)
+{
+    switch (kind) {
+    case NumberKind::Quantity:
+        return 1e6;
+    case NumberKind::Price:
+        return 1e8;
+    case NumberKind::Amount:
+    case NumberKind::Points:
+        break;
+    }
+    return 1e9;
+}
+
 double ReadNumberBox(const QString &text,
                      const QString &field,
                      const QString &label,
-                     std::optional<double> empty)
+                     std::optional<double> empty,
+                     NumberKind kind,
+                     Sign sign)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() && empty)
@@ -55,7 +77,20 @@ double ReadNumberBox(const QString &text,
     const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         throw FieldError(field, label + QStringLiteral("必须是数字"));
+    if (sign == Sign::NotNegative && value < 0)
+        throw FieldError(field, label + QStringLiteral("不能是负数"));
+    const double bound = NumberBound(kind);
+    if (std::abs(value) > bound)
+        throw FieldError(field, label + QStringLiteral("超出范围，不能超过") + PlainNumber(bound));
+    if (Round6(value) != value)
+        throw FieldError(field, label + QStringLiteral("最多只能有6位小数"));
     return value;
+}
+
+void CheckComputed(double value, NumberKind kind, const QString &what)
+{
+    if (!std::isfinite(value) || std::abs(value) > NumberBound(kind))
+        throw UserError(what + QStringLiteral("超出范围，没有记账"));
 }
 
 } // namespace mv

@@ -4,15 +4,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/pos/checkout.h"
 #include "core/pos/posting.h"
-#include "core/pos/postingparts.h"
 #include "core/text/numbers.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/pos/afterposting.h"
 #include "ui/widgets/entermoves.h"
 
 using namespace Qt::StringLiterals;
@@ -20,8 +20,6 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettlement, "morvique.settlement")
 
 // What each kind shows and posts.
 struct SettlementKind
@@ -49,7 +47,12 @@ Tt_jfjs::Tt_jfjs(AppContext &ctx, const SaleSlipInfo &slip, Kind kind, QWidget *
     setObjectName(k.name);
     setWindowTitle(k.title);
 
-    auto *total = new QLineEdit(slip.total, this);
+    // The slip's own total, summed as the posting sums it.
+    double slipTotal = 0;
+    guarded([&] {
+        slipTotal = OpenSaleSlipTotal(context().db());
+    });
+    auto *total = new QLineEdit(TotalText(slipTotal), this);
     total->setObjectName(u"edtTotal"_s);
     total->setReadOnly(true);
     auto *deducted = new QLineEdit(this);
@@ -61,8 +64,7 @@ Tt_jfjs::Tt_jfjs(AppContext &ctx, const SaleSlipInfo &slip, Kind kind, QWidget *
         // The points the sale window checked against the member's points.
         QString points = u"0"_s;
         guarded([&] {
-            points = Fixed(
-                WholeBillPoints(ReadPointsSettings(context().db()), slip.total.toDouble()), 0);
+            points = QString::number(PointsForSettlement(context().db(), slipTotal));
         });
         deducted->setText(points);
     }
@@ -118,27 +120,23 @@ void Tt_jfjs::post()
     input.slip.defaultGuide = m_slip.guide;
     input.slip.drawer = m_slip.openDrawer ? &context().drawer() : nullptr;
     input.password = m_password->text();
-    try {
-        if (!guarded([&] {
-                if (m_kind == Kind::Points)
-                    PostPointsSettlement(
-                        context().db(), context().session(), context().clock(), input);
-                else
-                    PostUseCountSettlement(
-                        context().db(), context().session(), context().clock(), input);
-            }))
-            return;
-    } catch (const PostingFailed &e) {
-        qCWarning(lcSettlement).noquote() << "settlement rolled back:" << e.detail();
-        context().prompt().info(this, kTip, e.message());
+    const std::optional<PostingResult> result = RunPosting(
+        context(),
+        this,
+        [&] {
+            return m_kind == Kind::Points
+                       ? PostPointsSettlement(
+                           context().db(), context().session(), context().clock(), input)
+                       : PostUseCountSettlement(
+                           context().db(), context().session(), context().clock(), input);
+        },
+        [&](const UserError &) {
+            // The consumption password did not match.
+            m_password->clear();
+            m_password->setFocus();
+        });
+    if (!result)
         return;
-    } catch (const UserError &e) {
-        // The consumption password did not match.
-        context().prompt().info(this, kTip, e.message());
-        m_password->clear();
-        m_password->setFocus();
-        return;
-    }
     m_posted = true;
     accept();
 }

@@ -5,20 +5,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/data/config.h"
 #include "core/fielderror.h"
 #include "core/pos/checkout.h"
 #include "core/pos/posting.h"
-#include "core/pos/receipt.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
-#include "ui/pos/receiptprinting.h"
+#include "ui/pos/afterposting.h"
 #include "ui/widgets/fielderrors.h"
 
 using namespace Qt::StringLiterals;
@@ -26,8 +23,6 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCheckout, "morvique.checkout")
 
 QLineEdit *Figure(const QString &name, QWidget *parent, bool editable)
 {
@@ -48,7 +43,6 @@ QLineEdit *Figure(const QString &name, QWidget *parent, bool editable)
 Tt_lsjs::Tt_lsjs(AppContext &ctx, const SaleSlipInfo &slip, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_slip(slip)
-    , m_total(slip.total.toDouble())
 {
     setObjectName(u"Tt_lsjs"_s);
     setWindowTitle(u"零售结算"_s);
@@ -140,18 +134,22 @@ void Tt_lsjs::showEvent(QShowEvent *event)
     Tt_base_1::showEvent(event);
     if (m_opened)
         return;
+    // The slip's own total, summed as the posting sums it.
+    guarded([&] {
+        m_total = OpenSaleSlipTotal(context().db());
+    });
+    const QString total = TotalText(m_total);
     m_discount->setText(u"100"_s);
     m_bank->setText(u"0"_s);
     m_wallet->setText(u"0"_s);
     m_roundOff->setText(u"0"_s);
-    m_change->setText(u"0"_s);
-    m_tendered->setText(m_slip.total);
-    m_receivable->setText(m_slip.total);
-    m_totalBox->setText(m_slip.total);
+    m_totalBox->setText(total);
+    m_tendered->setText(total);
     m_opened = true;
+    recompute();
     m_tendered->selectAll();
     m_tendered->setFocus();
-    context().display().send(DisplayMode::Total, m_slip.total);
+    context().display().send(DisplayMode::Total, total);
 }
 
 void Tt_lsjs::done(int result)
@@ -188,21 +186,27 @@ void Tt_lsjs::discountEdited(const QString &text)
     recompute();
 }
 
+CheckoutFigures Tt_lsjs::typedFigures() const
+{
+    return ReadCheckoutTexts({m_discount->text(),
+                              m_wallet->text(),
+                              m_bank->text(),
+                              m_tendered->text(),
+                              m_roundOff->text()});
+}
+
+// 应收 and 找零 by the calculation the posting books.
 void Tt_lsjs::recompute()
 {
     CheckoutFigures f;
     try {
-        f = ReadCheckoutTexts({m_discount->text(),
-                               m_wallet->text(),
-                               m_bank->text(),
-                               m_tendered->text(),
-                               m_roundOff->text()});
+        f = typedFigures();
     } catch (const FieldError &) {
         return; // refused when posting; the figures shown stay as they were
     }
-    const QString receivable = ReceivableText(m_total, f.discount);
-    m_receivable->setText(receivable);
-    m_change->setText(ChangeText(receivable.toDouble(), f));
+    const CheckoutDraft draft = ComputeCheckout(m_total, f);
+    m_receivable->setText(ReceivableText(draft.receivable));
+    m_change->setText(ChangeText(draft.change));
 }
 
 void Tt_lsjs::tenderedLeft()
@@ -216,11 +220,8 @@ void Tt_lsjs::post()
 {
     CheckoutFigures f;
     try {
-        f = ReadCheckoutTexts({m_discount->text(),
-                               m_wallet->text(),
-                               m_bank->text(),
-                               m_tendered->text(),
-                               m_roundOff->text()});
+        f = typedFigures();
+        CheckCheckoutFigures(ComputeCheckout(m_total, f));
     } catch (const FieldError &e) {
         ShowFieldError(context(),
                        this,
@@ -246,56 +247,28 @@ void Tt_lsjs::post()
     input.tendered = f.tendered;
     input.roundOff = f.roundOff;
 
-    PostingResult result;
-    try {
-        if (!guarded([&] {
-                result =
-                    PostCheckout(context().db(), context().session(), context().clock(), input);
-            }))
-            return;
-    } catch (const PostingFailed &e) {
-        qCWarning(lcCheckout).noquote() << "checkout rolled back:" << e.detail();
-        context().prompt().info(this, kTip, e.message());
+    m_outcome = RunPosting(
+        context(),
+        this,
+        [&] {
+            return PostCheckout(context().db(), context().session(), context().clock(), input);
+        },
+        [&](const UserError &) {
+            // A short payment goes back to 实收; the stored-value refusals to 充值卡.
+            if (ComputeCheckout(m_total, f).isShort()) {
+                m_tendered->selectAll();
+                m_tendered->setFocus();
+            } else {
+                m_wallet->setFocus();
+            }
+        });
+    if (!m_outcome)
         return;
-    } catch (const UserError &e) {
-        context().prompt().info(this, kTip, e.message());
-        if (m_change->text().toDouble() < 0) {
-            m_tendered->selectAll();
-            m_tendered->setFocus();
-        } else {
-            m_wallet->setFocus();
-        }
-        return;
-    }
-    afterCommit(result.bseqid);
-}
-
-void Tt_lsjs::afterCommit(qint64 bseqid)
-{
-    const QString tendered = m_tendered->text();
-    const QString change = m_change->text();
-    context().display().send(DisplayMode::Change, change);
-    if (m_slip.announce)
-        context().announcer().announce(tendered, change);
-    m_outcome = CheckoutOutcome{bseqid, m_receivable->text(), change};
-
-    // The sale is committed: a printer that fails is reported, and the sale stands.
-    if (m_slip.printReceipt) {
-        ReceiptInput receipt;
-        receipt.billNo = QString::number(bseqid);
-        receipt.total = m_totalBox->text();
-        receipt.receivable = m_receivable->text();
-        receipt.discount = m_discount->text();
-        receipt.tendered = tendered;
-        receipt.change = change;
-        receipt.memberName = m_slip.memberName;
-        receipt.memberCard = m_slip.card;
-        receipt.memberPoints = m_slip.memberPoints;
-        receipt.operatorName = context().session().userName;
-        receipt.unitName = context().config().unitName();
-        receipt.when = context().clock().now();
-        PrintPostedReceipt(context(), this, receipt);
-    }
+    AfterPosting after;
+    after.showChange = true;
+    after.announce = m_slip.announce;
+    after.printReceipt = m_slip.printReceipt;
+    FinishPosting(context(), this, *m_outcome, after);
     accept();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include "core/pos/checkout.h"
+#include "core/pos/posting.h"
 #include "ui/context/f_base_1.h"
 
 class QLineEdit;
@@ -11,11 +13,10 @@ class QPushButton;
 
 namespace mv {
 
-// What the sale window hands the checkout: the slip total as its footer shows it and the fields
-// a posting and its receipt read.
+// What the sale window hands the checkout: the fields a posting and its receipt read. The slip's
+// total is read from the slip itself, never from a label.
 struct SaleSlipInfo
 {
-    QString total; // 共计
     QString card;
     QString memo;
     QString guide;
@@ -25,14 +26,6 @@ struct SaleSlipInfo
     bool printReceipt = true;
     bool openDrawer = true;
     bool announce = true;
-};
-
-// A posted checkout, for the sale window's last-bill labels.
-struct CheckoutOutcome
-{
-    qint64 bseqid = 0;
-    QString receivable; // 应收 as shown
-    QString change;     // 找零 as shown
 };
 
 // "零售结算": the checkout of the open sale slip. The cashier gives a whole-bill discount and the
@@ -46,8 +39,8 @@ public:
     Tt_lsjs(AppContext &ctx, const SaleSlipInfo &slip, QWidget *parent = nullptr);
     ~Tt_lsjs() override;
 
-    // Set once the slip was posted.
-    const std::optional<CheckoutOutcome> &outcome() const
+    // The posted bill, set once the slip was posted.
+    const std::optional<PostingResult> &outcome() const
     {
         return m_outcome;
     }
@@ -65,7 +58,7 @@ private:
     void recompute();
     void discountEdited(const QString &text);
     void tenderedLeft();
-    void afterCommit(qint64 bseqid);
+    CheckoutFigures typedFigures() const; // throws FieldError
 
     SaleSlipInfo m_slip;
     double m_total = 0;
@@ -79,7 +72,7 @@ private:
     QLineEdit *m_change = nullptr;
     QPushButton *m_post = nullptr;
     QPushButton *m_cancel = nullptr;
-    std::optional<CheckoutOutcome> m_outcome;
+    std::optional<PostingResult> m_outcome;
     bool m_opened = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "core/data/config.h"
 #include "core/error.h"
+#include "core/pos/checkout.h"
 #include "core/pos/displaysettings.h"
 #include "core/pos/heldslips.h"
 #include "core/pos/slip.h"
@@ -303,7 +304,6 @@ void Tt_sale::makeGift()
 SaleSlipInfo Tt_sale::slipInfo() const
 {
     SaleSlipInfo slip;
-    slip.total = totalLabel()->text();
     slip.card = card();
     slip.memo = memo();
     slip.guide = guide();
@@ -324,8 +324,8 @@ void Tt_sale::checkout()
     const SaleSlipInfo slip = slipInfo();
     Tt_lsjs dialog(context(), slip, this);
     dialog.exec();
-    if (const std::optional<CheckoutOutcome> &done = dialog.outcome())
-        resetAfterPosting(done->receivable, done->change);
+    if (const std::optional<PostingResult> &done = dialog.outcome())
+        resetAfterPosting(ReceivableText(done->receivable), ChangeText(done->change));
     else
         reloadSlip();
     codeBox()->setFocus();
@@ -338,7 +338,7 @@ void Tt_sale::settleByPoints()
         return;
     try {
         guarded([&] {
-            CheckPointsSettlement(context().db(), card(), totalLabel()->text().toDouble());
+            CheckPointsSettlement(context().db(), card(), OpenSaleSlipTotal(context().db()));
             settle(Tt_jfjs::Kind::Points);
         });
     } catch (const UserError &e) {

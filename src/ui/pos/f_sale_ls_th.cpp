@@ -1,13 +1,10 @@
 #include "ui/pos/f_sale_ls_th.h"
 
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
 
 #include "core/admin/session.h"
-#include "core/data/config.h"
 #include "core/pos/posting.h"
-#include "core/pos/receipt.h"
 #include "core/pos/slip.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/context/appcontext.h"
@@ -15,15 +12,13 @@
 #include "ui/members/f_member.h"
 #include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_xs_detail.h"
-#include "ui/pos/receiptprinting.h"
+#include "ui/pos/afterposting.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReturn, "morvique.return")
 
 // The user list's picker mode for this window's guide box.
 constexpr int kGuidePicker = 10;
@@ -164,37 +159,20 @@ void Tt_sale_ls_th::post()
     input.defaultGuide = guide();
     input.drawer = openDrawer() ? &context().drawer() : nullptr;
 
-    PostingResult result;
-    try {
-        if (!guarded([&] {
-                result =
-                    PostRetailReturn(context().db(), context().session(), context().clock(), input);
-            }))
-            return;
-    } catch (const PostingFailed &e) {
-        qCWarning(lcReturn).noquote() << "return rolled back:" << e.detail();
-        context().prompt().info(this, kTip, e.message());
-        reloadSlip();
-        return;
-    } catch (const UserError &e) {
-        context().prompt().info(this, kTip, e.message());
+    const std::optional<PostingResult> result = RunPosting(context(), this, [&] {
+        return PostRetailReturn(context().db(), context().session(), context().clock(), input);
+    });
+    if (!result) {
         reloadSlip();
         return;
     }
 
     // The return is committed; the receipt reads the member fields before they are cleared.
-    if (printReceipt()) {
-        ReceiptInput receipt;
-        receipt.isReturn = true;
-        receipt.billNo = QString::number(result.bseqid);
-        receipt.memberName = memberName();
-        receipt.memberCard = card();
-        receipt.memberPoints = memberPoints();
-        receipt.operatorName = context().session().userName;
-        receipt.unitName = context().config().unitName();
-        receipt.when = context().clock().now();
-        PrintPostedReceipt(context(), this, receipt);
-    }
+    AfterPosting after;
+    after.printReceipt = printReceipt();
+    after.memberName = memberName();
+    after.memberPoints = memberPoints();
+    FinishPosting(context(), this, *result, after);
     // The memo stays for the next return; the member and the guide go.
     clearAfterPosting(false);
     memberBox()->setFocus();

@@ -20,6 +20,7 @@
 #include "core/data/config.h"
 #include "core/error.h"
 #include "core/fielderror.h"
+#include "core/pos/checkout.h"
 #include "core/pos/slip.h"
 #include "core/text/numbers.h"
 #include "ui/catalogue/f_goods_info.h"
@@ -703,7 +704,7 @@ void PosSlipWindow::refreshTotals()
         const SlipTotals t = SlipSums(context().db(), m_shape.kind);
         m_lines = t.lines;
         // As the slip's footer shows them.
-        m_total->setText(t.lines == 0 ? kZero : Fixed(t.amount, 2));
+        m_total->setText(t.lines == 0 ? kZero : TotalText(t.amount));
         m_count->setText(t.lines == 0 ? kZero : Fixed(t.quantity, 2));
     });
 }
