@@ -111,10 +111,16 @@ TEST_F(XgFixture, ReturnLineHasNoLinkageAndBadNumbersWriteNothing)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(ctx.db().scalar(u"select price from t_sale_ls_th"_s).toDouble(), 40);
 
+    // A negative quantity would turn the return line into a sale.
     typeAndLeave(w, "edtTotal", u"-2"_s);
+    prompt->expect(Kind::Warning, u"提示"_s, u"数量不能是负数"_s);
+    QTest::mouseClick(box<QPushButton>(w, "btnSave"), Qt::LeftButton);
+    EXPECT_EQ(ctx.db().scalar(u"select price from t_sale_ls_th"_s).toDouble(), 40);
+
+    typeAndLeave(w, "edtTotal", u"2"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"修改成功！"_s);
     QTest::mouseClick(box<QPushButton>(w, "btnSave"), Qt::LeftButton);
-    EXPECT_EQ(ctx.db().scalar(u"select amount from t_sale_ls_th"_s).toDouble(), -40);
+    EXPECT_EQ(ctx.db().scalar(u"select amount from t_sale_ls_th"_s).toDouble(), 40);
     EXPECT_EQ(ctx.db().scalar(u"select bz from t_sale_ls_th"_s).toString(), u"退货"_s);
 }
 
