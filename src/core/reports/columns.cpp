@@ -43,7 +43,7 @@ bool IsStoredDateTime(const QString &t)
     return QDate::isValid(v[0], v[1], v[2]) && QTime::isValid(v[3], v[4], v[5]);
 }
 
-// The cents of x as its "%.2f" text rounds them, when the binary product tells them for certain:
+// The cents of x as its money text rounds them, when the binary product tells them for certain:
 // |x| under 1e9 (where x * 100 is off by less than 1e-5) and x * 100 more than a thousandth away
 // from a half. Other values are left to the text.
 bool CertainCents(double x, qint64 &cents)
@@ -113,7 +113,8 @@ QString FormatValue(const QVariant &value, ColumnFormat format)
     case ColumnFormat::Integer:
         return QString::number(std::llround(value.toDouble()));
     case ColumnFormat::Money:
-        return Fixed(value.toDouble(), 2);
+        // Half up to the cent, as the till rounds money: a line of 14.985 reads 14.99.
+        return Fixed(RoundCents(value.toDouble()), 2);
     case ColumnFormat::Number:
         return PlainNumber(value.toDouble());
     case ColumnFormat::Date: {
@@ -146,7 +147,7 @@ QString FormatSum(double sum, ColumnFormat format)
 {
     if (format == ColumnFormat::Integer)
         return QString::number(std::llround(sum));
-    return Fixed(sum, 2);
+    return Fixed(RoundCents(sum), 2);
 }
 
 void AppendFormatted(QByteArray &out, const QVariant &value, ColumnFormat format)
