@@ -99,7 +99,9 @@ TEST_P(CheckoutAgreement, DialogPostingAndReceiptAgreeToTheCent)
                        "where bseqid = :b"_s);
             bill.bind(u"b"_s, r.bseqid);
             ASSERT_TRUE(bill.first());
-            const double booked = RoundCents(bill.real(u"amount"_s) - bill.real(u"zkje"_s));
+            const double booked =
+                RoundCents(RoundCents(bill.real(u"amount"_s)) - bill.real(u"zkje"_s));
+            ASSERT_GE(bill.real(u"zkje"_s), 0); // no allowance below nothing
             ASSERT_EQ(ReceivableText(booked), ReceivableText(shown.receivable));
             ASSERT_EQ(ChangeText(bill.real(u"zlje"_s)), ChangeText(shown.change));
             ASSERT_EQ(ChangeText(r.change), ChangeText(shown.change));

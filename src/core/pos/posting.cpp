@@ -510,7 +510,8 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
 
         HeaderFigures h;
         h.zdzk = draft.discount;
-        h.zkje = Round6(draft.total - draft.receivable);
+        // 合计 as the dialog shows it (to the cent) less 应收: no allowance without a discount.
+        h.zkje = Round6(RoundCents(draft.total) - draft.receivable);
         h.amount = lines.amount;
         h.yjs = lines.amount;
         h.mlje = input.roundOff;

@@ -249,8 +249,8 @@ std::optional<ReceiptInput> BillReceipt(Db &db, qint64 bseqid, bool reprint)
     in.total = bill.real(u"amount"_s);
     in.discount = bill.real(u"zdzk"_s);
     in.allowance = bill.real(u"zkje"_s);
-    // zkje was booked as 合计 - 应收 with six decimals: the receivable is back to the cent.
-    in.receivable = RoundCents(in.total - in.allowance);
+    // zkje was booked as 合计 (to the cent) - 应收.
+    in.receivable = RoundCents(RoundCents(in.total) - in.allowance);
     in.tendered = bill.real(u"ssje"_s);
     in.change = bill.real(u"zlje"_s);
     in.when = bill.dateTime(u"fsrq"_s);
