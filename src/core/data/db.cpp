@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 #include "core/data/datetime.h"
 #include "core/data/dialect.h"
+#include "core/data/safefile.h"
 #include "core/data/servercancel.h"
 
 using namespace Qt::StringLiterals;
@@ -359,13 +362,47 @@ std::pair<quint64, quint64> FileIdentity(const QString &path)
 
 } // namespace
 
+namespace {
+
+// How long an opening waits for a compaction or restore by another program to finish swapping
+// the file in.
+constexpr int kSwapWaitMs = 30000;
+
+// What an opening can see of a file being swapped under its name: the old file's pages read
+// after it was replaced, a log removed while it was read, a size taken before the swap.
+bool LooksLikeSwap(const QString &message)
+{
+    static const QRegularExpression seen(
+        u"malformed|disk I/O error|file is not a database|database is locked|数据文件不完整"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return seen.match(message).hasMatch();
+}
+
+} // namespace
+
 void Db::openFile(const QString &rawPath, bool isNew)
 {
     // A restore or compaction by another program replaces the file under its name while holding
     // it locked; a connection that opened the old file in that moment would go on working on a
     // file nobody sees again. Opening again onto the file the name now holds prevents that.
+    // What an opening sees while the file is being swapped is no damage: it waits (a bounded
+    // time) and opens the file the name then holds.
     const QString path = rawPath.trimmed();
-    for (int attempt = 0; !openOnce(path, isNew, attempt < 3); ++attempt) {
+    QDeadlineTimer deadline(kSwapWaitMs);
+    for (int replaced = 0;;) {
+        const auto identity = FileIdentity(path);
+        try {
+            if (openOnce(path, isNew, replaced < 3))
+                return;
+            ++replaced;
+        } catch (const DbError &e) {
+            const bool swapping =
+                FileIdentity(path) != identity
+                || HeldTemporaryIn(QFileInfo(path).absolutePath(), {u"compact"_s, u"restore"_s});
+            if (!swapping || !LooksLikeSwap(e.message()) || deadline.hasExpired())
+                throw;
+            QThread::msleep(50);
+        }
     }
 }
 
