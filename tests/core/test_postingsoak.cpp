@@ -5,7 +5,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include "builders.h"
 #include "core/data/schema.h"
+#include "core/pos/slip.h"
 #include "engines.h"
 #include "testhome.h"
 
@@ -265,6 +267,67 @@ TEST(ServerTill, ServerStoppedMidPostingLeavesEveryInvariantIntact)
     QString report;
     ASSERT_EQ(RunPoster({u"check"_s, source}, &report), 0) << report.toStdString();
     EXPECT_FALSE(report.contains(u"bills=0 "_s)) << report.toStdString();
+}
+
+// The server goes away and comes back while a till stands idle: the till's next member lookup,
+// slip line and scan each run on a new connection at the first try, without the data being
+// opened again. A statement inside a transaction is not run again: the server rolled back what
+// the transaction did, and the failure says the connection was lost.
+TEST(ServerTill, RestartedServerRingsUpOnAnEmptySlipWithoutReopening)
+{
+    if (mv::test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << mv::test::kNoServer;
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    mv::Db db;
+    db.open(server.newDatabase());
+    db.setTill(u"till-a"_s);
+    mv::test::ItemRow item;
+    item.goodsid = 1;
+    item.goods = u"洗剪吹"_s;
+    item.tm = u"6901"_s;
+    item.price = 30;
+    mv::test::AddItem(db, item);
+    db.exec(u"insert into t_member(memberid, card, member, jf, dzqb) "
+            "values(1, 'A1', '会员', 0, 50)"_s);
+    // The till has looked things up before: its kept statements belong to the old connection.
+    ASSERT_TRUE(mv::MemberByCard(db, u"A1"_s).has_value());
+    ASSERT_EQ(mv::SlipSums(db, mv::SlipKind::Sale).lines, 0);
+    const auto restart = [&] {
+        ASSERT_EQ(server.script(u"halt"_s), 0);
+        ASSERT_EQ(server.script(u"resume"_s), 0);
+    };
+
+    restart();
+    const std::optional<mv::SlipMember> member = mv::MemberByCard(db, u"a1"_s);
+    ASSERT_TRUE(member.has_value());
+    EXPECT_EQ(member->name, u"会员"_s);
+
+    restart();
+    mv::NewSaleLine line;
+    line.goodsid = 1;
+    line.quantity = 1.5;
+    line.price = 30;
+    const mv::SlipLine added = mv::AddSaleLine(db, line);
+    EXPECT_GT(added.id, 0);
+    EXPECT_DOUBLE_EQ(added.amount, 45);
+
+    restart();
+    EXPECT_TRUE(mv::ScanIntoSale(db, u"6901"_s, u"A1"_s).has_value());
+    EXPECT_EQ(mv::SlipSums(db, mv::SlipKind::Sale).lines, 2);
+
+    {
+        mv::Transaction tx(db);
+        restart();
+        try {
+            mv::VoidSlip(db, mv::SlipKind::Sale);
+            ADD_FAILURE() << "ran again inside the transaction";
+        } catch (const mv::DbError &e) {
+            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+        }
+    }
+    // Outside the transaction again: the next statement reconnects, and the slip is whole.
+    EXPECT_EQ(mv::SlipSums(db, mv::SlipKind::Sale).lines, 2);
 }
 
 } // namespace

@@ -192,6 +192,39 @@ TEST_P(ReceiptTest, SaleOnTheUsbRouteWithAllowanceNoBillNumberAndFiveFeedLines)
     ExpectGolden(BuildReceipt(db, postSale(), ReceiptRoute::Usb), u"sale_usb.txt"_s);
 }
 
+// The paper feed as the data file holds it, whatever wrote it there: the settings window's range
+// of 1 to 9 lines, 2 for a text that is no number.
+TEST_P(ReceiptTest, FeedLinesStayInTheSettingsWindowsRange)
+{
+    const ReceiptInput in = postSale();
+    const auto feedOf = [&](const QString &setting) {
+        Query(db, u"update t_jbsz set ZOUZHI=:a"_s).bind(u"a"_s, setting).exec();
+        const QByteArray bytes = BuildReceipt(db, in, ReceiptRoute::Parallel);
+        // A fed line is a blank: " \r\n".
+        int blanks = 0;
+        for (qsizetype end = bytes.size(); end >= 3 && bytes.mid(end - 3, 3) == " \r\n"; end -= 3)
+            ++blanks;
+        return blanks;
+    };
+    const struct
+    {
+        const char16_t *setting;
+        int lines;
+    } cases[] = {
+        {u"5", 5},
+        {u"29999999", 9},
+        {u"99999999999999999999", 9},
+        {u"-3", 1},
+        {u"0", 1},
+        {u"", 2},
+        {u"abc", 2},
+        {u"nan", 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(feedOf(QString::fromUtf16(c.setting)), c.lines)
+            << QString::fromUtf16(c.setting).toStdString();
+}
+
 TEST_P(ReceiptTest, WalkInSaleHasNoMemberLine)
 {
     ReceiptInput in = postSale();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,12 +14,15 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/serverbackup.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/ini.h"
 #include "core/data/safefile.h"
+#include "core/data/schema.h"
 #include "core/data/sqltext.h"
 #include "core/usererror.h"
+#include "engines.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -233,6 +237,170 @@ TEST(KilledOperations, LeaveTheFileWholeAndNothingBehind)
             EXPECT_EQ(StrayFiles(folder), QStringList()) << op[0].toStdString();
         }
     }
+}
+
+// A till started again and again while another program compacts the data file: each start
+// waits for the swap to finish instead of failing on what it saw of it (a file read while it was
+// replaced looks malformed, or shorter than its pages).
+TEST(Compact, AStartDuringACompactionWaitsInsteadOfFailing)
+{
+    test::TestHome home;
+    {
+        Db db;
+        home.openData(db);
+        test::AddProbeRows(db, 3000, 1000);
+    }
+    const QString data = home.dataFile();
+    const QString folder = home.file(u"备份"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    int starts = 0;
+    int compacted = 0;
+    QStringList failures;
+    for (int round = 0; round < 8; ++round) {
+        QProcess tool;
+        tool.start(QStringLiteral(MORVIQUE_DATATOOL), {u"compact"_s, data, folder});
+        ASSERT_TRUE(tool.waitForStarted());
+        while (!tool.waitForFinished(QRandomGenerator::global()->bounded(5, 40))) {
+            try {
+                Db till;
+                till.open(data);
+                EXPECT_EQ(till.scalar(u"select count(*) from t_probe"_s).toInt(), 3000);
+                ++starts;
+            } catch (const DbError &e) {
+                failures << e.message();
+            }
+        }
+        if (tool.exitCode() == 0)
+            ++compacted;
+        for (const QString &copy : QDir(folder).entryList(QDir::Files))
+            QFile::remove(QDir(folder).filePath(copy));
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_GT(compacted, 0);
+    EXPECT_GT(starts, 0);
+    Db db;
+    db.open(data);
+    EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+}
+
+// "迁移到本机文件" killed at random moments: the file's name holds nothing or the whole copy, the
+// run after a kill is not refused, and after the sweep no temporary file is left.
+TEST(KilledOperations, MigrationToAFileLeavesNoFileOrAWholeOne)
+{
+    if (test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << test::kNoServer;
+    const QString name = test::NewServerDatabase();
+    const QString address = test::TestServerDatabase(name);
+    qint64 members = 0;
+    {
+        Db server;
+        server.open(address);
+        server.exec(u"insert into t_member(memberid, card, member) "
+                    "select g, 'C' || g, '会员' from generate_series(1, 20000) g"_s);
+        members = server.scalar(u"select count(*) from t_member"_s).toLongLong();
+    }
+    test::TestHome home;
+    const QString folder = home.file(u"迁移"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + u"/shop.db"_s;
+    const auto run = [&](int killAfterMs) {
+        QProcess tool;
+        tool.start(QStringLiteral(MORVIQUE_DATATOOL), {u"to-file"_s, address, file});
+        EXPECT_TRUE(tool.waitForStarted());
+        if (!tool.waitForFinished(killAfterMs)) {
+            tool.kill();
+            tool.waitForFinished();
+            return false;
+        }
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+        return true;
+    };
+    // Whatever the name holds is a whole copy.
+    const auto checkAndRemove = [&] {
+        RemoveStaleTemporaries(folder);
+        EXPECT_EQ(StrayFiles(folder), QStringList());
+        if (!QFileInfo::exists(file))
+            return false;
+        {
+            Db db;
+            db.open(file);
+            EXPECT_EQ(db.scalar(u"select count(*) from t_member"_s).toLongLong(), members);
+            EXPECT_FALSE(NeedsUpgrade(db));
+        }
+        EXPECT_EQ(QFileInfo(file).permissions().toInt() & 0x0077, 0); // nothing for group or others
+        EXPECT_TRUE(QFile::remove(file));
+        return true;
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(run(300000));
+    const int duration = int(clock.elapsed());
+    ASSERT_TRUE(checkAndRemove());
+    int killed = 0;
+    for (int round = 0; round < 8; ++round) {
+        if (!run(QRandomGenerator::global()->bounded(std::max(duration, 2))))
+            ++killed;
+        checkAndRemove();
+    }
+    EXPECT_GT(killed, 0);
+    test::DropServerDatabase(name);
+}
+
+// A server backup killed at random moments: nobody but the owner can read the dump at any moment
+// it is written, its name holds a whole dump or nothing, and the sweep leaves nothing else.
+TEST(KilledOperations, ServerBackupIsOwnerOnlyAndLeavesNothingBehind)
+{
+    if (test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << test::kNoServer;
+    test::TestHome home;
+    const QString address = home.dataSource(Engine::Server);
+    {
+        Db server;
+        server.open(address);
+        server.exec(u"insert into t_member(memberid, card, member) "
+                    "select g, 'C' || g, '会员' from generate_series(1, 20000) g"_s);
+    }
+    const QString folder = home.file(u"备份"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString dump = folder + u"/shop.dump"_s;
+    QStringList readable;
+    const auto look = [&] {
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if ((f.permissions().toInt() & 0x0077) != 0)
+                readable << f.fileName();
+        }
+    };
+    int killed = 0;
+    for (int round = 0; round < 8; ++round) {
+        QProcess tool;
+        tool.start(QStringLiteral(MORVIQUE_DATATOOL), {u"server-backup"_s, address, dump});
+        ASSERT_TRUE(tool.waitForStarted());
+        const qint64 killAt = QRandomGenerator::global()->bounded(20, 600);
+        QElapsedTimer clock;
+        clock.start();
+        while (!tool.waitForFinished(2) && clock.elapsed() < killAt)
+            look();
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished();
+            ++killed;
+        } else {
+            EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+        }
+        look();
+        // What the next start does.
+        RemoveStaleBackupTemporaries(QString(), folder);
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{u"shop.dump"_s})
+            << left.join(u' ').toStdString();
+        if (QFileInfo::exists(dump)) {
+            EXPECT_EQ(CheckServerDump(dump), QString());
+            QFile::remove(dump);
+        }
+    }
+    EXPECT_TRUE(readable.isEmpty()) << readable.join(u' ').toStdString();
+    EXPECT_GT(killed, 0);
 }
 
 TEST(AutomaticBackup, CopiesChecksKeepsTheNewestAndRecords)

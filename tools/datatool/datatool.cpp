@@ -12,6 +12,7 @@
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
 #include "core/admin/password.h"
+#include "core/admin/serverbackup.h"
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/readonlydb.h"
@@ -29,7 +30,8 @@ int Usage()
                "       compact DATA FOLDER | autobackup DATA FOLDER | sweep DATA FOLDER |\n"
                "       check FILE | count FILE | writer DATA LOG ROWS | fill DATA MEGABYTES |\n"
                "       verify DATA LOG |\n"
-               "       to-server FILE ADDRESS | to-file ADDRESS FILE\n"
+               "       to-server FILE ADDRESS | to-file ADDRESS FILE |\n"
+               "       server-backup ADDRESS DEST\n"
                "  (ADDRESS: postgresql://host:port/database?user=...; the password comes from\n"
                "   ~/.pgpass; the server database must be empty, the file must not exist)\n",
                stderr);
@@ -191,6 +193,8 @@ int main(int argc, char **argv)
             return Migrate(true, args[1], args[2]);
         } else if (command == u"to-file"_s && args.size() == 3) {
             return Migrate(false, args[1], args[2]);
+        } else if (command == u"server-backup"_s && args.size() == 3) {
+            BackupServerData(args[1], args[2]);
         } else {
             return Usage();
         }

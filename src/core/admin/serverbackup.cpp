@@ -1,6 +1,7 @@
 #include "core/admin/serverbackup.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include "core/data/db.h"
 #include "core/data/dialect.h"
+#include "core/data/safefile.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -84,20 +86,26 @@ QString ServerConnectionString(const QString &address)
 void BackupServerData(const QString &address, const QString &destination)
 {
     const QString conninfo = ServerConnectionString(address);
-    const QString temp = destination + u".part"_s;
-    QFile::remove(temp);
+    const QFileInfo target(destination);
+    // The dump tool writes into a temporary file of ours: created for the owner alone before the
+    // tool writes a byte of the shop's data into it, held by this process while it is written,
+    // and swept at the next start when the backup was interrupted.
+    RemoveStaleTemporaries(target.absolutePath());
+    std::unique_ptr<TempFile> temp;
     try {
-        Run(u"pg_dump"_s,
-            {u"--format=custom"_s, u"--no-owner"_s, u"--file="_s + temp, u"--dbname="_s + conninfo},
-            u"备份失败"_s);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+        temp = std::make_unique<TempFile>(target.absolutePath(), u"dump"_s);
+    } catch (const FileError &e) {
+        throw UserError(u"备份失败："_s + e.message());
     }
-    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(destination);
-    if (!QFile::rename(temp, destination)) {
-        QFile::remove(temp);
+    Run(u"pg_dump"_s,
+        {u"--format=custom"_s,
+         u"--no-owner"_s,
+         u"--file="_s + temp->path(),
+         u"--dbname="_s + conninfo},
+        u"备份失败"_s);
+    try {
+        temp->renameOver(target.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+    } catch (const FileError &) {
         throw UserError(u"备份失败：无法写入 "_s + destination);
     }
 }

@@ -22,8 +22,10 @@ public:
 // their custom format (pg_dump -Fc, pg_restore). The address is the one config.ini names; the
 // password comes from libpq's password or service file, as for the tills.
 
-// Writes a dump of the database at `address` to `destination` (written under a temporary name and
-// renamed into place when complete). Throws ServerToolError with the tool's message on failure.
+// Writes a dump of the database at `address` to `destination` (written into a temporary file of
+// the program's beside it, readable by its owner only, and renamed into place when complete; one
+// left by an interrupted backup goes with the program's other temporaries). Throws
+// ServerToolError with the tool's message on failure.
 void BackupServerData(const QString &address, const QString &destination);
 
 // Replaces the content of the database at `address` with the dump in `source`, in one

@@ -1,17 +1,22 @@
 #include "core/data/db.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 #include "core/data/datetime.h"
+#include "core/data/dialect.h"
+#include "core/data/safefile.h"
 #include "core/data/servercancel.h"
 
 using namespace Qt::StringLiterals;
@@ -54,10 +59,48 @@ void Db::useDriver(Engine engine)
     m_engine = engine;
 }
 
-void Db::noteFailure(const QString &driverText)
+void Db::noteFailure(const QSqlError &error)
 {
-    if (m_engine == Engine::Server && IsConnectionLost(driverText))
+    if (m_engine != Engine::Server)
+        return;
+    // The server's state code where there is one; an error libpq raised itself carries none, and
+    // then the connection's own state tells. The words are the last resort.
+    if (IsConnectionLostState(error.nativeErrorCode()) || ServerConnectionBroken(connection())
+        || IsConnectionLost(ErrorText(error)))
         m_connectionLost = true;
+}
+
+bool Db::reconnectToRetry()
+{
+    if (m_engine != Engine::Server || !m_connectionLost || m_depth > 0 || m_reconnecting)
+        return false;
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        // The server is not back yet: the statement's own failure is reported, and the next
+        // statement tries again.
+        return false;
+    }
+    return true;
+}
+
+DbError Db::failure(const QSqlError &error, const QString &sql) const
+{
+    return DbError(ErrorText(error) + u" ["_s + sql + u']', m_connectionLost);
+}
+
+QSqlQuery Db::run(const QString &sql)
+{
+    for (bool again = false;; again = true) {
+        QSqlQuery q(connection());
+        if (q.exec(sql))
+            return q;
+        const QSqlError error = q.lastError();
+        q = QSqlQuery();
+        noteFailure(error);
+        if (again || !reconnectToRetry())
+            throw failure(error, sql);
+    }
 }
 
 namespace {
@@ -93,6 +136,7 @@ void Db::openServer(const QString &address, bool readOnly)
     if (!db.open())
         throw DbError(u"无法连接数据库服务器: "_s + ErrorText(db.lastError()));
     m_connectionLost = false;
+    ++m_generation;
     try {
         ConfigureServerSession(*this, readOnly);
     } catch (...) {
@@ -111,12 +155,22 @@ void Db::reconnect()
     QSqlDatabase db = connection();
     db.close();
     if (!db.open())
-        throw DbError(u"无法连接数据库服务器: "_s + ErrorText(db.lastError()));
-    m_connectionLost = false;
+        throw DbError(u"无法连接数据库服务器: "_s + ErrorText(db.lastError()), true);
+    ++m_generation;
     m_depth = 0;
-    ConfigureServerSession(*this, m_readOnly);
-    for (auto &entry : m_prepared)
-        entry.second->reprepare();
+    // The session is set up statement by statement; none of them runs again on its own.
+    m_reconnecting = true;
+    try {
+        ConfigureServerSession(*this, m_readOnly);
+        for (auto &entry : m_prepared)
+            entry.second->reprepare();
+    } catch (...) {
+        m_reconnecting = false;
+        m_connectionLost = true;
+        throw;
+    }
+    m_reconnecting = false;
+    m_connectionLost = false;
     if (m_cancelFlag)
         setCancelFlag(m_cancelFlag);
 }
@@ -308,13 +362,47 @@ std::pair<quint64, quint64> FileIdentity(const QString &path)
 
 } // namespace
 
+namespace {
+
+// How long an opening waits for a compaction or restore by another program to finish swapping
+// the file in.
+constexpr int kSwapWaitMs = 30000;
+
+// What an opening can see of a file being swapped under its name: the old file's pages read
+// after it was replaced, a log removed while it was read, a size taken before the swap.
+bool LooksLikeSwap(const QString &message)
+{
+    static const QRegularExpression seen(
+        u"malformed|disk I/O error|file is not a database|database is locked|数据文件不完整"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return seen.match(message).hasMatch();
+}
+
+} // namespace
+
 void Db::openFile(const QString &rawPath, bool isNew)
 {
     // A restore or compaction by another program replaces the file under its name while holding
     // it locked; a connection that opened the old file in that moment would go on working on a
     // file nobody sees again. Opening again onto the file the name now holds prevents that.
+    // What an opening sees while the file is being swapped is no damage: it waits (a bounded
+    // time) and opens the file the name then holds.
     const QString path = rawPath.trimmed();
-    for (int attempt = 0; !openOnce(path, isNew, attempt < 3); ++attempt) {
+    QDeadlineTimer deadline(kSwapWaitMs);
+    for (int replaced = 0;;) {
+        const auto identity = FileIdentity(path);
+        try {
+            if (openOnce(path, isNew, replaced < 3))
+                return;
+            ++replaced;
+        } catch (const DbError &e) {
+            const bool swapping =
+                FileIdentity(path) != identity
+                || HeldTemporaryIn(QFileInfo(path).absolutePath(), {u"compact"_s, u"restore"_s});
+            if (!swapping || !LooksLikeSwap(e.message()) || deadline.hasExpired())
+                throw;
+            QThread::msleep(50);
+        }
     }
 }
 
@@ -376,12 +464,7 @@ bool Db::openOnce(const QString &path, bool isNew, bool checkIdentity)
 
 void Db::exec(const QString &rawSql)
 {
-    const QString sql = m_engine == Engine::Server ? ServerSql(ServerDdl(rawSql)) : rawSql;
-    QSqlQuery q(connection());
-    if (!q.exec(sql)) {
-        noteFailure(ErrorText(q.lastError()));
-        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
-    }
+    run(m_engine == Engine::Server ? ServerSql(ServerDdl(rawSql)) : rawSql);
 }
 
 void Db::execScript(const QString &script)
@@ -392,12 +475,7 @@ void Db::execScript(const QString &script)
 
 QVariant Db::scalar(const QString &rawSql)
 {
-    const QString sql = m_engine == Engine::Server ? ServerSql(rawSql) : rawSql;
-    QSqlQuery q(connection());
-    if (!q.exec(sql)) {
-        noteFailure(ErrorText(q.lastError()));
-        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
-    }
+    QSqlQuery q = run(m_engine == Engine::Server ? ServerSql(rawSql) : rawSql);
     if (!q.next())
         return {};
     return q.value(0);
@@ -406,10 +484,7 @@ QVariant Db::scalar(const QString &rawSql)
 bool Db::hasField(const QString &table, const QString &field)
 {
     RequireIdentifier(table);
-    QSqlQuery q(connection());
-    const QString sql = u"select * from "_s + table + u" limit 0"_s;
-    if (!q.exec(sql))
-        throw DbError(ErrorText(q.lastError()) + u" ["_s + sql + u']');
+    const QSqlQuery q = run(u"select * from "_s + table + u" limit 0"_s);
     // The server folds unquoted names to lower case; a column added as "BBH" is "bbh" there.
     const Qt::CaseSensitivity cs =
         m_engine == Engine::Server ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -424,14 +499,11 @@ bool Db::hasField(const QString &table, const QString &field)
 QStringList Db::tableNames()
 {
     QStringList names;
-    QSqlQuery q(connection());
-    const QString sql =
+    QSqlQuery q = run(
         m_engine == Engine::Server
             ? u"select table_name from information_schema.tables where table_schema = "
               "current_schema() and table_type = 'BASE TABLE'"_s
-            : u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'"_s;
-    if (!q.exec(sql))
-        throw DbError(ErrorText(q.lastError()));
+            : u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'"_s);
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -518,11 +590,15 @@ Query::Query(Db &db, const QString &sql)
     : m_db(&db)
     , m_sql(db.isServer() ? ServerSql(sql) : sql)
     , m_query(db.connection())
+    , m_generation(db.m_generation)
 {
-    if (!m_query.prepare(m_sql)) {
-        db.noteFailure(ErrorText(m_query.lastError()));
-        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
-    }
+    if (m_query.prepare(m_sql))
+        return;
+    const QSqlError error = m_query.lastError();
+    db.noteFailure(error);
+    if (!db.reconnectToRetry())
+        throw db.failure(error, m_sql);
+    reprepare();
 }
 
 void Query::StatementDeleter::operator()(sqlite3_stmt *statement) const
@@ -650,11 +726,16 @@ void Query::reprepare()
     const bool forwardOnly = m_query.isForwardOnly();
     m_query = QSqlQuery(m_db->connection());
     m_query.setForwardOnly(forwardOnly);
+    m_generation = m_db->m_generation;
     m_columns.clear();
     m_asked.clear();
     m_askAt = 0;
-    if (!m_query.prepare(m_sql))
-        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+    if (!m_query.prepare(m_sql)) {
+        m_db->noteFailure(m_query.lastError());
+        throw m_db->failure(m_query.lastError(), m_sql);
+    }
+    for (const auto &[name, value] : m_rebind)
+        m_query.bindValue(name, value);
 }
 
 qint64 Query::lastInsertId() const
@@ -690,7 +771,17 @@ Query &Query::bind(const QString &name, const QVariant &value)
         break;
     }
     if (!m_direct) {
-        m_query.bindValue(name.startsWith(u':') ? name : u':' + name, v);
+        const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+        m_query.bindValue(placeholder, v);
+        if (m_db->isServer()) {
+            auto it = std::find_if(m_rebind.begin(), m_rebind.end(), [&](const auto &bound) {
+                return bound.first == placeholder;
+            });
+            if (it != m_rebind.end())
+                it->second = v;
+            else
+                m_rebind.emplace_back(placeholder, v);
+        }
         return *this;
     }
     sqlite3_stmt *st = m_direct.get();
@@ -776,9 +867,21 @@ Query &Query::exec()
         m_changes = sqlite3_stmt_readonly(m_direct.get()) ? 0 : sqlite3_changes(handle);
         return *this;
     }
+    // Prepared on a connection that was replaced since: prepared again on the new one.
+    if (m_generation != m_db->m_generation)
+        reprepare();
+    if (m_query.exec())
+        return *this;
+    const QSqlError error = m_query.lastError();
+    m_db->noteFailure(error);
+    if (!m_db->reconnectToRetry())
+        throw m_db->failure(error, m_sql);
+    // A kept statement was prepared again by the reconnect; any other is prepared here.
+    if (m_generation != m_db->m_generation)
+        reprepare();
     if (!m_query.exec()) {
-        m_db->noteFailure(ErrorText(m_query.lastError()));
-        throw DbError(ErrorText(m_query.lastError()) + u" ["_s + m_sql + u']');
+        m_db->noteFailure(m_query.lastError());
+        throw m_db->failure(m_query.lastError(), m_sql);
     }
     return *this;
 }

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,19 @@ class ServerCancel;
 class DbError : public Error
 {
 public:
-    using Error::Error;
+    explicit DbError(const QString &message, bool connectionLost = false)
+        : Error(message)
+        , m_connectionLost(connectionLost)
+    {}
+    // On the server: the statement failed because the connection to the server was gone (the
+    // server's state class 08 or its shutdown states, or the driver's broken connection).
+    bool connectionLost() const
+    {
+        return m_connectionLost;
+    }
+
+private:
+    bool m_connectionLost = false;
 };
 
 // Owns one connection to the data: a data file, or a database on a server that several tills
@@ -68,8 +81,15 @@ public:
         return m_engine == Engine::Server;
     }
     // The server engine only: opens the same address again after the connection was lost, and
-    // prepares the kept statements anew. Throws DbError while the server cannot be reached.
+    // prepares the kept statements anew (with the values bound to them). Throws DbError while the
+    // server cannot be reached.
     void reconnect();
+    // On the server: a statement failed because the connection was gone, and no new one has
+    // been opened since.
+    bool connectionLost() const
+    {
+        return m_connectionLost;
+    }
     void close();
     bool isOpen() const;
     QString path() const
@@ -136,7 +156,18 @@ private:
     sqlite3 *fileHandle() const;
     void useDriver(Engine engine);
     void openServer(const QString &address, bool readOnly);
-    void noteFailure(const QString &driverText);
+    // Remembers a failure that lost the server connection.
+    void noteFailure(const QSqlError &error);
+    // After a failure noted: whether the statement may run once more, on a new connection. Only
+    // on the server, outside a transaction (inside one the server rolled back what the transaction
+    // did, so the posting's own failure handling reports it), when the connection was lost and
+    // opening it again worked.
+    bool reconnectToRetry();
+    // The failure of `sql`, for throwing; marked when the connection was lost.
+    DbError failure(const QSqlError &error, const QString &sql) const;
+    // Runs `sql` on a query of its own, once more on a new connection when the first run lost it
+    // (reconnectToRetry). Throws DbError.
+    QSqlQuery run(const QString &sql);
     void openFile(const QString &rawPath, bool isNew);
     bool openOnce(const QString &path, bool isNew, bool checkIdentity);
     QString m_connectionName;
@@ -146,6 +177,10 @@ private:
     bool m_removeEmptyLog = false;
     Engine m_engine = Engine::File;
     bool m_connectionLost = false;
+    bool m_reconnecting = false;
+    // Counts the server connections opened: a statement prepared on an earlier one is prepared
+    // again before it runs.
+    int m_generation = 0;
     int m_depth = 0;
     std::map<QString, std::unique_ptr<Query>> m_prepared;
     std::unique_ptr<ServerCancel> m_serverCancel;
@@ -207,7 +242,8 @@ public:
     // The value at a position of the current row, read as value() reads it.
     QVariant valueAt(int index) const;
 
-    // Prepares the statement again on the connection as it is now (after a reconnect).
+    // Prepares the statement again on the connection as it is now (after a reconnect), with the
+    // values bound so far.
     void reprepare();
 
 private:
@@ -237,6 +273,10 @@ private:
     enum class DirectState { Idle, Pending, OnRow, Done } m_state = DirectState::Idle;
     int m_changes = 0;
     bool m_reader = false; // made by Reader()
+    // On the server: the connection this statement was prepared on (Db::m_generation), and the
+    // values bound by name, to bind again on a new connection.
+    int m_generation = 0;
+    std::vector<std::pair<QString, QVariant>> m_rebind;
     // Column positions by name, read once per execution: asking the driver for its record on
     // every field read costs more than the read.
     mutable QHash<QString, int> m_columns;
@@ -258,7 +298,8 @@ private:
 // A transaction that rolls back unless committed. The outermost one takes the write lock at once
 // (BEGIN IMMEDIATE on the file, the advisory lock kServerWriteLock on the server), so drawing the
 // next number is safe against a second till; nested ones become savepoints. On the server, a
-// connection found lost when the outermost one begins is opened again first.
+// connection found lost when the outermost one begins is opened again first. Statements inside a
+// transaction never run again on a new connection: the server has rolled the transaction back.
 class Transaction
 {
 public:

@@ -226,4 +226,10 @@ bool IsConnectionLost(const QString &driverText)
     return lost.match(driverText).hasMatch();
 }
 
+bool IsConnectionLostState(const QString &sqlState)
+{
+    return (sqlState.size() == 5 && sqlState.startsWith(u"08"_s)) || sqlState == u"57P01"_s
+           || sqlState == u"57P02"_s || sqlState == u"57P03"_s;
+}
+
 } // namespace mv

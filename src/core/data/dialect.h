@@ -57,7 +57,11 @@ QStringList ServerPreamble();
 // on the file, so drawing "largest number + 1" stays safe with several tills.
 inline constexpr qint64 kServerWriteLock = 0x4d56'5752'4954'45LL;
 
-// Whether a driver's error text says the connection to the server is gone.
+// Whether a driver's error text says the connection to the server is gone: for errors that carry
+// no state (libpq's own, when the server is no longer there).
 bool IsConnectionLost(const QString &driverText);
+// Whether the server's state code (SQLSTATE) of an error says the connection is gone: the
+// connection class 08, or the server shutting down or ending the session (57P01 to 57P03).
+bool IsConnectionLostState(const QString &sqlState);
 
 } // namespace mv

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "core/data/db.h"
+#include "core/data/safefile.h"
 #include "core/data/schema.h"
 #include "core/usererror.h"
 
@@ -202,21 +203,34 @@ MigrateServerToFile(const QString &address, const QString &filePath, const CopyP
     from.openReadOnly(address);
     if (!from.isServer())
         throw DbError(u"不是数据库服务器的地址"_s);
-    CreateDataFile(filePath, QString());
+    // The file is built under a temporary name and takes its name only once it holds everything
+    // and passed the checks: a copy that is stopped, fails or is killed leaves no file that looks
+    // like a data file (the start-up sweep removes what a killed one left).
+    const QString folder = QFileInfo(filePath).absolutePath();
+    RemoveStaleTemporaries(folder);
+    QList<CopiedTable> out;
     try {
-        Db to;
-        to.open(filePath);
-        // A repeatable view of the server's data for the whole copy.
-        Transaction snapshot(from, Transaction::Mode::Deferred);
-        from.exec(u"set transaction isolation level repeatable read"_s);
-        Transaction tx(to);
-        QList<CopiedTable> out = CopyAllData(from, to, progress);
-        tx.commit();
-        return out;
-    } catch (...) {
-        QFile::remove(filePath);
-        throw;
+        TempFile slot(folder, u"migrate"_s);
+        {
+            Db to;
+            to.openNew(slot.path());
+            // A repeatable view of the server's data for the whole copy.
+            Transaction snapshot(from, Transaction::Mode::Deferred);
+            from.exec(u"set transaction isolation level repeatable read"_s);
+            Transaction tx(to);
+            BuildDataFile(to, QString());
+            out = CopyAllData(from, to, progress);
+            tx.commit();
+            // Everything into the file itself: the log beside the temporary name stays behind.
+            to.exec(u"pragma journal_mode = delete"_s);
+            to.close();
+        }
+        slot.renameAsNew(QFileInfo(filePath).absoluteFilePath(),
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const FileError &e) {
+        throw DbError(e.message());
     }
+    return out;
 }
 
 } // namespace mv

@@ -1,6 +1,8 @@
 #include "core/data/safefile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -180,7 +182,7 @@ void TempFile::discard()
     QFile::remove(m_path + u"-journal"_s);
 }
 
-void TempFile::renameOver(const QString &dest, QFileDevice::Permissions permissions)
+void TempFile::prepareRename(const QString &dest, QFileDevice::Permissions permissions)
 {
     if (m_done)
         throw FileError(u"临时文件已删除: "_s + m_path);
@@ -193,14 +195,46 @@ void TempFile::renameOver(const QString &dest, QFileDevice::Permissions permissi
         throw FileError(u"无法写入磁盘: "_s + QDir::toNativeSeparators(dest) + u" ("_s
                         + ErrnoText(m_errno) + u')');
     }
+}
+
+void TempFile::finishRename(const QString &dest)
+{
+    m_done = true;
+    QFile::remove(m_path + u"-journal"_s);
+    SyncPath(QFileInfo(dest).absolutePath());
+}
+
+void TempFile::renameOver(const QString &dest, QFileDevice::Permissions permissions)
+{
+    prepareRename(dest, permissions);
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(dest).constData()) != 0) {
         m_errno = errno;
         throw FileError(u"无法替换文件: "_s + QDir::toNativeSeparators(dest) + u" ("_s
                         + ErrnoText(m_errno) + u')');
     }
-    m_done = true;
-    QFile::remove(m_path + u"-journal"_s);
-    SyncPath(QFileInfo(dest).absolutePath());
+    finishRename(dest);
+}
+
+void TempFile::renameAsNew(const QString &dest, QFileDevice::Permissions permissions)
+{
+    prepareRename(dest, permissions);
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(dest);
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+        // A file system that cannot refuse to replace in the rename itself.
+        if (QFileInfo::exists(dest)) {
+            errno = EEXIST;
+        } else {
+            rc = ::rename(from.constData(), to.constData());
+        }
+    }
+    if (rc != 0) {
+        m_errno = errno;
+        throw FileError(u"无法写入文件: "_s + QDir::toNativeSeparators(dest) + u" ("_s
+                        + ErrnoText(m_errno) + u')');
+    }
+    finishRename(dest);
 }
 
 int RemoveStaleTemporaries(const QString &folder)
@@ -237,6 +271,33 @@ int RemoveStaleTemporaries(const QString &folder)
             ++removed;
     }
     return removed;
+}
+
+bool HeldTemporaryIn(const QString &folder, const QStringList &purposes)
+{
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        return false;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = TempPattern().match(name);
+        if (!m.hasMatch() || !m.captured(1).isEmpty())
+            continue;
+        const bool wanted = std::any_of(purposes.begin(), purposes.end(), [&](const QString &p) {
+            return name.startsWith(u".morvique-"_s + p + u'-');
+        });
+        if (!wanted)
+            continue;
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
 }
 
 AtomicFile::AtomicFile(QString path)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 #include "core/error.h"
 
@@ -45,6 +46,9 @@ public:
     // flushes the folder: after a power cut the name holds either the old or the whole new file.
     // Throws FileError; `dest` is untouched then.
     void renameOver(const QString &dest, QFileDevice::Permissions permissions);
+    // The same for a name that must not exist yet: throws FileError, and leaves `dest` as it
+    // is, when something is there already.
+    void renameAsNew(const QString &dest, QFileDevice::Permissions permissions);
     // Removes the file now (and the journal SQLite may have left beside it).
     void discard();
     // The system's error code of the last failure of renameOver().
@@ -54,6 +58,8 @@ public:
     }
 
 private:
+    void prepareRename(const QString &dest, QFileDevice::Permissions permissions);
+    void finishRename(const QString &dest);
     QString m_path;
     int m_fd = -1;
     int m_errno = 0;
@@ -63,6 +69,10 @@ private:
 // Removes the program's temporary files in `folder` that no living process holds, with the
 // journals beside them. Returns how many files were removed.
 int RemoveStaleTemporaries(const QString &folder);
+
+// Whether a living process (this one included) holds a temporary file of one of `purposes` in
+// `folder`: a compaction or restore is under way there, say.
+bool HeldTemporaryIn(const QString &folder, const QStringList &purposes);
 
 // Writes a file so that it is either replaced whole or not at all: the data goes into a
 // temporary file beside it, every write and the final flush are checked, the file is synced to

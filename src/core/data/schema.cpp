@@ -335,6 +335,13 @@ int FileRevision(Db &db)
     return db.schemaRevision();
 }
 
+void BuildDataFile(Db &db, const QString &adminPasswordHash)
+{
+    if (db.isServer())
+        throw DbError(u"不是数据文件: "_s + db.path());
+    BuildShop(db, adminPasswordHash);
+}
+
 void CreateServerData(Db &db, const QString &adminPasswordHash)
 {
     if (!db.isServer())

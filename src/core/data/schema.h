@@ -23,6 +23,10 @@ int FileRevision(Db &db);
 // writable by its owner only. Throws DbError; never overwrites an existing file.
 void CreateDataFile(const QString &path, const QString &adminPasswordHash);
 
+// Fills an open, empty data file with what CreateDataFile puts in a new one, inside the caller's
+// transaction. Throws DbError.
+void BuildDataFile(Db &db, const QString &adminPasswordHash);
+
 // Fills an open, empty server database with what CreateDataFile puts in a new file, in one
 // transaction. Throws DbError when the database is not empty or a statement fails.
 void CreateServerData(Db &db, const QString &adminPasswordHash);

@@ -13,22 +13,38 @@ namespace mv {
 
 namespace {
 
-PGcancel *CancelOf(const QSqlDatabase &connection)
+// libpq's connection under the driver; null when there is none.
+PGconn *ConnectionOf(const QSqlDatabase &connection)
 {
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
     // The driver names the handle by libpq's struct (pg_conn*) or by its typedef (PGconn*).
     if (!handle.isValid()
         || (qstrcmp(handle.typeName(), "PGconn*") != 0
             && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+PGcancel *CancelOf(const QSqlDatabase &connection)
+{
+    PGconn *conn = ConnectionOf(connection);
+    if (!conn)
         throw DbError(u"no server connection to cancel statements on"_s);
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    PGcancel *cancel = conn ? PQgetCancel(conn) : nullptr;
+    PGcancel *cancel = PQgetCancel(conn);
     if (!cancel)
         throw DbError(u"the server connection cannot cancel statements"_s);
     return cancel;
 }
 
 } // namespace
+
+bool ServerConnectionBroken(const QSqlDatabase &connection)
+{
+    if (!connection.isOpen())
+        return false;
+    PGconn *conn = ConnectionOf(connection);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
 
 ServerCancel::ServerCancel(const QSqlDatabase &connection)
     : m_cancel(CancelOf(connection))

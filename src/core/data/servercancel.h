@@ -9,6 +9,10 @@
 
 namespace mv {
 
+// Whether libpq has given up the server connection under `connection` (the server went away or
+// ended the session). False for anything that is no open server connection.
+bool ServerConnectionBroken(const QSqlDatabase &connection);
+
 // Stops the statement running on a server connection when a flag is raised. The connection's own
 // thread is blocked inside the statement, so a watcher thread of this object sends the server a
 // cancel request (libpq's, which is meant to be sent from another thread); the statement then

@@ -110,18 +110,20 @@ void RedeemGift(Db &db, const Session &session, const Clock &clock, const Redemp
     if (quantity != std::trunc(quantity) || std::fabs(quantity) > 1e9)
         throw FieldError(u"quantity"_s, u"兑换数量只能输入整数"_s);
     const QString card = input.card.trimmed();
-
-    Query find(db,
-               u"select memberid, card, jf, ydjf from t_member where card=:a "
-               "order by memberid limit 1"_s);
-    find.bind(u"a"_s, card);
-    if (card.isEmpty() || !find.first())
+    if (card.isEmpty())
         throw FieldError(u"card"_s, u"请检查会员卡号输入！"_s);
-    const qint64 memberId = find.integer(u"memberid"_s);
-    const QString memberCard = find.text(u"card"_s);
-    find.finish();
 
     try {
+        Query find(db,
+                   u"select memberid, card, jf, ydjf from t_member where card=:a "
+                   "order by memberid limit 1"_s);
+        find.bind(u"a"_s, card);
+        if (!find.first())
+            throw FieldError(u"card"_s, u"请检查会员卡号输入！"_s);
+        const qint64 memberId = find.integer(u"memberid"_s);
+        const QString memberCard = find.text(u"card"_s);
+        find.finish();
+
         Transaction tx(db);
         // The balances are read again inside the transaction, where no other till can move them.
         Query m(db, u"select jf, ydjf from t_member where memberid=:id"_s);

@@ -372,7 +372,8 @@ PostingResult Guarded(const QString &failure, const std::function<PostingResult(
     } catch (const UserError &) {
         throw;
     } catch (const Error &e) {
-        if (IsConnectionLost(e.message()))
+        const auto *dbError = dynamic_cast<const DbError *>(&e);
+        if ((dbError && dbError->connectionLost()) || IsConnectionLost(e.message()))
             throw PostingFailed(failure
                                     + u"：与数据库服务器的连接中断，单据没有过账，"
                                       "仍保留在单上，请稍后重新结算"_s,
@@ -399,11 +400,11 @@ PostingResult PostSettlement(
     Db &db, const Session &session, const Clock &clock, const SettlementInput &input, Kind kind)
 {
     const bool byPoints = kind == Kind::Points;
-    CheckSettlementPassword(db,
-                            input,
-                            byPoints ? u"您选择的是积分结算,请选择一个有效会员！"_s
-                                     : u"您选择的是销售次数结算,请选择一个有效会员！"_s);
     return Guarded(u"零售失败"_s, [&] {
+        CheckSettlementPassword(db,
+                                input,
+                                byPoints ? u"您选择的是积分结算,请选择一个有效会员！"_s
+                                         : u"您选择的是销售次数结算,请选择一个有效会员！"_s);
         Transaction tx(db);
         const QList<SlipRow> rows = ReadSlip(db, false);
         if (rows.isEmpty())

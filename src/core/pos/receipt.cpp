@@ -1,5 +1,7 @@
 #include "core/pos/receipt.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QStringEncoder>
@@ -19,6 +21,8 @@ constexpr int kWidth = 32;
 constexpr int kUsbUnitWidth = 30;
 constexpr int kNameWidth = 14;
 constexpr int kDefaultFeed = 2;
+constexpr int kMinFeed = 1;
+constexpr int kMaxFeed = 9;
 const QByteArray kEol = "\r\n"_ba;
 
 QByteArray Gbk(QStringView text)
@@ -68,10 +72,11 @@ namespace {
 int FeedLines(const QString &setting)
 {
     bool ok = false;
-    const int n = setting.trimmed().toInt(&ok);
-    if (!ok)
+    const double n = setting.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(n))
         return kDefaultFeed; // empty, or something that is no number
-    return qMax(0, n);
+    // The settings window offers 1 to 9; whatever else the file holds is brought into that range.
+    return int(std::clamp(std::trunc(n), double(kMinFeed), double(kMaxFeed)));
 }
 
 // The member's points when the card finds the member.
