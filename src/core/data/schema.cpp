@@ -335,6 +335,11 @@ int FileRevision(Db &db)
     return db.schemaRevision();
 }
 
+bool IsNewerThanProgram(Db &db)
+{
+    return FileRevision(db) > SchemaRevision();
+}
+
 void CreateServerData(Db &db, const QString &adminPasswordHash)
 {
     if (!db.isServer())
