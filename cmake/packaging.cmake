@@ -67,17 +67,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.morvique.cn)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# xz for the package a shop gets; the test build's package (a large sanitized program, packed
+# only to be checked) is packed faster with gzip.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+else()
+    set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "membership and point of sale for small salons")
+# The long description, after the summary line; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "membership and point of sale for small salons
- Morvique keeps a small salon's members, stored-value cards and charge items,
- sells at the till with receipt printer, cash drawer and customer display,
- and reports sales, member spending and stock. Its windows speak Chinese.
- .
- The data lives in ~/.local/share/Morvique, or on a shared database server
- for several tills.")
+    "Morvique keeps a small salon's members, stored-value cards and charge items,
+sells at the till with receipt printer, cash drawer and customer display,
+and reports sales, member spending and stock. Its windows speak Chinese.
+
+The data lives in ~/.local/share/Morvique, or on a shared database server
+for several tills.")
 # The libraries come from the program itself (dpkg-shlibdeps); these are used without linking:
 # Qt's Chinese texts, the database drivers, the icon and image plugins for the drawings, the
 # sound and camera back ends, the fonts every window is set in, and the command-line print tools
