@@ -1,12 +1,18 @@
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QLocale>
 #include <QScreen>
 
 #include "app/windows.h"
 #include "core/admin/backup.h"
 #include "core/admin/password.h"
+#include "core/buildversion.h"
 #include "core/data/apppaths.h"
 #include "core/data/safefile.h"
 #include "core/data/schema.h"
@@ -16,15 +22,44 @@
 #include "ui/app/safetywatch.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
+#include "ui/context/captions.h"
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Answers --version and --help on the terminal, without a display. True when it answered.
+bool AnswerOnTerminal(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("morvique %s\n", qPrintable(mv::BuildVersion()));
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: morvique [--version] [--help]\n"
+                        "Membership and point of sale for small salons.\n"
+                        "Data folder: $MORVIQUE_HOME when set, else ~/.local/share/Morvique\n"
+                        "(or the program's own folder for a portable copy).\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (AnswerOnTerminal(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     // No application display name: the platform would append it to every window title, and
     // message boxes must show their captions exactly ("提示", not "提示 — …").
     QApplication::setApplicationName(mv::kProductName);
+    // The menu entry and icon the package installs: the desktop matches the windows to them.
+    QGuiApplication::setDesktopFileName(u"cn.morvique.Morvique"_s);
+    QApplication::setWindowIcon(QIcon::fromTheme(u"morvique"_s));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     mv::InstallQtTranslations(app);
     QFont font(u"Noto Sans CJK SC"_s);
@@ -36,6 +71,19 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     mv::AppContext ctx(mv::AppPaths::configFile(), std::make_unique<mv::Clock>());
+    // Nothing is written anywhere before the home folder is known to be there and writable.
+    QString home;
+    if (!mv::AppPaths::prepareHome(&home)) {
+        splash.close();
+        ctx.prompt().error(
+            nullptr,
+            mv::kHintCaption,
+            u"无法创建数据文件夹：\n%1\n请检查该文件夹所在磁盘是否可写、是否已满。程序将退出。"_s
+                .arg(QDir::toNativeSeparators(home)));
+        return 1;
+    }
+    // The owner edits the report templates in the home folder; new ones arrive with an upgrade.
+    mv::AppPaths::copyShippedTemplates(mv::AppPaths::shipped(), home);
     mv::RegisterWindows(ctx.windows());
 
     // Temporary files of an interrupted backup, restore, compaction or save (a crash, a power

@@ -38,7 +38,7 @@ SoundQueueEntries TimeAnnouncementFiles(const QTime &t)
 
 QString DefaultSoundFolder()
 {
-    return AppPaths::file(u"sound"_s);
+    return AppPaths::resource(u"sound"_s);
 }
 
 SoundQueue::SoundQueue(SoundPlayer &player, QString soundFolder, Milliseconds clock)

@@ -27,7 +27,7 @@ using SoundQueueEntries = std::array<QString, kSoundQueueLength>;
 // pm.wav, t2.wav, POINT.wav, 0.wav, 5.wav, min.wav; entries not needed are empty.
 SoundQueueEntries TimeAnnouncementFiles(const QTime &t);
 
-// The sound folder beside the program (home folder + "/sound").
+// The sound folder: the home folder's sound/ when the owner put one there, else the shipped one.
 QString DefaultSoundFolder();
 
 // The program's one queue of sound files: the spoken time and the reminder chime. The first

@@ -5,7 +5,10 @@
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
+#include "core/data/config.h"
 #include "core/data/db.h"
+#include "core/data/schema.h"
+#include "core/usererror.h"
 #include "engines.h"
 #include "testhome.h"
 
@@ -170,6 +173,37 @@ TEST_P(LoginData, ReturnToSessionFileOnlyForALoggedInOperator)
     ReturnToSessionFile(db, Session{1, u"系统管理员"_s, path});
     EXPECT_EQ(db.path(), path);
     EXPECT_THROW(ReturnToSessionFile(db, Session{1, u"系统管理员"_s, gone}), DbError);
+}
+
+// A file from a newer program is refused as it is: not upgraded, not stamped, not switched to.
+TEST_P(LoginData, DataFromANewerProgramIsRefusedUntouched)
+{
+    const test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(8, 30, 5)));
+    const QString path = home.dataSource(GetParam());
+    test::TestHome otherHome;
+    const QString other = otherHome.dataSource(GetParam());
+    db.open(other);
+    db.setSchemaRevision(SchemaRevision() + 1);
+    const QVariant lastLogin = db.scalar(u"select ZUIHOUDENGLU from t_jbsz"_s);
+
+    const LoginOutcome out = LogIn(db, clock, {other, u"1"_s, u"888"_s});
+    EXPECT_EQ(out.kind, LoginOutcome::Kind::NewerData);
+    EXPECT_FALSE(out.session.loggedIn());
+    db.open(other);
+    EXPECT_EQ(FileRevision(db), SchemaRevision() + 1);
+    EXPECT_EQ(db.scalar(u"select ZUIHOUDENGLU from t_jbsz"_s), lastLogin);
+
+    Session session{1, u"系统管理员"_s, path};
+    Config config(home.file(u"config.ini"_s));
+    db.open(path);
+    try {
+        SwitchDataSource(db, session, config, other);
+        ADD_FAILURE() << "switched to a newer file";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), kNewerDataMessage);
+    }
+    EXPECT_EQ(db.path(), path);
+    EXPECT_EQ(session.dataPath, path);
 }
 
 TEST(VersionCheck, FetchedOrNot)

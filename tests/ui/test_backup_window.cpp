@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
 #include "core/data/apppaths.h"
 #include "scripted.h"
+#include "test_main_fixture.h"
 #include "testhome.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
@@ -187,6 +189,22 @@ TEST_F(BackupWindow, BackupSucceedsOrSaysItFailed)
     prompt->expect(Kind::Error, u"错误！"_s, u"备份数据失败，请重试！!"_s);
     button(w2, u"btnBackup"_s)->click();
     EXPECT_FALSE(QFileInfo::exists(orphan));
+}
+
+// The owner reaches the data folder (data file, config.ini, templates) from here.
+TEST_F(BackupWindow, OpenHomeFolderShowsItInTheFileManager)
+{
+    configure(folder);
+    auto owner = std::make_unique<test::RecordingLauncher>();
+    test::RecordingLauncher &launcher = *owner;
+    ctx.setLauncher(std::move(owner));
+    Tt_bfhf w(ctx);
+    w.show();
+    QPushButton *open = button(w, u"btnOpenHome"_s);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), u"打开数据文件夹"_s);
+    open->click();
+    EXPECT_EQ(launcher.urls, (QList<QUrl>{QUrl::fromLocalFile(AppPaths::home())}));
 }
 
 TEST_F(BackupWindow, RestoreRefusesAFileThatIsNotOurs)

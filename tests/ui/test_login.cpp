@@ -15,6 +15,7 @@
 #include "core/admin/versioncheck.h"
 #include "core/data/dialect.h"
 #include "core/data/ini.h"
+#include "core/data/schema.h"
 #include "engines.h"
 #include "scripted.h"
 #include "testhome.h"
@@ -142,6 +143,22 @@ TEST_F(LoginFixture, MissingDataFileFailsAtEveryKeystrokeAndAtLogin)
     EXPECT_EQ(userName(), QString());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(ctx.session().loginReachedDatabase);
+    EXPECT_FALSE(ctx.session().loggedIn());
+}
+
+TEST_F(LoginFixture, DataFromANewerProgramIsRefusedWithAPlainMessage)
+{
+    {
+        Db newer;
+        newer.open(home.dataFile());
+        newer.setSchemaRevision(SchemaRevision() + 1);
+    }
+    ctx.config().setDataFile(home.dataFile());
+    open();
+    prompt->expect(Kind::Error, u"提示"_s, kNewerDataMessage);
+    logIn(u"1"_s, u"888"_s);
+    EXPECT_TRUE(prompt->done());
+    EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(ctx.session().loggedIn());
 }
 

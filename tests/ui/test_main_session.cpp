@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include "app/windows.h"
+#include "core/buildversion.h"
+#include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "test_main_fixture.h"
 #include "ui/app/f_gyxt.h"
@@ -299,6 +302,11 @@ TEST_F(MainSession, AboutWindow)
     std::unique_ptr<QDialog> about = shipped.create(u"Tt_gyxt"_s, ctx, 0, nullptr);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), u"Morvique会员管理系统 Ver1.5.0"_s);
+    // The build's own version on its own line, and where the data is.
+    EXPECT_EQ(about->findChild<QLabel *>(u"buildLabel"_s)->text(),
+              u"构建版本: "_s + BuildVersion());
+    EXPECT_EQ(about->findChild<QLabel *>(u"homeLabel"_s)->text(),
+              u"数据文件夹: "_s + QDir::toNativeSeparators(AppPaths::home()));
     about->show();
     auto *ok = about->findChild<QPushButton *>(u"btn1"_s);
     ASSERT_NE(ok, nullptr);

@@ -71,6 +71,11 @@ LoginOutcome LogIn(Db &db,
     try {
         db.openReadOnly(attempt.dataPath);
         RequireReadableStamp(db);
+        if (IsNewerThanProgram(db)) {
+            db.close();
+            outcome.kind = LoginOutcome::Kind::NewerData;
+            return outcome;
+        }
         user = Authenticate(db, attempt.userNumber, attempt.password);
     } catch (const std::exception &) {
         return outcome;
@@ -119,6 +124,8 @@ void SwitchDataSource(Db &db, Session &session, Config &config, const QString &s
     const QString previous = db.isOpen() ? db.path() : QString();
     try {
         db.open(target);
+        if (IsNewerThanProgram(db))
+            throw UserError(kNewerDataMessage);
         Query q(db, u"select count(*) as n from t_user_info where userid=:a"_s);
         q.bind(u"a"_s, session.userId);
         if (!q.first() || q.integer(u"n"_s) == 0)

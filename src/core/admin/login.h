@@ -64,6 +64,7 @@ struct LoginOutcome
         Admitted,     // `session` is the new operator's session
         Refused,      // the data file was reached, but number and password match no user
         NotConnected, // the data file could not be opened or read
+        NewerData,    // the data file was written by a newer program; it was left untouched
     };
     Kind kind = Kind::NotConnected;
     Session session;

@@ -342,6 +342,11 @@ void BuildDataFile(Db &db, const QString &adminPasswordHash)
     BuildShop(db, adminPasswordHash);
 }
 
+bool IsNewerThanProgram(Db &db)
+{
+    return FileRevision(db) > SchemaRevision();
+}
+
 void CreateServerData(Db &db, const QString &adminPasswordHash)
 {
     if (!db.isServer())

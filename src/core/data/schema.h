@@ -16,6 +16,15 @@ inline constexpr int kSchemaVersion = 232;
 int SchemaRevision();
 int FileRevision(Db &db);
 
+// The message for a data file written by a newer program than this one.
+inline const QString kNewerDataMessage = QStringLiteral(
+    "这个数据文件是由更新版本的程序写入的，当前程序无法打开它。\n请安装最新版本的程序后再打开。");
+
+// True when the file's own revision is above SchemaRevision(): a newer program wrote it, and
+// this one would misread it or fail later in the middle of a sale. Such a file is never opened
+// for writing.
+bool IsNewerThanProgram(Db &db);
+
 // Creates a new data file at `path` holding every table and view and the shipped content: the
 // administrator (user number "1", password hash `adminPasswordHash`, every right), the roots of
 // the four trees, the two price strategies and the settings row. The file is built under a

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
+#include <QUrl>
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
@@ -20,7 +21,9 @@
 #include "core/usererror.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/context/guard.h"
+#include "ui/context/launcher.h"
 #include "ui/context/windowopener.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_bfhf.h"
@@ -86,6 +89,7 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
         m_ui->btnMigrate->setToolTip(u"数据迁移窗口尚未安装"_s);
     }
     connect(m_ui->btnFolder, &QPushButton::clicked, this, &Tt_bfhf::chooseFolder);
+    connect(m_ui->btnOpenHome, &QPushButton::clicked, this, &Tt_bfhf::openHomeFolder);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->btnRestoreSelected, &QPushButton::clicked, this, &Tt_bfhf::restoreSelected);
     connect(m_ui->backupList, &QTableWidget::cellDoubleClicked, this, &Tt_bfhf::restoreSelected);
@@ -181,6 +185,14 @@ void Tt_bfhf::loadFolders()
             context().config().setBackupFolder(text);
         listBackups();
     });
+}
+
+void Tt_bfhf::openHomeFolder()
+{
+    const QString folder = AppPaths::home();
+    if (!context().launcher().openUrl(QUrl::fromLocalFile(folder)))
+        context().prompt().info(
+            this, kTip, u"无法打开文件夹：\n"_s + QDir::toNativeSeparators(folder));
 }
 
 void Tt_bfhf::chooseFolder()

@@ -33,6 +33,7 @@ protected:
 private:
     void loadFolders();
     void chooseFolder();
+    void openHomeFolder();
     QString checkedFolder();
     QString dataFilePath() const;
     void backup();

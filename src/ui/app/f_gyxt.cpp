@@ -1,5 +1,9 @@
 #include "ui/app/f_gyxt.h"
 
+#include <QDir>
+
+#include "core/buildversion.h"
+#include "core/data/apppaths.h"
 #include "ui/context/appinfo.h"
 #include "ui_f_gyxt.h"
 
@@ -16,6 +20,8 @@ Tt_gyxt::Tt_gyxt(AppContext &ctx, QWidget *parent)
     setWindowTitle(kProductName + u" "_s + version);
     m_ui->productLabel->setText(kProductName);
     m_ui->versionLabel->setText(u"版本: "_s + version);
+    m_ui->buildLabel->setText(u"构建版本: "_s + BuildVersion());
+    m_ui->homeLabel->setText(u"数据文件夹: "_s + QDir::toNativeSeparators(AppPaths::home()));
     connect(m_ui->btn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

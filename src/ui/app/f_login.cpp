@@ -332,6 +332,9 @@ void Tt_login::login()
     case LoginOutcome::Kind::NotConnected:
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
         return;
+    case LoginOutcome::Kind::NewerData:
+        m_ctx.prompt().error(this, kTip, kNewerDataMessage);
+        return;
     case LoginOutcome::Kind::Refused:
         m_ctx.session().loginReachedDatabase = true;
         m_ctx.prompt().error(this, kTip, u"用户名或密码不正确，请重新输入"_s);

@@ -592,7 +592,7 @@ void Tt_main::runCommand(const Command &command, const CommandControl &from)
         break;
     case CommandAction::UserGuide: {
         // The manual is optional: nothing happens when it is not installed.
-        const QString page = AppPaths::file(u"help/index.html"_s);
+        const QString page = AppPaths::resource(u"help/index.html"_s);
         if (QFile::exists(page))
             openUrl(QUrl::fromLocalFile(page));
         break;

@@ -59,7 +59,7 @@ void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent)
 void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, const QString &page)
 {
     const QString name = u"help/"_s + page + u".html"_s;
-    const QString file = AppPaths::file(name);
+    const QString file = AppPaths::resource(name);
     if (QFileInfo(file).isFile() && launcher.openUrl(QUrl::fromLocalFile(file)))
         return;
     prompt.info(parent, u"提示"_s, u"没有找到帮助文件 "_s + name);
