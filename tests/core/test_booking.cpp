@@ -2,6 +2,10 @@
 // each stylist's period, on both engines.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
 #include "builders.h"
 #include "core/admin/session.h"
 #include "core/admin/users.h"
@@ -572,6 +576,40 @@ TEST(BookingPlan, ClashCheckSearchesTheIndex)
         text.contains(u"USING INDEX ix_yy_detail_cxyid_ksrq (cxyid=? AND ksrq>? AND ksrq<?)"_s))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"SCAN d"_s)) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Two tills (two processes) book the same half hours of one stylist at the same moment: every
+// slot is taken exactly once, and each till hears "taken" for the ones the other got.
+TEST_P(AppointmentBook, TwoTillsBookingTheSameSlotsTakeEachOnce)
+{
+    constexpr int kSlots = 16;
+    const QString source = home.dataSource(GetParam());
+    const QString go = home.file(u"go"_s);
+    QProcess a;
+    QProcess b;
+    a.start(QStringLiteral(MORVIQUE_BOOKER), {source, u"till-a"_s, go, QString::number(kSlots)});
+    b.start(QStringLiteral(MORVIQUE_BOOKER), {source, u"till-b"_s, go, QString::number(kSlots)});
+    ASSERT_TRUE(a.waitForStarted());
+    ASSERT_TRUE(b.waitForStarted());
+    QThread::msleep(300); // both connected and waiting
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    const QStringList ra = QString::fromUtf8(a.readAllStandardOutput()).split(u' ');
+    const QStringList rb = QString::fromUtf8(b.readAllStandardOutput()).split(u' ');
+    EXPECT_EQ(ra.value(0).toInt() + rb.value(0).toInt(), kSlots);
+    EXPECT_EQ(ra.value(1).trimmed().toInt() + rb.value(1).trimmed().toInt(), kSlots);
+    EXPECT_EQ(count(u"t_yy"_s), kSlots);
+    // No two lines of the stylist overlap.
+    EXPECT_EQ(count(u"t_yy_detail x join t_yy_detail y on x.cxyid = y.cxyid and x.id < y.id "
+                    "and x.ksrq < y.jsrq and y.ksrq < x.jsrq"_s),
+              0);
 }
 
 } // namespace

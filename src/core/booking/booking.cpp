@@ -386,6 +386,67 @@ void MoveBooking(Db &db,
     SaveBooking(db, session, now, in);
 }
 
+namespace {
+
+// The booking holding line `lineId` as the input that would save it unchanged.
+std::pair<BookingInput, int> InputOfLine(Db &db, qint64 lineId)
+{
+    Query q(db, u"select yyid from t_yy_detail where id=:a"_s);
+    q.bind(u"a"_s, lineId);
+    if (!q.first())
+        throw UserError(u"该预约已不存在"_s);
+    const std::optional<Booking> b = LoadBooking(db, q.integer(u"yyid"_s));
+    if (!b)
+        throw UserError(u"该预约已不存在"_s);
+    BookingInput in;
+    in.id = b->id;
+    in.memberId = b->memberId;
+    in.name = b->name;
+    in.phone = b->phone;
+    in.start = DateTimeText(b->start);
+    in.note = b->note;
+    int index = 0;
+    for (int i = 0; i < b->lines.size(); ++i) {
+        const BookingLine &l = b->lines.at(i);
+        in.lines << BookingLineInput{l.goodsId, l.stylistId, l.offset, l.duration, l.processing};
+        if (l.id == lineId)
+            index = i;
+    }
+    return {in, index};
+}
+
+} // namespace
+
+void MoveBookingLine(Db &db,
+                     const Session &session,
+                     const QDateTime &now,
+                     qint64 lineId,
+                     qint64 stylistId,
+                     const QDateTime &start,
+                     bool allowOutsideHours)
+{
+    auto [in, index] = InputOfLine(db, lineId);
+    const QDateTime bookingStart = ParseDateTime(in.start);
+    const QDateTime lineStart = bookingStart.addSecs(qint64(in.lines.at(index).offset) * 60);
+    in.start = DateTimeText(bookingStart.addSecs(lineStart.secsTo(start)));
+    in.lines[index].stylistId = stylistId;
+    in.allowOutsideHours = allowOutsideHours;
+    SaveBooking(db, session, now, in);
+}
+
+void StretchBookingLine(Db &db,
+                        const Session &session,
+                        const QDateTime &now,
+                        qint64 lineId,
+                        int duration,
+                        bool allowOutsideHours)
+{
+    auto [in, index] = InputOfLine(db, lineId);
+    in.lines[index].duration = duration;
+    in.allowOutsideHours = allowOutsideHours;
+    SaveBooking(db, session, now, in);
+}
+
 bool StatusChangeAllowed(const QString &from, const QString &to)
 {
     static const QHash<QString, QStringList> next = {
@@ -641,6 +702,24 @@ void CheckServiceTimes(const ServiceTimes &times)
         throw FieldError(u"yycl"_s, u"等待时间不能小于0，且必须小于预约时长"_s);
 }
 
+ServiceTimes ReadServiceTimes(const QString &duration, const QString &processing)
+{
+    const auto read = [](const QString &text, const QString &field, const QString &label) {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return 0;
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            throw FieldError(field, label + u"必须是整数分钟"_s);
+        return v;
+    };
+    const ServiceTimes times{read(duration, u"yysc"_s, u"预约时长"_s),
+                             read(processing, u"yycl"_s, u"等待时间"_s)};
+    CheckServiceTimes(times);
+    return times;
+}
+
 void SaveServiceTimes(Db &db, qint64 goodsId, const ServiceTimes &times)
 {
     CheckServiceTimes(times);
@@ -730,6 +809,59 @@ QString TodayBookingsReminder(Db &db, const QDate &today)
         return {};
     return u"今日预约："_s + QString::number(count) + u" 个（"_s + parts.join(u"，"_s)
            + (count > parts.size() ? u"…"_s : QString()) + u"）"_s;
+}
+
+} // namespace mv
+
+namespace mv {
+
+namespace BookingList {
+
+QList<ColumnSpec> Columns()
+{
+    using F = ColumnFormat;
+    return {
+        {u"ksrq"_s, u"开始时间"_s, F::DateTime, false, 140},
+        {u"member"_s, u"顾客"_s, F::Text, false, 90},
+        {u"sj"_s, u"电话"_s, F::Text, false, 110},
+        {u"goods"_s, u"服务项目"_s, F::Text, false, 110},
+        {u"stylist"_s, u"员工"_s, F::Text, false, 80},
+        {u"sc"_s, u"时长(分)"_s, F::Integer, true, 70},
+        {u"zt"_s, u"状态"_s, F::Text, false, 70},
+        {u"bz"_s, u"备注"_s, F::Text, false, 150},
+    };
+}
+
+SqlStatement Between(const Period &period)
+{
+    SqlStatement st{u"select d.ksrq, y.member, y.sj, g.goods, u.name as stylist, d.sc, y.zt, y.bz, "
+                    "y.id from t_yy_detail d join t_yy y on y.id = d.yyid "
+                    "left join t_goods_info g on g.goodsid = d.goodsid "
+                    "left join t_user_info u on u.userid = d.cxyid "
+                    "where d.ksrq between :a and :b and y.zt <> '已取消' "
+                    "order by d.ksrq, y.id, d.py, d.id"_s,
+                    {}};
+    st.bind(u"a"_s, DateTimeText(period.start)).bind(u"b"_s, DateTimeText(period.end));
+    return st;
+}
+
+} // namespace BookingList
+
+QList<Booking> FamilyBookings(Db &db, qint64 bookingId)
+{
+    const std::optional<Booking> b = LoadBooking(db, bookingId);
+    if (!b)
+        return {};
+    QList<Booking> out;
+    for (const Booking &other : DayBookings(db, b->start.date())) {
+        if (other.id == b->id || (other.status != kArrived && other.status != kInService))
+            continue;
+        const bool sameMember = b->memberId > 0 && other.memberId == b->memberId;
+        const bool samePhone = !b->phone.isEmpty() && other.phone == b->phone;
+        if (sameMember || samePhone)
+            out << other;
+    }
+    return out;
 }
 
 } // namespace mv

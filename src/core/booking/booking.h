@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTime>
 
+#include "core/data/sqltext.h"
+#include "core/reports/columns.h"
+#include "core/reports/periods.h"
 #include "core/usererror.h"
 
 namespace mv {
@@ -96,6 +99,22 @@ void MoveBooking(Db &db,
                  qint64 bookingId,
                  const QDateTime &start,
                  bool allowOutsideHours);
+
+// A block dragged in the book: the booking moves by as much as the line did, the line goes to
+// `stylistId`; or the line's duration changes. Under the same rules as SaveBooking.
+void MoveBookingLine(Db &db,
+                     const Session &session,
+                     const QDateTime &now,
+                     qint64 lineId,
+                     qint64 stylistId,
+                     const QDateTime &start,
+                     bool allowOutsideHours);
+void StretchBookingLine(Db &db,
+                        const Session &session,
+                        const QDateTime &now,
+                        qint64 lineId,
+                        int duration,
+                        bool allowOutsideHours);
 
 // Changes a booking's status. kNoShow and kCancelled need a reason (FieldError "reason");
 // kPaid comes only from a posting; a change the status does not allow is refused (UserError).
@@ -203,6 +222,9 @@ struct ServiceTimes
 ServiceTimes LoadServiceTimes(Db &db, qint64 goodsId);
 // FieldError("yysc"/"yycl", ...) for a duration outside 0..one day or processing not under it.
 void CheckServiceTimes(const ServiceTimes &times);
+// The item editor's two boxes as typed: empty is 0; FieldError("yysc"/"yycl", ...) for text that
+// is no whole number, then CheckServiceTimes.
+ServiceTimes ReadServiceTimes(const QString &duration, const QString &processing);
 void SaveServiceTimes(Db &db, qint64 goodsId, const ServiceTimes &times);
 
 // ---- the till ----------------------------------------------------------------------------------
@@ -230,5 +252,21 @@ std::optional<QString> StylistStillBooked(Db &db, qint64 stylistId);
 
 // "今日预约：N 个（09:00 张三 …）" for the start-up reminder; empty when the day has none.
 QString TodayBookingsReminder(Db &db, const QDate &today);
+
+} // namespace mv
+
+namespace mv {
+
+// The bookings of the period a line a row, for the day sheet printed for a power cut, its export
+// and the reminder calls ("明日预约": the phone numbers of tomorrow's clients). Cancelled bookings
+// are left out.
+namespace BookingList {
+QList<ColumnSpec> Columns();
+SqlStatement Between(const Period &period);
+} // namespace BookingList
+
+// The other bookings of the same day that may go onto one slip with `bookingId`: arrived or in
+// service, of the same member or the same phone number.
+QList<Booking> FamilyBookings(Db &db, qint64 bookingId);
 
 } // namespace mv
