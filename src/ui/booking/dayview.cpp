@@ -138,11 +138,35 @@ QDateTime DayView::currentTime() const
 
 qint64 DayView::currentBooking() const
 {
-    const QRect cell = cellRect(m_col, m_row);
-    for (const Placed &p : m_placed)
-        if (p.column == m_col && p.rect.intersects(cell.adjusted(0, 1, 0, -1)))
+    // A line that keeps the stylist busy over the cell comes first; else one whose client is
+    // processing then.
+    const QDateTime at = currentTime();
+    qint64 processing = 0;
+    for (const Placed &p : m_placed) {
+        if (p.column != m_col || at < p.line->start.addSecs(-(m_slot - 1) * 60)
+            || at >= p.line->end)
+            continue;
+        if (at < p.line->busyEnd || p.line->start > at)
             return p.booking->id;
-    return 0;
+        if (processing == 0)
+            processing = p.booking->id;
+    }
+    return processing;
+}
+
+bool DayView::currentIsProcessing() const
+{
+    const QDateTime at = currentTime();
+    bool processing = false;
+    for (const Placed &p : m_placed) {
+        if (p.column != m_col || at < p.line->start.addSecs(-(m_slot - 1) * 60)
+            || at >= p.line->end)
+            continue;
+        if (at < p.line->busyEnd || p.line->start > at)
+            return false;
+        processing = true;
+    }
+    return processing;
 }
 
 void DayView::selectBooking(qint64 bookingId)
@@ -188,13 +212,18 @@ void DayView::layoutBlocks()
                     continue;
                 const int top = yOf(l.start, c);
                 const int bottom = yOf(l.end, c);
-                m_placed.append({&b,
-                                 &l,
-                                 c,
-                                 QRect(kGutter + c * kColumnWidth + 3,
-                                       top,
-                                       kColumnWidth - 6,
-                                       std::max(kRowHeight / 2, bottom - top))});
+                QRect r(kGutter + c * kColumnWidth + 3,
+                        top,
+                        kColumnWidth - 6,
+                        std::max(kRowHeight / 2, bottom - top));
+                // A service booked into another's processing time stands beside it.
+                for (const Placed &other : std::as_const(m_placed))
+                    if (other.column == c && other.rect.intersects(r)
+                        && other.rect.left() == r.left()) {
+                        r.setLeft(r.left() + kColumnWidth / 2);
+                        break;
+                    }
+                m_placed.append({&b, &l, c, r});
             }
 }
 

@@ -58,6 +58,8 @@ public:
     QDateTime currentTime() const;
     // The booking with a line over the current cell; 0 when the cell is free.
     qint64 currentBooking() const;
+    // Whether the current cell is only the processing time of a booking: Enter books anew there.
+    bool currentIsProcessing() const;
     // Puts the current cell on the booking's first line.
     void selectBooking(qint64 bookingId);
     const QList<Booking> &bookings() const

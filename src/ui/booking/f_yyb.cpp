@@ -184,7 +184,11 @@ void Tt_yyb::build()
     });
     connect(findButton, &QPushButton::clicked, this, &Tt_yyb::find);
     connect(m_search, &QLineEdit::returnPressed, this, &Tt_yyb::find);
-    connect(m_view, &DayView::currentChanged, this, &Tt_yyb::showDetails);
+    connect(m_view, &DayView::currentChanged, this, [this] {
+        const QRect shown = m_view->cellRect(m_view->currentColumn(), m_view->currentRow());
+        m_scroll->ensureVisible(shown.center().x(), shown.center().y(), 40, 60);
+        showDetails();
+    });
     connect(m_view, &DayView::activated, this, &Tt_yyb::openCurrent);
     connect(m_view, &DayView::moveRequested, this, &Tt_yyb::move);
     connect(m_view, &DayView::stretchRequested, this, &Tt_yyb::stretch);
@@ -219,6 +223,7 @@ void Tt_yyb::build()
                    {kBookingSettingsRight,
                     RefusalText(RefusalWording::Administrator, kBookingSettingsRight)});
         reload();
+        m_view->setFocus();
     });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     m_view->setFocus();
@@ -308,7 +313,7 @@ void Tt_yyb::openCurrent()
             this, kTip, u"这一天没有上班的员工，请先在“预约设置”中设定工作时间"_s);
         return;
     }
-    const qint64 id = m_view->currentBooking();
+    const qint64 id = m_view->currentIsProcessing() ? 0 : m_view->currentBooking();
     std::optional<Booking> booking;
     if (id > 0 && !guarded([&] {
             booking = LoadBooking(context().db(), id);
