@@ -232,7 +232,11 @@ QList<Booking> ReadBookings(Db &db, const QString &where, const SqlStatement &bi
         "join t_yy_detail d on d.yyid = y.id where "_s
             + where + u") order by y.ksrq, y.id, d.py, d.id"_s,
         binds.binds};
-    Query q(db, st);
+    // A kept statement: the book reads its day at every change, and on a data file it then runs
+    // straight on SQLite.
+    Query &q = db.prepared(st.sql);
+    for (const auto &[name, value] : st.binds)
+        q.bind(name, value);
     q.exec();
     QList<Booking> out;
     while (q.next()) {
@@ -265,6 +269,7 @@ QList<Booking> ReadBookings(Db &db, const QString &where, const SqlStatement &bi
         l.processing = static_cast<int>(q.integer(u"clsj"_s));
         out.last().lines << l;
     }
+    q.finish();
     return out;
 }
 

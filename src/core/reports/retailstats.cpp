@@ -373,7 +373,7 @@ ChartData ChartOf(const Definition &definition, const QList<QVariantList> &rows)
         break;
     }
     case Chart::TopItems: {
-        chart.axisTitle = u"商品"_s;
+        chart.axisTitle = definition.report == Report::Staff ? u"员工"_s : u"商品"_s;
         const int id = ColumnIndex(definition, u"goodsid"_s);
         QList<ChartBar> all;
         all.reserve(rows.size());
