@@ -521,6 +521,9 @@ TEST_P(AppointmentBook, EmptiedSlipLeavesTheBookingInService)
     const qint64 id = book(u"2026-05-04 10:00"_s, {line(kCut, kWang)});
     SetBookingStatus(db, id, kArrived, {});
     CheckoutBookings(db, {id});
+    // Not rung up twice while it is on the slip.
+    EXPECT_THROW(CheckoutBookings(db, {id}), UserError);
+    EXPECT_EQ(count(u"t_sale"_s), 1);
     VoidSlip(db, SlipKind::Sale);
     AddSaleLine(db, {kCare, 1, 40, {}, {}, true});
     test::FakeClock clock{QDateTime(kMonday, QTime(11, 0))};

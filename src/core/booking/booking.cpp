@@ -745,6 +745,14 @@ CheckoutResult CheckoutBookings(Db &db, const QList<qint64> &bookingIds)
         if (b->status != kArrived && b->status != kInService)
             throw UserError(b->name + u" 的预约为“"_s + b->status
                             + u"”，只有已到店或服务中的预约可以结账"_s);
+        // A booking already on a slip is not rung up twice.
+        Query on(db, u"select till from t_yy where id=:a"_s);
+        on.bind(u"a"_s, id);
+        if (on.first() && !on.text(u"till"_s).isEmpty())
+            throw UserError(b->name
+                            + (on.text(u"till"_s) == db.till()
+                                   ? u" 的预约已在本机的销售单上"_s
+                                   : u" 的预约已在另一台收银机的单上"_s));
         bookings << *b;
     }
     CheckoutResult result;
