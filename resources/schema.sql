@@ -497,7 +497,9 @@ CREATE TABLE t_goods_info (
     bz       TEXT,
     ty       INTEGER NOT NULL DEFAULT 0,
     jpg      BLOB,
-    jpgbs    TEXT
+    jpgbs    TEXT,
+    yysc     INTEGER DEFAULT 0,
+    yycl     INTEGER DEFAULT 0
 );
 CREATE INDEX ix_goods_info_tm ON t_goods_info (tm);
 CREATE INDEX ix_goods_info_zbtm ON t_goods_info (zbtm);
@@ -780,6 +782,81 @@ CREATE TABLE t_sale_dd (
     id INTEGER PRIMARY KEY AUTOINCREMENT, bseqid INTEGER, goodsid INTEGER, goods TEXT,
     unit TEXT, store TEXT, price REAL DEFAULT 0, total REAL DEFAULT 0, amount REAL DEFAULT 0,
     companyid INTEGER, userid INTEGER, fsrq TEXT, bz TEXT
+);
+
+---------------------------------------------------------------------------------------------
+-- Appointment book
+---------------------------------------------------------------------------------------------
+
+-- Bookings. memberid is null for a walk-in, member keeps the client's name (also when the
+-- member is deleted later), ksrq the start and ksfz the same in minutes since 1970 (for the
+-- 30-day arithmetic both engines do alike). zt is the status, yy the reason of a cancel or
+-- no-show, bseqid the bill once paid, till the till whose slip holds the booking's lines.
+CREATE TABLE t_yy (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    memberid INTEGER,
+    member   TEXT,
+    sj       TEXT,
+    ksrq     TEXT,
+    ksfz     INTEGER DEFAULT 0,
+    zt       TEXT,
+    bz       TEXT,
+    userid   INTEGER,
+    czrq     TEXT,
+    yy       TEXT,
+    bseqid   INTEGER,
+    till     TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX ix_yy_ksrq ON t_yy (ksrq);
+CREATE INDEX ix_yy_memberid ON t_yy (memberid);
+CREATE INDEX ix_yy_till ON t_yy (till);
+
+-- Booking lines: a service (goodsid) by a stylist (cxyid, a user). ksrq the line's start, mjs
+-- when the stylist is free again (start + sc - clsj), jsrq its end. py is the offset from the
+-- booking's start, sc the duration and clsj the processing minutes (the client waits).
+CREATE TABLE t_yy_detail (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    yyid     INTEGER,
+    goodsid  INTEGER,
+    cxyid    INTEGER,
+    ksrq     TEXT,
+    mjs      TEXT,
+    jsrq     TEXT,
+    py       INTEGER DEFAULT 0,
+    sc       INTEGER DEFAULT 0,
+    clsj     INTEGER DEFAULT 0
+);
+-- The clash check: a stylist's lines starting in a window of time.
+CREATE INDEX ix_yy_detail_cxyid_ksrq ON t_yy_detail (cxyid, ksrq);
+CREATE INDEX ix_yy_detail_yyid ON t_yy_detail (yyid);
+-- The day view: the lines of a day.
+CREATE INDEX ix_yy_detail_ksrq ON t_yy_detail (ksrq);
+
+-- Stylists' working hours: one period a weekday (xq 1 Monday .. 7 Sunday), in minutes from
+-- midnight. A weekday without a row is a day off.
+CREATE TABLE t_yy_gzsj (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    userid   INTEGER,
+    xq       INTEGER,
+    ksfz     INTEGER,
+    jsfz     INTEGER
+);
+CREATE INDEX ix_yy_gzsj_userid_xq ON t_yy_gzsj (userid, xq);
+
+-- Periods a stylist takes no bookings (holiday, break).
+CREATE TABLE t_yy_zt (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    userid   INTEGER,
+    ksrq     TEXT,
+    jsrq     TEXT,
+    bz       TEXT
+);
+CREATE INDEX ix_yy_zt_userid_ksrq ON t_yy_zt (userid, ksrq);
+
+-- The reasons offered for a cancel or a no-show.
+CREATE TABLE t_yy_yy (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    yy       TEXT
 );
 
 ---------------------------------------------------------------------------------------------

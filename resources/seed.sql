@@ -52,6 +52,15 @@ INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '其它收入');
 INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '其它支出');
 INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '其它权限');
 INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '钱箱出入款历史');
+INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '预约管理');
+INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '预约簿');
+INSERT INTO t_user_qx (userid, qxmc) VALUES (1, '预约设置');
+
+-- Reasons offered for cancelled bookings and no-shows.
+INSERT INTO t_yy_yy (yy) VALUES ('顾客临时有事');
+INSERT INTO t_yy_yy (yy) VALUES ('顾客联系不上');
+INSERT INTO t_yy_yy (yy) VALUES ('员工请假');
+INSERT INTO t_yy_yy (yy) VALUES ('重复预约');
 
 -- Price strategies.
 INSERT INTO t_price_cl (jgclid, jgcl) VALUES (1, '零售价');

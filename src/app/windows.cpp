@@ -11,6 +11,10 @@
 #include "ui/admin/f_user_qx.h"
 #include "ui/app/f_gyxt.h"
 #include "ui/app/f_login.h"
+#include "ui/booking/f_yy_list.h"
+#include "ui/booking/f_yy_sz.h"
+#include "ui/booking/f_yy_wh.h"
+#include "ui/booking/f_yyb.h"
 #include "ui/catalogue/f_company_info.h"
 #include "ui/catalogue/f_flwh.h"
 #include "ui/catalogue/f_goods_info.h"
@@ -63,6 +67,10 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_rc_wh>(registry, u"Tt_rc_wh"_s);
     RegisterWindow<Tt_sale_ls_detail>(registry, u"Tt_sale_ls_detail"_s);
     RegisterRetailStatsWindows(registry);
+    RegisterWindow<Tt_yyb>(registry, u"Tt_yyb"_s);
+    RegisterWindow<Tt_yy_wh>(registry, u"Tt_yy_wh"_s);
+    RegisterWindow<Tt_yy_sz>(registry, u"Tt_yy_sz"_s);
+    RegisterWindow<Tt_yy_list>(registry, u"Tt_yy_list"_s);
     RegisterWindow<Tt_store_info>(registry, u"Tt_store_info"_s);
     RegisterWindow<Tt_bill_detail>(registry, u"Tt_bill_detail"_s);
     RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);

@@ -536,3 +536,41 @@ TEST(SchemaUpgrade, BillLineIndexesOfAnOlderFileGainThePeriod)
 }
 
 } // namespace
+
+namespace {
+
+// A database from before the appointment book gains its tables, the services' times, the reasons
+// and the administrator's rights; running the step again changes nothing.
+TEST_P(BothEngines, AppointmentBookReachesAnOlderDatabase)
+{
+    for (const char16_t *t : {u"t_yy", u"t_yy_detail", u"t_yy_gzsj", u"t_yy_zt", u"t_yy_yy"})
+        db.exec(u"drop table "_s + QString::fromUtf16(t));
+    db.exec(u"alter table t_goods_info drop column yysc"_s);
+    db.exec(u"alter table t_goods_info drop column yycl"_s);
+    db.exec(u"delete from t_user_qx where qxmc in ('预约管理', '预约簿', '预约设置')"_s);
+    db.setSchemaRevision(5);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    QString error;
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    for (const char16_t *t : {u"t_yy", u"t_yy_detail", u"t_yy_gzsj", u"t_yy_zt", u"t_yy_yy"})
+        EXPECT_TRUE(db.tableNames().contains(QString::fromUtf16(t)));
+    EXPECT_TRUE(db.hasField(u"t_goods_info"_s, u"yysc"_s));
+    EXPECT_TRUE(db.hasField(u"t_goods_info"_s, u"yycl"_s));
+    const auto granted = [&] {
+        return db
+            .scalar(u"select count(*) from t_user_qx where userid=1 and qxmc in "
+                    "('预约管理', '预约簿', '预约设置')"_s)
+            .toInt();
+    };
+    EXPECT_EQ(granted(), 3);
+    const int reasons = db.scalar(u"select count(*) from t_yy_yy"_s).toInt();
+    EXPECT_EQ(reasons, 4);
+
+    db.setSchemaRevision(5);
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(granted(), 3);
+    EXPECT_EQ(db.scalar(u"select count(*) from t_yy_yy"_s).toInt(), reasons);
+}
+
+} // namespace

@@ -223,7 +223,7 @@ TEST_P(UsersCore, ContactsKeepTheirOwnerAndName)
     EXPECT_FALSE(LoadContact(db, contact));
 }
 
-TEST_P(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
+TEST_P(UsersCore, RightsTreeHasSevenGroupsAnd33Rights)
 {
     int rights = 0;
     QStringList groups;
@@ -237,8 +237,9 @@ TEST_P(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
                            u"销售业务"_s,
                            u"统计查询"_s,
                            u"财务管理"_s,
-                           u"其它权限"_s}));
-    EXPECT_EQ(rights, 31);
+                           u"其它权限"_s,
+                           u"预约管理"_s}));
+    EXPECT_EQ(rights, 33);
 }
 
 TEST_P(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)

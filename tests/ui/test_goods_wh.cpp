@@ -190,4 +190,32 @@ TEST_F(GoodsWhFixture, ChangeShowsTheItemAndCopyWritesPriceRows)
               u"6905"_s);
 }
 
+// The booking times on the second tab: shown, checked before anything is written, saved.
+TEST_F(GoodsWhFixture, BookingTimesOnTheSecondTab)
+{
+    test::AddItem(ctx.db(), {5, u"染发"_s, u"rf"_s, u"美发"_s, {}, {}, 300});
+    ctx.db().exec(u"update t_goods_info set yysc=90, yycl=45 where goodsid=5"_s);
+    Tt_goods_wh w(ctx, 2, 5);
+    w.show();
+    EXPECT_EQ(box(w, "edtYysc")->text(), u"90"_s);
+    EXPECT_EQ(box(w, "edtYycl")->text(), u"45"_s);
+
+    set(w, "edtPrice", u"320"_s);
+    set(w, "edtYycl", u"90"_s);
+    prompt->expect(Kind::Warning, u"提示"_s, u"等待时间不能小于0，且必须小于预约时长"_s);
+    QTest::mouseClick(box<QPushButton>(w, "btnSave"), Qt::LeftButton);
+    EXPECT_EQ(ctx.db().scalar(u"select price from t_goods_info where goodsid=5"_s).toDouble(), 300);
+    EXPECT_EQ(w.focusWidget(), box(w, "edtYycl"));
+
+    set(w, "edtYysc", u"120"_s);
+    set(w, "edtYycl", u"60"_s);
+    prompt->expect(Kind::Info, u"提示"_s, u"保存成功！"_s);
+    QTest::mouseClick(box<QPushButton>(w, "btnSave"), Qt::LeftButton);
+    Query q(ctx.db(), u"select price, yysc, yycl from t_goods_info where goodsid=5"_s);
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.real(u"price"_s), 320);
+    EXPECT_EQ(q.integer(u"yysc"_s), 120);
+    EXPECT_EQ(q.integer(u"yycl"_s), 60);
+}
+
 } // namespace

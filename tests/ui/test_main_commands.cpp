@@ -131,6 +131,8 @@ const QList<Expected> &ExpectedCommands()
          u"您没有[导购员零售汇总"_s + kP2,
          u"Tt_cx_detail"_s,
          0},
+        {{u"M:预约簿"_s, u"B:预约簿"_s}, u"预约簿"_s, u"您没有[预约簿"_s + kP2, u"Tt_yyb"_s, 0},
+        {{u"M:员工业绩"_s}, u"预约簿"_s, u"您没有[员工业绩"_s + kP2, u"Tt_yg_yj"_s, 0},
         {{u"M:收银员零售汇总"_s, u"B:收银员零售汇总  "_s, u"B:[收银员零售汇总]"_s},
          u"收银员零售汇总"_s,
          u"您没有[收银员零售汇总"_s + kP2,

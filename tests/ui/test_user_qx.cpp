@@ -62,16 +62,16 @@ TEST_F(RightsEditor, ShowsEveryoneButSysAndOpensOnTheLastUser)
     EXPECT_EQ(w.editedUser(), 4);
     EXPECT_EQ(label(), u"\"王五[4]\":权限设置"_s);
 
-    // The check tree: the root, six groups, 31 rights, all expanded and unticked for 王五.
+    // The check tree: the root, seven groups, 33 rights, all expanded and unticked for 王五.
     QTreeWidgetItem *all = w.rightsTree()->topLevelItem(0);
     EXPECT_EQ(all->text(0), u"全部权限"_s);
-    EXPECT_EQ(all->childCount(), 6);
+    EXPECT_EQ(all->childCount(), 7);
     int leaves = 0;
     for (int g = 0; g < all->childCount(); ++g) {
         EXPECT_TRUE(all->child(g)->isExpanded());
         leaves += all->child(g)->childCount();
     }
-    EXPECT_EQ(leaves, 31);
+    EXPECT_EQ(leaves, 33);
     EXPECT_EQ(all->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(w.changed());
 

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "core/admin/password.h"
+#include "core/booking/booking.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/ids.h"
@@ -193,6 +194,8 @@ void DeleteUser(Db &db, qint64 userId, qint64 operatorId)
     // Deleting the operator at work would leave the session naming nobody.
     if (userId == operatorId)
         throw UserError(LoggedInUserText(name));
+    if (const std::optional<QString> booked = StylistStillBooked(db, userId))
+        throw UserError(*booked);
 
     for (const QString &sql : {u"delete from t_user_fz where userid=:a"_s,
                                u"delete from t_user_qx where userid=:a"_s,
@@ -313,6 +316,7 @@ const QList<RightGroup> &RightGroups()
           u"其它收入"_s,
           u"其它支出"_s}},
         {u"其它权限"_s, {u"钱箱出入款历史"_s}},
+        {u"预约管理"_s, {u"预约簿"_s, u"预约设置"_s}},
     };
     return groups;
 }

@@ -286,6 +286,60 @@ void TillColumns(Db &db)
     db.exec(u"drop index if exists ix_sale_gdqd_fsrq"_s);
 }
 
+// The appointment book: bookings and their lines, stylists' hours and blocked periods, the
+// reasons list, the services' booking times, and its two rights for the administrator.
+void AppointmentBook(Db &db)
+{
+    const QStringList tables = db.tableNames();
+    const auto create = [&](const QString &table, const QString &sql) {
+        if (!tables.contains(table))
+            db.exec(sql);
+    };
+    create(u"t_yy"_s,
+           u"CREATE TABLE t_yy (id INTEGER PRIMARY KEY AUTOINCREMENT, memberid INTEGER, "
+           "member TEXT, sj TEXT, ksrq TEXT, ksfz INTEGER DEFAULT 0, zt TEXT, bz TEXT, "
+           "userid INTEGER, czrq TEXT, yy TEXT, bseqid INTEGER, till TEXT NOT NULL DEFAULT '')"_s);
+    create(u"t_yy_detail"_s,
+           u"CREATE TABLE t_yy_detail (id INTEGER PRIMARY KEY AUTOINCREMENT, yyid INTEGER, "
+           "goodsid INTEGER, cxyid INTEGER, ksrq TEXT, mjs TEXT, jsrq TEXT, py INTEGER DEFAULT 0, "
+           "sc INTEGER DEFAULT 0, clsj INTEGER DEFAULT 0)"_s);
+    create(u"t_yy_gzsj"_s,
+           u"CREATE TABLE t_yy_gzsj (id INTEGER PRIMARY KEY AUTOINCREMENT, userid INTEGER, "
+           "xq INTEGER, ksfz INTEGER, jsfz INTEGER)"_s);
+    create(u"t_yy_zt"_s,
+           u"CREATE TABLE t_yy_zt (id INTEGER PRIMARY KEY AUTOINCREMENT, userid INTEGER, "
+           "ksrq TEXT, jsrq TEXT, bz TEXT)"_s);
+    if (!tables.contains(u"t_yy_yy"_s)) {
+        db.exec(u"CREATE TABLE t_yy_yy (id INTEGER PRIMARY KEY AUTOINCREMENT, yy TEXT)"_s);
+        Query reason(db, u"insert into t_yy_yy (yy) values (:a)"_s);
+        for (const QString &r :
+             {u"顾客临时有事"_s, u"顾客联系不上"_s, u"员工请假"_s, u"重复预约"_s})
+            reason.bind(u"a"_s, r).exec();
+    }
+    for (const QString &index : {u"ix_yy_ksrq ON t_yy (ksrq)"_s,
+                                 u"ix_yy_memberid ON t_yy (memberid)"_s,
+                                 u"ix_yy_till ON t_yy (till)"_s,
+                                 u"ix_yy_detail_cxyid_ksrq ON t_yy_detail (cxyid, ksrq)"_s,
+                                 u"ix_yy_detail_yyid ON t_yy_detail (yyid)"_s,
+                                 u"ix_yy_detail_ksrq ON t_yy_detail (ksrq)"_s,
+                                 u"ix_yy_gzsj_userid_xq ON t_yy_gzsj (userid, xq)"_s,
+                                 u"ix_yy_zt_userid_ksrq ON t_yy_zt (userid, ksrq)"_s})
+        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + index);
+    AddColumnIfMissing(db, u"t_goods_info"_s, u"yysc"_s, u"INTEGER DEFAULT 0"_s);
+    AddColumnIfMissing(db, u"t_goods_info"_s, u"yycl"_s, u"INTEGER DEFAULT 0"_s);
+    // The administrator gets the new rights as he got every other one.
+    Query has(db, u"select count(*) as n from t_user_qx where userid=1 and qxmc=:a"_s);
+    Query grant(db, u"insert into t_user_qx (userid, qxmc) values (1, :a)"_s);
+    for (const QString &right : {u"预约管理"_s, u"预约簿"_s, u"预约设置"_s}) {
+        has.bind(u"a"_s, right);
+        if (has.first() && has.integer(u"n"_s) == 0) {
+            has.finish();
+            grant.bind(u"a"_s, right).exec();
+        }
+        has.finish();
+    }
+}
+
 struct Revision
 {
     int number;
@@ -301,6 +355,7 @@ const Revision kRevisions[] = {
     {3, DropUnreadBillIndexes},
     {4, PeriodBillIndexes},
     {5, TillColumns},
+    {6, AppointmentBook},
 };
 
 void RevisionSteps(Db &db)

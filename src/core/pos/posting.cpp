@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "core/admin/session.h"
+#include "core/booking/booking.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -452,6 +453,7 @@ PostingResult PostSettlement(
         InsertHeader(ctx, false, card, lines.lastGuideId, h);
         PostingResult result;
         result.member = PostMember(ctx, card, change, journal);
+        SettleSlipBookings(db, ctx.bseqid);
         FinishSlip(db, false, input.slip);
         tx.commit();
 
@@ -535,6 +537,7 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
             m.wallet = -input.wallet;
             result.member = PostMember(ctx, card, m, {kSale, lines.amount, u"综合结算"_s});
         }
+        SettleSlipBookings(db, ctx.bseqid);
         FinishSlip(db, false, input.slip);
         tx.commit();
 

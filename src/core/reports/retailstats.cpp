@@ -33,6 +33,43 @@ const QString kTakings =
     "sum(mlje) as mlhj, sum(czje) as czhj, sum(zkje) as zkhj, sum(xjje) as xsxj, "
     "sum(ylje) as xsyl, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj"_s;
 
+// Each stylist's period. Bookings kept (arrived, in service, paid) and no-shows are counted once
+// a booking however many lines the stylist has in it; booked hours are the minutes the stylist is
+// busy on lines not cancelled, worked hours the weekly hours times how often each weekday falls
+// in the period (:w1..:w7); the lines served and their commission are the bill lines the stylist
+// is the guide of, as the salesperson summary sums them; clients who booked again are the members
+// of kept bookings who have another booking starting within 30 days (43200 minutes) after.
+const QString kKept = u"y.zt in ('已到店', '服务中', '已结账')"_s;
+const QString kStaffSql =
+    u"select u.userid, u.name, coalesce(b.kept, 0) as yysl, coalesce(b.noshow, 0) as sysl, "
+    "coalesce(b.booked, 0) / 60.0 as yygs, coalesce(w.worked, 0) / 60.0 as gzgs, "
+    "case when coalesce(w.worked, 0) > 0 then coalesce(b.booked, 0) * 100.0 / w.worked "
+    "else 0 end as zyl, coalesce(s.je, 0) as xsje, coalesce(s.jj, 0) as xsjj, "
+    "coalesce(r.hk, 0) as hkrs from t_user_info u "
+    "left join (select d.cxyid, count(distinct case when "_s
+    + kKept
+    + u" then y.id end) as kept, count(distinct case when y.zt = '爽约' then y.id end) as "
+      "noshow, sum(case when y.zt <> '已取消' then d.sc - d.clsj else 0 end) as booked "
+      "from t_yy_detail d join t_yy y on y.id = d.yyid where d.ksrq between :a2 and :b2 "
+      "group by d.cxyid) b on b.cxyid = u.userid "
+      "left join (select userid, sum((jsfz - ksfz) * case xq when 1 then cast(:w1 as integer) "
+      "when 2 then cast(:w2 as integer) when 3 then cast(:w3 as integer) when 4 then "
+      "cast(:w4 as integer) when 5 then cast(:w5 as integer) when 6 then cast(:w6 as integer) "
+      "else cast(:w7 as integer) end) as worked "
+      "from t_yy_gzsj group by userid) w on w.userid = u.userid "
+      "left join (select cxyid, sum(amount) as je, sum(jjtc) as jj from t_bill_detail where "
+      "cxyid <> 0 and "_s
+    + kWhere
+    + u" group by cxyid) s on s.cxyid = u.userid "
+      "left join (select d.cxyid, count(distinct y.memberid) as hk from t_yy_detail d "
+      "join t_yy y on y.id = d.yyid where d.ksrq between :a3 and :b3 and y.memberid is not "
+      "null and "_s
+    + kKept
+    + u" and exists (select 1 from t_yy y2 where y2.memberid = y.memberid and y2.id <> y.id "
+      "and y2.ksfz > y.ksfz and y2.ksfz <= y.ksfz + 43200 and y2.zt <> '已取消') "
+      "group by d.cxyid) r on r.cxyid = u.userid "
+      "where b.cxyid is not null or s.cxyid is not null or w.userid is not null"_s;
+
 QString Sql(Report report)
 {
     switch (report) {
@@ -71,6 +108,8 @@ QString Sql(Report report)
                "s.mlhj, s.xsxj, s.xsyl, s.xsss, s.xszl, s.kdhj from (select userid, "_s
                + kTakings + u" from t_bill_header where "_s + kWhere
                + u" group by userid) s left join t_user_info u on u.userid = s.userid"_s;
+    case Report::Staff:
+        return kStaffSql;
     }
     return {};
 }
@@ -222,6 +261,33 @@ QList<Definition> Build()
     perCashier.gridHint = u"双击查看单据明细"_s;
     all << perCashier;
 
+    Definition staff;
+    staff.report = Report::Staff;
+    staff.window = u"Tt_yg_yj"_s;
+    staff.title = u"员工业绩"_s;
+    staff.columns = {
+        {u"userid"_s, u"代号"_s, F::Text, false, 60},
+        {u"name"_s, u"员工"_s, F::Text, false, 90},
+        {u"yysl"_s, u"到店预约"_s, F::Integer, true, 70},
+        {u"sysl"_s, u"爽约"_s, F::Integer, true, 60},
+        {u"yygs"_s, u"预约工时"_s, F::Money, true, 80},
+        {u"gzgs"_s, u"工作工时"_s, F::Money, true, 80},
+        {u"zyl"_s, u"占用率"_s, F::Percent, false, 70},
+        {u"xsje"_s, u"服务金额"_s, F::Money, true, 90},
+        {u"xsjj"_s, u"奖金提成"_s, F::Money, true, 80},
+        {u"hkrs"_s, u"30天内再约"_s, F::Integer, true, 80},
+    };
+    staff.countColumn = u"name"_s;
+    staff.openingDays = 7;
+    staff.drillMode = 5;
+    staff.drillField = u"userid"_s;
+    staff.gridHint = u"双击查看该员工服务的零售明细"_s;
+    staff.chart = Chart::TopItems;
+    staff.chartLabel = u"name"_s;
+    staff.chartValue = u"xsje"_s;
+    staff.chartTitle = u"员工服务金额"_s;
+    all << staff;
+
     return all;
 }
 
@@ -261,6 +327,15 @@ SqlStatement Statement(Report report, const Period &period)
 {
     SqlStatement st{Sql(report), {}};
     st.bind(u"a"_s, period.start).bind(u"b"_s, period.end);
+    if (report == Report::Staff) {
+        st.bind(u"a2"_s, period.start).bind(u"b2"_s, period.end);
+        st.bind(u"a3"_s, period.start).bind(u"b3"_s, period.end);
+        int days[8] = {};
+        for (QDate d = period.start.date(); d.isValid() && d <= period.end.date(); d = d.addDays(1))
+            ++days[d.dayOfWeek()];
+        for (int w = 1; w <= 7; ++w)
+            st.bind(u"w"_s + QString::number(w), days[w]);
+    }
     return st;
 }
 
@@ -298,7 +373,7 @@ ChartData ChartOf(const Definition &definition, const QList<QVariantList> &rows)
         break;
     }
     case Chart::TopItems: {
-        chart.axisTitle = u"商品"_s;
+        chart.axisTitle = definition.report == Report::Staff ? u"员工"_s : u"商品"_s;
         const int id = ColumnIndex(definition, u"goodsid"_s);
         QList<ChartBar> all;
         all.reserve(rows.size());

@@ -23,6 +23,7 @@ enum class Report {
     Days,           // "零售日汇总": the lines by business day
     DailyTakings,   // "收银日汇总": the bills by business day
     CashierTakings, // "收银员收银汇总": the bills by cashier
+    Staff,          // "员工业绩": each stylist's bookings, occupancy and served lines
 };
 
 // What the chart beside the grid shows.

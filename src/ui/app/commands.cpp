@@ -98,6 +98,8 @@ const QList<Command> &Commands()
                  P1(u"顾客消费"_s)),
             Open(u"Tt_sale_ls_th"_s, 1, {M(u"销售退回"_s), B(u"销售退回"_s)}, P2(u"销售退回"_s)),
             Open(u"Tt_qxjb"_s, none, {M(u"POS钱箱款出入"_s)}, P2(u"钱箱款出入"_s)),
+            Open(u"Tt_yyb"_s, none, {M(u"预约簿"_s), B(u"预约簿"_s)}, P2(u"预约簿"_s)),
+            Open(u"Tt_yg_yj"_s, none, {M(u"员工业绩"_s)}, P2(u"预约簿"_s, u"员工业绩"_s)),
             Open(u"Tt_rxs_ls_detail"_s,
                  none,
                  {M(u"顾客消费日统计"_s), B(u"顾客消费日汇总  "_s), B(u"[零售日汇总]    "_s)},

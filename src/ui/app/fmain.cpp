@@ -29,6 +29,7 @@
 
 #include "core/admin/login.h"
 #include "core/admin/schedule.h"
+#include "core/booking/booking.h"
 #include "core/data/apppaths.h"
 #include "core/members/birthdays.h"
 #include "ui/app/commands.h"
@@ -75,6 +76,9 @@ const QList<MenuGroup> &MenuGroups()
           u"销售退回"_s,
           u"POS钱箱款出入"_s,
           {},
+          u"预约簿"_s,
+          u"员工业绩"_s,
+          {},
           u"顾客消费日统计"_s,
           u"收银日汇总"_s,
           u"收银员收银汇总"_s}},
@@ -110,7 +114,7 @@ const QList<MenuGroup> &MenuGroups()
     return groups;
 }
 
-const QStringList kSalesButtons = {u"顾客消费"_s, u"销售退回"_s, u"新增项目"_s};
+const QStringList kSalesButtons = {u"顾客消费"_s, u"销售退回"_s, u"新增项目"_s, u"预约簿"_s};
 const QStringList kMemberButtons = {
     u"新增会员"_s, u"会员管理 "_s, u"会员排行"_s, u"会员明细"_s, u"会员跟踪"_s};
 const QStringList kSystemButtons = {
@@ -144,6 +148,10 @@ QList<QStringList> ScheduleRows(Db &db, const QDate &today)
     QList<QStringList> rows;
     for (const ScheduleEntry &e : StartupSchedule(db, today))
         rows.append({e.when.toString(kDateTimeFormat), e.text});
+    // The appointment book's day goes with it.
+    const QString bookings = TodayBookingsReminder(db, today);
+    if (!bookings.isEmpty())
+        rows.append({today.toString(kDateFormat), bookings});
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "core/booking/booking.h"
 #include "core/catalogue/categoryedit.h"
 #include "core/catalogue/goods.h"
 #include "core/members/photo.h"
@@ -155,6 +156,13 @@ void Tt_goods_wh::fill()
     m_ui->chkFkc->setChecked(r.negativeStock);
     m_ui->edtGtbh->setText(r.shelf);
     try {
+        const ServiceTimes times = LoadServiceTimes(context().db(), m_goodsid);
+        m_ui->edtYysc->setText(QString::number(times.duration));
+        m_ui->edtYycl->setText(QString::number(times.processing));
+    } catch (const DbError &) {
+        // The booking boxes stay empty.
+    }
+    try {
         m_photo->showStored(ReadPhoto(context().db(), PhotoOwner::Item, m_goodsid));
     } catch (const DbError &) {
         // No picture then.
@@ -221,11 +229,25 @@ void Tt_goods_wh::save()
         return;
     }
 
+    // The booking times are checked before anything is written.
+    ServiceTimes times;
+    try {
+        times = ReadServiceTimes(m_ui->edtYysc->text(), m_ui->edtYycl->text());
+    } catch (const FieldError &e) {
+        ShowFieldError(context(),
+                       this,
+                       e,
+                       {{u"yysc"_s, m_ui->edtYysc}, {u"yycl"_s, m_ui->edtYycl}},
+                       FieldErrorBox::Warning);
+        return;
+    }
+
     if (m_photo->hasPhoto())
         input.photo = m_photo->jpegData();
     try {
         WaitScope wait(this, u"正在保存数据！请稍候..."_s);
         m_goodsid = SaveGoods(context().db(), input);
+        SaveServiceTimes(context().db(), m_goodsid, times);
     } catch (const FieldError &e) {
         ShowFieldError(context(), this, e, boxes, FieldErrorBox::Warning);
         return;
