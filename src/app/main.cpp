@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -19,9 +22,32 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// For measuring start-up (bench/bench_startup.cpp): with MORVIQUE_EXIT_AT_LOGIN set, the program
+// ends the moment the login window has painted itself, the point where the cashier can type.
+class ExitAtLogin : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->inherits("mv::Tt_login")) {
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ExitAtLogin exitAtLogin;
+    if (qEnvironmentVariableIsSet("MORVIQUE_EXIT_AT_LOGIN"))
+        app.installEventFilter(&exitAtLogin);
     // No application display name: the platform would append it to every window title, and
     // message boxes must show their captions exactly ("提示", not "提示 — …").
     QApplication::setApplicationName(mv::kProductName);

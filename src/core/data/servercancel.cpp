@@ -1,6 +1,7 @@
 #include "core/data/servercancel.h"
 
 #include <chrono>
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QSqlDriver>
@@ -13,6 +14,35 @@ namespace mv {
 
 namespace {
 
+// libpq is loaded by the server's driver, and only when a server is used: the program does not
+// link it (a data file's till would load it and its dozens of libraries at every start for
+// nothing), and finds the three calls it needs in the library the driver loaded.
+struct LibPq
+{
+    PGcancel *(*getCancel)(PGconn *) = nullptr;
+    void (*freeCancel)(PGcancel *) = nullptr;
+    int (*cancel)(PGcancel *, char *, int) = nullptr;
+
+    static const LibPq &get()
+    {
+        static const LibPq lib = [] {
+            LibPq l;
+            void *handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!handle)
+                handle = dlopen("libpq.so.5", RTLD_NOW);
+            if (!handle)
+                return l;
+            l.getCancel = reinterpret_cast<decltype(l.getCancel)>(dlsym(handle, "PQgetCancel"));
+            l.freeCancel = reinterpret_cast<decltype(l.freeCancel)>(dlsym(handle, "PQfreeCancel"));
+            l.cancel = reinterpret_cast<decltype(l.cancel)>(dlsym(handle, "PQcancel"));
+            if (!l.getCancel || !l.freeCancel || !l.cancel)
+                l = LibPq{};
+            return l;
+        }();
+        return lib;
+    }
+};
+
 PGcancel *CancelOf(const QSqlDatabase &connection)
 {
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
@@ -22,7 +52,8 @@ PGcancel *CancelOf(const QSqlDatabase &connection)
             && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         throw DbError(u"no server connection to cancel statements on"_s);
     PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    PGcancel *cancel = conn ? PQgetCancel(conn) : nullptr;
+    const LibPq &pq = LibPq::get();
+    PGcancel *cancel = conn && pq.getCancel ? pq.getCancel(conn) : nullptr;
     if (!cancel)
         throw DbError(u"the server connection cannot cancel statements"_s);
     return cancel;
@@ -45,7 +76,7 @@ ServerCancel::~ServerCancel()
     }
     m_wake.notify_one();
     m_thread.join();
-    PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+    LibPq::get().freeCancel(static_cast<PGcancel *>(m_cancel));
 }
 
 void ServerCancel::watch(const std::atomic<bool> *flag)
@@ -69,7 +100,7 @@ void ServerCancel::loop()
         if (m_flag->load(std::memory_order_relaxed)) {
             // Sent under the lock: watch() with another flag waits until the request is out.
             char error[256] = {};
-            PQcancel(static_cast<PGcancel *>(m_cancel), error, sizeof error);
+            LibPq::get().cancel(static_cast<PGcancel *>(m_cancel), error, sizeof error);
             m_sent = true;
             continue;
         }
