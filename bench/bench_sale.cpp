@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -99,10 +100,12 @@ BENCHMARK(BM_ScanToLineShown)->Unit(benchmark::kMicrosecond)->MinTime(1);
 // then the copy and its check, on a thread as the program runs them, while the till scans one item
 // every 20 ms (a quick cashier) until the backup is done. Reports the scans' wall latencies
 // (scan to line shown) as percentiles. Argument 0: the same scans with no backup running, for
-// comparison; 1: during the backup.
+// comparison; 1: during the backup; 2: during the backup made as it was before it yielded (one
+// VACUUM INTO at the thread's ordinary priority).
 void BM_ScanDuringBackup(benchmark::State &state)
 {
     const bool backup = state.range(0) != 0;
+    const bool yielding = state.range(0) == 1;
     Db db;
     db.open(SaleFile());
     db.exec(u"delete from t_sale"_s);
@@ -117,10 +120,16 @@ void BM_ScanDuringBackup(benchmark::State &state)
         std::thread worker;
         if (backup)
             worker = std::thread([&] {
-                const BackgroundPriority background;
+                std::optional<BackgroundPriority> background;
+                if (yielding)
+                    background.emplace();
                 backupOk = QuickCheckDataFile(SaleFile()).isEmpty();
                 const AutoBackupResult r = RunAutomaticBackup(
-                    SaleFile(), folder.path(), QDateTime(QDate(2026, 1, 5), QTime(9, 0)), 30);
+                    SaleFile(),
+                    folder.path(),
+                    QDateTime(QDate(2026, 1, 5), QTime(9, 0)),
+                    30,
+                    yielding ? AutoBackupPace::YieldToTill : AutoBackupPace::Straight);
                 backupOk = backupOk && r.ok;
                 backupSeconds = double(backupTime.nsecsElapsed()) / 1e9;
                 done = true;
@@ -151,7 +160,7 @@ void BM_ScanDuringBackup(benchmark::State &state)
     if (!backupOk)
         state.SkipWithError("the backup failed");
 }
-BENCHMARK(BM_ScanDuringBackup)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScanDuringBackup)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---------------------------------------------------------------------------------------------
 // The floor.
