@@ -1,6 +1,6 @@
 // The bill catalogue and the bill line detail on a busy shop's five years: the grid model as the
 // windows use it beside the plainest hand-written SQL for the same rows and footer through
-// SQLite's C API, every column turned into a QString.
+// SQLite's C API, every value read as what it is stored as.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +9,7 @@
 #include "core/data/db.h"
 #include "core/reports/billcatalogue.h"
 #include "core/reports/billdetail.h"
+#include "floor.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -45,7 +46,7 @@ public:
     Floor(const Floor &) = delete;
     Floor &operator=(const Floor &) = delete;
 
-    // Runs `sql` over the period (?1, ?2) and reads every column of every row as text.
+    // Runs `sql` over the period (?1, ?2) and reads every value of every row as what it is.
     qint64 run(const char *sql, qint64 years)
     {
         sqlite3_stmt *st = nullptr;
@@ -56,14 +57,11 @@ public:
         const QByteArray b = DateTimeText(p.end).toUtf8();
         sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        qint64 chars = 0;
+        qint64 sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                chars += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
-            }
+            sum += bench::ReadTypedRow(st);
         sqlite3_finalize(st);
-        return chars;
+        return sum;
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "core/members/members.h"
 #include "core/members/pricerule.h"
 #include "core/text/pinyin.h"
+#include "floor.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -120,8 +121,9 @@ void BM_OpenDataFile(benchmark::State &state)
 }
 BENCHMARK(BM_OpenDataFile);
 
-// The floor of the member reads: the same statement through SQLite's C API, prepared once,
-// every column read and its text turned into a QString as the program must.
+// The floor of the member reads: a hand-written statement through SQLite's C API, prepared once,
+// every column read as what it is stored as (numbers as numbers), texts turned into QString as
+// the program must.
 struct RawFile
 {
     sqlite3 *db = nullptr;
@@ -143,12 +145,7 @@ struct RawFile
 
 qint64 ReadRow(sqlite3_stmt *st)
 {
-    qint64 bytes = 0;
-    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-        bytes += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
-    }
-    return bytes;
+    return bench::ReadTypedRow(st);
 }
 
 // What the login shows: members whose birthday falls in the next three days.

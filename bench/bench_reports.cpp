@@ -1,6 +1,6 @@
 // The query windows on a busy shop's five years: the program beside its floor in one run. The
-// floor is the plainest hand-written SQL for the same rows through SQLite's C API, every column
-// turned into a QString as any program must.
+// floor is the plainest hand-written SQL for the same rows through SQLite's C API, every value
+// read as what it is stored as (numbers as numbers, texts into QString as any program must).
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -19,6 +19,7 @@
 #include "core/reports/gridquery.h"
 #include "core/reports/retailstats.h"
 #include "core/reports/saledetail.h"
+#include "floor.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -94,14 +95,11 @@ constexpr const char *kFloorSums =
 
 qint64 ReadAll(sqlite3_stmt *st)
 {
-    qint64 chars = 0;
+    qint64 sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            chars += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
-        }
+        sum += bench::ReadTypedRow(st);
     sqlite3_reset(st);
-    return chars;
+    return sum;
 }
 
 double FloorSums(const Raw &raw, sqlite3_stmt *st, qint64 span)
@@ -244,14 +242,11 @@ constexpr int kFirstRows = 256;
 
 qint64 ReadFirst(sqlite3_stmt *st, int rows)
 {
-    qint64 chars = 0;
+    qint64 sum = 0;
     for (int r = 0; r < rows && sqlite3_step(st) == SQLITE_ROW; ++r)
-        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            chars += QString::fromUtf8(text, sqlite3_column_bytes(st, c)).size();
-        }
+        sum += bench::ReadTypedRow(st);
     sqlite3_reset(st);
-    return chars;
+    return sum;
 }
 
 void BM_SaleDetailOpen(benchmark::State &state)
@@ -289,6 +284,28 @@ BENCHMARK(BM_SaleDetailOpen_Floor)
     ->Arg(OneYear)
     ->Arg(FiveYears)
     ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// "查询" over five years with the search box empty, in each search mode (the argument: 0 is
+// 按[拼音码], the mode the window opens in; 1 is 按[代号]): footer and the first rows shown.
+// Every mode should cost what the id mode does, since none of them has a text to match.
+void BM_SaleDetailSearchEmpty(benchmark::State &state)
+{
+    Db db;
+    db.open(bench::SharedBigDataFile());
+    std::unique_ptr<GridModel> model(NewModel());
+    SearchRequest r = WholePeriod(FiveYears);
+    r.mode = int(state.range(0));
+    for (auto _ : state) {
+        model->setQuery(db, SaleLineDetail::Search(r), SaleLineDetail::SearchTotals(r));
+        benchmark::DoNotOptimize(model->fetchedRows());
+    }
+    state.counters["rows"] = model->totalRows();
+}
+BENCHMARK(BM_SaleDetailSearchEmpty)
+    ->DenseRange(0, SaleLineDetail::kModes - 1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_SortByAmountShown(benchmark::State &state)
@@ -364,13 +381,23 @@ BENCHMARK(BM_Export)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The floors of the export: the shown columns joined by hand, read through the C API, every
-// column turned into a QString and written the plainest way the format allows (no display
-// formats, no footer).
+// The floors of the export: the shown columns joined by hand, read through the C API as what
+// they are stored as, every value turned into a QString and written the plainest way the format
+// allows (no display formats, no footer).
 QString FloorCell(sqlite3_stmt *st, int c)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-    return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(st, c));
+    case SQLITE_NULL:
+        return {};
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+        return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+    }
+    }
 }
 
 void FloorText(sqlite3_stmt *rows, const QByteArray &path)
@@ -483,8 +510,8 @@ BENCHMARK(BM_Export_Floor)
 
 // ---- the retail statistics ---------------------------------------------------------------
 // Arguments: the report (RetailStats::Report) and the span. The program is the grid model as the
-// statistics window uses it (every row read once, the footer summed from them); the floor the
-// same statement through the C API, every row read.
+// statistics window uses it (every row read once, the footer summed from them); the floor a
+// statement of its own through the C API, every value of every row read.
 
 void BM_Stats(benchmark::State &state)
 {
@@ -506,22 +533,50 @@ void BM_Stats(benchmark::State &state)
     state.counters["rows"] = model.totalRows();
 }
 
+// The floors' own statements, written by hand for each summary in RetailStats::Report order: the
+// period's retail lines (or bills) grouped on the base table, the names looked up afterwards.
+constexpr const char *kStatsFloors[] = {
+    // 零售出库排行
+    "select s.goodsid, g.goods, g.spec, g.unit, g.color, s.sl, s.je, s.jj, s.ml, "
+    "s.ml / s.je * 100, s.lo, s.hi from (select goodsid, sum(total) as sl, sum(amount) as je, "
+    "sum(jjtc) as jj, sum(ml) as ml, min(price) as lo, max(price) as hi from t_bill_detail "
+    "where fsrq between ?1 and ?2 and ywlx in ('零售出库', '零售退回') group by goodsid "
+    "having abs(sum(amount)) >= 0.0000005) s left join t_goods_info g on g.goodsid = s.goodsid",
+    // 收银员汇总
+    "select s.userid, u.name, s.sl, s.je, s.ml, s.ml / s.je * 100, s.jj from (select userid, "
+    "sum(total) as sl, sum(amount) as je, sum(ml) as ml, sum(jjtc) as jj from t_bill_detail "
+    "where fsrq between ?1 and ?2 and ywlx in ('零售出库', '零售退回') group by userid "
+    "having abs(sum(amount)) >= 0.0000005) s left join t_user_info u on u.userid = s.userid",
+    // 促销员汇总
+    "select s.cxyid, u.name, s.sl, s.je, s.jj, s.ml, s.ml / s.je * 100 from (select cxyid, "
+    "sum(total) as sl, sum(amount) as je, sum(jjtc) as jj, sum(ml) as ml from t_bill_detail "
+    "where cxyid <> 0 and fsrq between ?1 and ?2 and ywlx in ('零售出库', '零售退回') "
+    "group by cxyid having abs(sum(amount)) >= 0.0000005) s "
+    "left join t_user_info u on u.userid = s.cxyid",
+    // 零售日汇总
+    "select fsrq, sum(total), sum(amount), sum(ml), sum(ml) / sum(amount) * 100, sum(cb), "
+    "sum(jjtc) from t_bill_detail where fsrq between ?1 and ?2 "
+    "and ywlx in ('零售出库', '零售退回') group by fsrq having abs(sum(amount)) >= 0.0000005",
+    // 收银日汇总
+    "select fsrq, sum(amount), sum(jfjs), sum(xfcsjs), sum(jfamount), sum(mlje), sum(czje), "
+    "sum(zkje), sum(xjje), sum(ylje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header "
+    "where fsrq between ?1 and ?2 and ywlx in ('零售出库', '零售退回') group by fsrq",
+    // 收银员收银汇总
+    "select s.userid, u.name, s.je, s.jf, s.cs, s.jfa, s.cz, s.zk, s.ml, s.xj, s.yl, s.ss, "
+    "s.zl, s.kd from (select userid, sum(amount) as je, sum(jfjs) as jf, sum(xfcsjs) as cs, "
+    "sum(jfamount) as jfa, sum(czje) as cz, sum(zkje) as zk, sum(mlje) as ml, sum(xjje) as xj, "
+    "sum(ylje) as yl, sum(ssje) as ss, sum(zlje) as zl, sum(kdsl) as kd from t_bill_header "
+    "where fsrq between ?1 and ?2 and ywlx in ('零售出库', '零售退回') group by userid) s "
+    "left join t_user_info u on u.userid = s.userid",
+};
+
 void BM_Stats_Floor(benchmark::State &state)
 {
     Raw raw;
     const auto report = static_cast<RetailStats::Report>(state.range(0));
-    const SqlStatement st = RetailStats::Statement(report, PeriodOf(state.range(1)));
-    sqlite3_stmt *rows = raw.prepare(st.sql.toUtf8().constData());
+    sqlite3_stmt *rows = raw.prepare(kStatsFloors[state.range(0)]);
     for (auto _ : state) {
-        for (const auto &[name, value] : st.binds) {
-            const QByteArray text = DateTimeText(value.toDateTime()).toUtf8();
-            const QByteArray param = QByteArray(":") + name.toUtf8();
-            sqlite3_bind_text(rows,
-                              sqlite3_bind_parameter_index(rows, param.constData()),
-                              text.constData(),
-                              int(text.size()),
-                              SQLITE_TRANSIENT);
-        }
+        raw.bindPeriod(rows, state.range(1));
         benchmark::DoNotOptimize(ReadAll(rows));
     }
     sqlite3_finalize(rows);

@@ -4,17 +4,26 @@
 // straight through SQLite's C API, prepared once. Both with WAL and synchronous=FULL, as the
 // program runs: every scan is its own commit, so the slip survives a power cut. The slip is
 // emptied every 20 scans outside the timed part, as a sale would be.
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "bigdata.h"
+#include "core/admin/autobackup.h"
+#include "core/data/background.h"
 #include "core/data/db.h"
 #include "core/pos/slip.h"
 
@@ -50,6 +59,25 @@ std::string Card(qint64 i)
     return std::to_string(100001 + (i * 7919) % 50000);
 }
 
+// One scan as the sale window makes it: the line rung up, the footer and the lines shown.
+void ScanOnce(Db &db, qint64 i)
+{
+    const std::optional<SlipLine> line =
+        ScanIntoSale(db, QString::fromStdString(Barcode(i)), QString::fromStdString(Card(i)));
+    const SlipTotals totals = SlipSums(db, SlipKind::Sale);
+    Query shown(db, SaleSlipLines(db));
+    shown.exec();
+    int rows = 0;
+    while (shown.next()) {
+        benchmark::DoNotOptimize(shown.text(u"goods"_s));
+        benchmark::DoNotOptimize(shown.real(u"amount"_s));
+        ++rows;
+    }
+    benchmark::DoNotOptimize(line);
+    benchmark::DoNotOptimize(totals);
+    benchmark::DoNotOptimize(rows);
+}
+
 void BM_ScanToLineShown(benchmark::State &state)
 {
     Db db;
@@ -57,20 +85,7 @@ void BM_ScanToLineShown(benchmark::State &state)
     db.exec(u"delete from t_sale"_s);
     qint64 i = 0;
     for (auto _ : state) {
-        const std::optional<SlipLine> line =
-            ScanIntoSale(db, QString::fromStdString(Barcode(i)), QString::fromStdString(Card(i)));
-        const SlipTotals totals = SlipSums(db, SlipKind::Sale);
-        Query shown(db, SaleSlipLines(db));
-        shown.exec();
-        int rows = 0;
-        while (shown.next()) {
-            benchmark::DoNotOptimize(shown.text(u"goods"_s));
-            benchmark::DoNotOptimize(shown.real(u"amount"_s));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(line);
-        benchmark::DoNotOptimize(totals);
-        benchmark::DoNotOptimize(rows);
+        ScanOnce(db, i);
         if (++i % kSlipLength == 0) {
             state.PauseTiming();
             db.exec(u"delete from t_sale"_s);
@@ -80,6 +95,72 @@ void BM_ScanToLineShown(benchmark::State &state)
     db.exec(u"delete from t_sale"_s);
 }
 BENCHMARK(BM_ScanToLineShown)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+// What the cashier feels while the day's automatic backup runs at login: the file's quick check,
+// then the copy and its check, on a thread as the program runs them, while the till scans one item
+// every 20 ms (a quick cashier) until the backup is done. Reports the scans' wall latencies
+// (scan to line shown) as percentiles. Argument 0: the same scans with no backup running, for
+// comparison; 1: during the backup; 2: during the backup made as it was before it yielded (one
+// VACUUM INTO at the thread's ordinary priority).
+void BM_ScanDuringBackup(benchmark::State &state)
+{
+    const bool backup = state.range(0) != 0;
+    const bool yielding = state.range(0) == 1;
+    Db db;
+    db.open(SaleFile());
+    db.exec(u"delete from t_sale"_s);
+    QTemporaryDir folder;
+    std::vector<double> latencies;
+    double backupSeconds = 0;
+    bool backupOk = true;
+    for (auto _ : state) {
+        std::atomic<bool> done = !backup;
+        QElapsedTimer backupTime;
+        backupTime.start();
+        std::thread worker;
+        if (backup)
+            worker = std::thread([&] {
+                std::optional<BackgroundPriority> background;
+                if (yielding)
+                    background.emplace();
+                backupOk = QuickCheckDataFile(SaleFile()).isEmpty();
+                const AutoBackupResult r = RunAutomaticBackup(
+                    SaleFile(),
+                    folder.path(),
+                    QDateTime(QDate(2026, 1, 5), QTime(9, 0)),
+                    30,
+                    yielding ? AutoBackupPace::YieldToTill : AutoBackupPace::Straight);
+                backupOk = backupOk && r.ok;
+                backupSeconds = double(backupTime.nsecsElapsed()) / 1e9;
+                done = true;
+            });
+        qint64 i = 0;
+        while (!done || (!backup && i < 1000)) {
+            QElapsedTimer scan;
+            scan.start();
+            ScanOnce(db, i);
+            latencies.push_back(double(scan.nsecsElapsed()) / 1e6);
+            if (++i % kSlipLength == 0)
+                db.exec(u"delete from t_sale"_s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (worker.joinable())
+            worker.join();
+    }
+    db.exec(u"delete from t_sale"_s);
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[size_t(q * double(latencies.size() - 1))];
+    };
+    state.counters["scans"] = double(latencies.size());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = at(1.0);
+    state.counters["backup_s"] = backupSeconds;
+    if (!backupOk)
+        state.SkipWithError("the backup failed");
+}
+BENCHMARK(BM_ScanDuringBackup)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---------------------------------------------------------------------------------------------
 // The floor.

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,22 @@ bool AnswerOnTerminal(int argc, char **argv)
     return false;
 }
 
+// For measuring start-up (bench/bench_startup.cpp): with MORVIQUE_EXIT_AT_LOGIN set, the program
+// ends the moment the login window has painted itself, the point where the cashier can type.
+class ExitAtLogin : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->inherits("mv::Tt_login")) {
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,6 +71,9 @@ int main(int argc, char **argv)
     if (AnswerOnTerminal(argc, argv))
         return 0;
     QApplication app(argc, argv);
+    ExitAtLogin exitAtLogin;
+    if (qEnvironmentVariableIsSet("MORVIQUE_EXIT_AT_LOGIN"))
+        app.installEventFilter(&exitAtLogin);
     // No application display name: the platform would append it to every window title, and
     // message boxes must show their captions exactly ("提示", not "提示 — …").
     QApplication::setApplicationName(mv::kProductName);

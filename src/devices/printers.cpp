@@ -1,13 +1,16 @@
 #include "devices/printers.h"
 
-#include <cups/cups.h>
+#include "devices/cupslib.h"
 
 namespace mv {
 
 QStringList PrintQueues()
 {
+    const CupsLib *cups = Cups();
+    if (!cups)
+        return {};
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests(&dests);
+    const int count = cups->getDests(&dests);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(dests[i].name);
@@ -18,19 +21,22 @@ QStringList PrintQueues()
         else
             names.append(name);
     }
-    cupsFreeDests(count, dests);
+    cups->freeDests(count, dests);
     return names;
 }
 
 QString PrintQueueDevice(const QString &queue)
 {
+    const CupsLib *cups = Cups();
+    if (!cups)
+        return {};
     const QByteArray name = queue.toUtf8();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t *dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest)
         return {};
-    const char *uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+    const char *uri = cups->getOption("device-uri", dest->num_options, dest->options);
     const QString out = uri ? QString::fromUtf8(uri) : QString();
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return out;
 }
 

@@ -1,7 +1,8 @@
 #include "devices/rawprinter.h"
 
-#include <cups/cups.h>
 #include <memory>
+
+#include "devices/cupslib.h"
 
 namespace mv {
 namespace {
@@ -13,27 +14,28 @@ struct DestFree
 {
     void operator()(cups_dest_t *dest) const
     {
-        cupsFreeDests(1, dest);
+        Cups()->freeDests(1, dest);
     }
 };
 struct HttpClose
 {
     void operator()(http_t *http) const
     {
-        httpClose(http);
+        Cups()->close(http);
     }
 };
 struct InfoFree
 {
     void operator()(cups_dinfo_t *info) const
     {
-        cupsFreeDestInfo(info);
+        Cups()->freeDestInfo(info);
     }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
 
 // One job of one document, handed to the queue of `dest`.
-bool SubmitJob(cups_dest_t *dest,
+bool SubmitJob(const CupsLib &cups,
+               cups_dest_t *dest,
                const QString &documentName,
                const QByteArray &data,
                const char *format)
@@ -41,38 +43,38 @@ bool SubmitJob(cups_dest_t *dest,
     // Every queue we print to belongs to the local scheduler, so talk to it where it listens
     // (its socket or host:port, as configured) rather than at the host name of the queue's URI,
     // which need not be reachable (a scheduler on a domain socket only).
-    std::unique_ptr<http_t, HttpClose> http(httpConnect2(cupsServer(),
-                                                         ippPort(),
+    std::unique_ptr<http_t, HttpClose> http(cups.connect(cups.server(),
+                                                         cups.port(),
                                                          nullptr,
                                                          AF_UNSPEC,
-                                                         cupsEncryption(),
+                                                         cups.encryption(),
                                                          1,
                                                          kConnectTimeoutMs,
                                                          nullptr));
     if (!http)
         return false;
-    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(http.get(), dest));
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(cups.copyDestInfo(http.get(), dest));
     if (!info)
         return false;
 
     const QByteArray title = documentName.toUtf8();
     int jobId = 0;
-    if (cupsCreateDestJob(http.get(), dest, info.get(), &jobId, title.constData(), 0, nullptr)
+    if (cups.createDestJob(http.get(), dest, info.get(), &jobId, title.constData(), 0, nullptr)
         != IPP_STATUS_OK)
         return false;
-    if (cupsStartDestDocument(
+    if (cups.startDestDocument(
             http.get(), dest, info.get(), jobId, title.constData(), format, 0, nullptr, 1)
         != HTTP_STATUS_CONTINUE) {
-        cupsCancelDestJob(http.get(), dest, jobId);
+        cups.cancelDestJob(http.get(), dest, jobId);
         return false;
     }
     const bool written =
-        cupsWriteRequestData(http.get(), data.constData(), static_cast<size_t>(data.size()))
+        cups.writeRequestData(http.get(), data.constData(), static_cast<size_t>(data.size()))
         == HTTP_STATUS_CONTINUE;
-    const bool finished = cupsFinishDestDocument(http.get(), dest, info.get()) == IPP_STATUS_OK;
+    const bool finished = cups.finishDestDocument(http.get(), dest, info.get()) == IPP_STATUS_OK;
     // A half-written job would print garbage (or half a command) later: drop it.
     if (!written && finished)
-        cupsCancelDestJob(http.get(), dest, jobId);
+        cups.cancelDestJob(http.get(), dest, jobId);
     return written && finished;
 }
 
@@ -85,11 +87,14 @@ bool WriteRawToPrinter(const QString &printerName,
     // An empty name would select the default queue, which is not what the caller named.
     if (printerName.trimmed().isEmpty())
         return false;
+    const CupsLib *cups = Cups();
+    if (!cups)
+        return false;
     const QByteArray name = printerName.toUtf8();
-    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    DestPtr dest(cups->getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
     if (!dest)
         return false;
-    return SubmitJob(dest.get(), documentName, bytes, CUPS_FORMAT_RAW);
+    return SubmitJob(*cups, dest.get(), documentName, bytes, CUPS_FORMAT_RAW);
 }
 
 bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName)
@@ -99,17 +104,20 @@ bool WriteTextToDefaultPrinter(const QString &text, const QString &documentName)
 
 QString PrintTextOnDefaultPrinter(const QString &text, const QString &documentName)
 {
-    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    const CupsLib *cups = Cups();
+    if (!cups)
+        return QStringLiteral("没有默认打印机");
+    DestPtr dest(cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (!dest) {
         // No scheduler at all, or one without a default queue.
-        const QString reason = QString::fromUtf8(cupsLastErrorString());
-        return cupsLastError() == IPP_STATUS_OK || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+        const QString reason = QString::fromUtf8(cups->lastErrorString());
+        return cups->lastError() == IPP_STATUS_OK || cups->lastError() == IPP_STATUS_ERROR_NOT_FOUND
                    ? QStringLiteral("没有默认打印机")
                    : reason;
     }
-    if (SubmitJob(dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT))
+    if (SubmitJob(*cups, dest.get(), documentName, text.toUtf8(), CUPS_FORMAT_TEXT))
         return {};
-    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    const QString reason = QString::fromUtf8(cups->lastErrorString());
     return reason.isEmpty() ? QStringLiteral("打印任务未能提交") : reason;
 }
 

@@ -1,4 +1,7 @@
+#include <atomic>
+#include <exception>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QDir>
@@ -71,6 +74,56 @@ TEST(Backup, CopiesTheLiveFileWithRowsStillInTheLog)
     BackupDataFile(db, dest);
     EXPECT_EQ(CountRows(dest), 600);
     EXPECT_EQ(Leftovers(home.path(), {u"backup.db"_s}), QStringList());
+}
+
+// The copy made a page at a time while the till keeps committing: the till is never refused
+// (it writes into the log beside the copy's read), the copy is one moment of the file, whole,
+// and an ordinary file (not in WAL mode) as a restore expects.
+TEST(Backup, InStepsWhileTheTillCommits)
+{
+    test::TestHome home;
+    Db db;
+    home.openData(db);
+    db.exec(u"pragma wal_autocheckpoint = 0"_s);
+    test::AddProbeRows(db, 2000, 200);
+    const qint64 before = 2000;
+
+    const QString dest = home.file(u"steps.db"_s);
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread copier([&] {
+        try {
+            BackupDataFileInSteps(home.dataFile(), dest, 1, 1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    int commits = 0;
+    while (!done) {
+        test::AddProbeRows(db, 1);
+        ++commits;
+        usleep(500);
+    }
+    copier.join();
+    ASSERT_FALSE(failure);
+    ASSERT_GT(commits, 2); // the till did commit while the copy ran
+
+    {
+        QFile file(dest);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(int(file.read(20).at(18)), 1); // rollback journal, not WAL
+    }
+    const qint64 copied = CountRows(dest);
+    EXPECT_GE(copied, before);
+    EXPECT_LE(copied, before + commits);
+    Db copy;
+    copy.openReadOnly(dest);
+    EXPECT_EQ(copy.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    // The rows of one moment: the first ones up to some commit, none missing between.
+    EXPECT_EQ(copy.scalar(u"select max(id) from t_probe"_s).toLongLong(), copied);
+    copy.close();
+    EXPECT_EQ(Leftovers(home.path(), {u"steps.db"_s}), QStringList());
 }
 
 TEST(Backup, OntoTheDataFileItselfIsRefusedAndTheFileKeepsWorking)

@@ -1,7 +1,11 @@
 // Postings, held slips and the server's own failure modes, on the data file and on the server.
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <QFile>
+#include <QSqlDriver>
 
 #include "builders.h"
 #include "core/admin/login.h"
@@ -20,6 +24,11 @@ using namespace Qt::StringLiterals;
 using namespace mv;
 
 namespace {
+
+// What a 5-line member sale costs on the server, in exchanges with it (see the test below): one
+// for each statement of the posting (ten for each line), the write lock and the commit. A ceiling
+// against growth; fewer need the posting's reads made for all lines at once.
+constexpr qsizetype kServerPostingRoundTrips = 62;
 
 class EnginePosting : public test::EngineTest
 {
@@ -119,6 +128,43 @@ TEST_P(EnginePosting, MemberSaleThenReturnMoveStockWalletPointsAndNumbers)
     EXPECT_DOUBLE_EQ(real(u"select sum(xfqb) from t_member_gz"_s), -15);
     // The bill view joins header, line, item and member on both engines.
     EXPECT_EQ(count(u"t_detail where member='会员' and goods='洗剪吹'"_s), 2);
+}
+
+// The exchanges a till waits for while the server posts a 5-line member sale, counted in the
+// driver's own connection: libpq's trace of the messages, one "ready for query" from the server
+// closing each exchange. The first sale prepares the statements the connection keeps.
+TEST_P(EnginePosting, ServerRoundTripsOfAMemberSale)
+{
+    if (!db.isServer())
+        GTEST_SKIP() << "a data file has no round trips";
+    const QVariant handle = db.connection().driver()->handle();
+    ASSERT_TRUE(handle.isValid());
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    ASSERT_NE(conn, nullptr);
+    const auto sale = [&] {
+        for (int i = 0; i < 5; ++i)
+            ringUp(1, 2);
+        PostCheckout(db, session, clock, memberSale(0, 10));
+    };
+    sale();
+
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *trace = open_memstream(&text, &size);
+    ASSERT_NE(trace, nullptr);
+    for (int i = 0; i < 5; ++i)
+        ringUp(1, 2);
+    PQtrace(conn, trace);
+    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    PostCheckout(db, session, clock, memberSale(0, 10));
+    PQuntrace(conn);
+    std::fclose(trace);
+    const QString log = QString::fromUtf8(text, qsizetype(size));
+    std::free(text);
+    const qsizetype roundTrips = log.count(u"ReadyForQuery"_s);
+    RecordProperty("round_trips", int(roundTrips));
+    EXPECT_GT(roundTrips, 0);
+    EXPECT_LE(roundTrips, kServerPostingRoundTrips) << log.toStdString();
 }
 
 TEST_P(EnginePosting, SettlementsTakePointsAndUseCounts)

@@ -239,8 +239,18 @@ TEST_P(MemberConsumptionReport, DetailSearchAndCategories)
     r.categories = {u"烫发"_s};
     EXPECT_EQ(rows(MemberSalesDetail::Search(r), u"card"_s), u"B"_s);
 
-    // An unknown mobile number exactly: no row, zero totals.
+    // A member deleted since: an empty search box lists the lines in every mode; a text does not.
     r.categories.clear();
+    db.exec(u"delete from t_member where memberid=2"_s);
+    for (int mode = 0; mode < MemberSalesDetail::ModeCaptions().size(); ++mode) {
+        r.mode = mode;
+        EXPECT_EQ(rows(MemberSalesDetail::Search(r), u"amount"_s).split(u',').size(), 4) << mode;
+    }
+    r.mode = 3;
+    r.text = u"138"_s;
+    EXPECT_EQ(rows(MemberSalesDetail::Search(r), u"amount"_s), u"10,20,-20"_s);
+
+    // An unknown mobile number exactly: no row, zero totals.
     r.mode = 3;
     r.fuzzy = false;
     r.text = u"13900000000"_s;

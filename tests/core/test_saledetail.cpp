@@ -121,6 +121,26 @@ TEST_P(SaleLineDetailTest, SearchModes)
     EXPECT_EQ(db.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 5);
 }
 
+// An item removed from the catalogue after it was sold: its lines stay in the period's detail
+// and footer whichever mode the empty search box is in, and a text search cannot find them.
+TEST_P(SaleLineDetailTest, LinesOfADeletedItemShowWithAnEmptySearch)
+{
+    db.exec(u"delete from t_goods_info where goodsid=2"_s);
+    const QList<double> whole = Footer(SaleLineDetail::OpeningQuery(1, Request(0, {}).period, {}));
+    ASSERT_EQ(whole.first(), 4.0);
+    for (int mode = 0; mode < SaleLineDetail::kModes; ++mode) {
+        const SearchRequest r = Request(mode, u"  "_s);
+        EXPECT_EQ(Lines(SaleLineDetail::Search(r)), (QList<qint64>{11, 12, 21, 33})) << mode;
+        EXPECT_EQ(Footer(SaleLineDetail::SearchTotals(r)), whole) << mode;
+    }
+    EXPECT_EQ(Lines(SaleLineDetail::Search(Request(2, u"烫发"_s))), QList<qint64>{});
+    SearchRequest inCategory = Request(0, {});
+    inCategory.categories = {u"美发"_s};
+    EXPECT_EQ(Lines(SaleLineDetail::Search(inCategory)), (QList<qint64>{11, 21}));
+    EXPECT_EQ(Footer(SaleLineDetail::SearchTotals(inCategory)),
+              Footer(SaleLineDetail::Search(inCategory)));
+}
+
 TEST_P(SaleLineDetailTest, IdModeRefusesText)
 {
     try {

@@ -1,6 +1,7 @@
 #include "core/admin/autobackup.h"
 
 #include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "core/admin/backup.h"
 #include "core/admin/serverbackup.h"
+#include "core/data/background.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/ini.h"
@@ -232,13 +234,22 @@ TableCounts CountTablesOf(const QString &dataPath)
 
 } // namespace
 
-AutoBackupResult
-RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep)
+AutoBackupResult RunAutomaticBackup(const QString &dataPath,
+                                    const QString &folder,
+                                    const QDateTime &now,
+                                    int keep,
+                                    AutoBackupPace pace)
 {
+    std::optional<BackgroundPriority> background;
+    if (pace == AutoBackupPace::YieldToTill)
+        background.emplace();
     return RunAutomatic(folder, now, keep, BackupFormat::DataFile, [&](const QString &path) {
         RemoveStaleBackupTemporaries(dataPath, folder);
         const TableCounts before = CountTablesOf(dataPath);
-        BackupDataFile(dataPath, path);
+        if (pace == AutoBackupPace::YieldToTill)
+            BackupDataFileInSteps(dataPath, path);
+        else
+            BackupDataFile(dataPath, path);
         return VerifyBackupCopy(path, before, CountTablesOf(dataPath));
     });
 }

@@ -50,8 +50,16 @@ bool AutomaticBackupDue(Config &config, const QDate &today);
 // records the result beside them; a copy that fails its check is removed, never kept in place
 // of a good one. Touches nothing but the backup folder (config.ini is the caller's: see
 // RecordAutomaticBackup).
-AutoBackupResult
-RunAutomaticBackup(const QString &dataPath, const QString &folder, const QDateTime &now, int keep);
+//
+// `pace`: YieldToTill (the backup at login, made while the cashier works) runs the thread in the
+// background (BackgroundPriority) and copies a slice at a time (BackupDataFileInSteps); Straight
+// (the backup at exit, which the operator waits for) copies at full speed.
+enum class AutoBackupPace { YieldToTill, Straight };
+AutoBackupResult RunAutomaticBackup(const QString &dataPath,
+                                    const QString &folder,
+                                    const QDateTime &now,
+                                    int keep,
+                                    AutoBackupPace pace = AutoBackupPace::YieldToTill);
 
 // The same for a shop on a database server: a dump of the server (pg_dump, which reads one
 // consistent snapshot and keeps no till waiting) into `folder`, checked by reading it back whole

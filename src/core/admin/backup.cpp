@@ -1,8 +1,10 @@
 #include "core/admin/backup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -281,6 +284,122 @@ void BackupDataFile(const QString &source, const QString &rawDest)
         if (!src.isOpen())
             throw DbError(u"无法打开数据文件: "_s + src.error());
         VacuumInto(src.db(), slot.path());
+    }
+    slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
+}
+
+namespace {
+
+// SQLite's connection under a QtSql connection to a data file.
+sqlite3 *HandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A connection of our own to a file being written, through SQLite's C API.
+class RawFile
+{
+public:
+    explicit RawFile(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(),
+                            &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr)
+            != SQLITE_OK)
+            fail(u"无法写入备份文件"_s);
+    }
+    ~RawFile()
+    {
+        sqlite3_close(m_db);
+    }
+    RawFile(const RawFile &) = delete;
+    RawFile &operator=(const RawFile &) = delete;
+    sqlite3 *handle() const
+    {
+        return m_db;
+    }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(u"无法写入备份文件"_s);
+    }
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw DbError(what + u": "_s + QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "?"));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void CopyInSteps(const ReadOnlyDb &src, const QString &dest, int pagesPerStep, int pauseMs)
+{
+    sqlite3 *source = HandleOf(src.db());
+    if (!source)
+        throw DbError(u"无法复制数据文件: 不是数据文件的连接"_s);
+    // One read transaction over the whole copy: every slice reads the same moment of the file,
+    // and what other connections commit meanwhile (into the log) does not restart the copy.
+    QSqlQuery begin(src.db());
+    if (!begin.exec(u"begin"_s) || !begin.exec(u"select count(*) from sqlite_master"_s))
+        throw DbError(u"无法复制数据文件: "_s + begin.lastError().text().trimmed());
+    begin.finish();
+    {
+        RawFile out(dest);
+        // The copy is a temporary file until it is checked and renamed into place (which syncs
+        // it): no journal and no syncs while it is written.
+        out.exec("pragma journal_mode=off");
+        out.exec("pragma synchronous=off");
+        sqlite3_backup *backup = sqlite3_backup_init(out.handle(), "main", source, "main");
+        if (!backup)
+            out.fail(u"无法复制数据文件"_s);
+        int rc = SQLITE_OK;
+        for (;;) {
+            rc = sqlite3_backup_step(backup, std::max(1, pagesPerStep));
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            if (pauseMs > 0)
+                usleep(useconds_t(pauseMs) * 1000);
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw DbError(u"无法复制数据文件: "_s + QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    {
+        // The pages came from a file in WAL mode, and so did its header: opened afresh, the copy
+        // is turned into an ordinary file, as a restore and a check from read-only media expect.
+        RawFile out(dest);
+        out.exec("select count(*) from sqlite_master");
+        out.exec("pragma journal_mode=delete");
+    }
+    QSqlQuery end(src.db());
+    end.exec(u"commit"_s);
+}
+
+} // namespace
+
+void BackupDataFileInSteps(const QString &source,
+                           const QString &rawDest,
+                           int pagesPerStep,
+                           int pauseMs)
+{
+    const QString dest = rawDest.trimmed();
+    CheckBackupDestination(source, dest);
+    if (!QFileInfo(source).isFile())
+        throw DbError(u"数据文件不存在: "_s + source);
+    const QFileInfo target(dest);
+    RemoveStaleTemporaries(target.absolutePath());
+    TempFile slot(target.absolutePath(), u"backup"_s);
+    {
+        ReadOnlyDb src(source);
+        if (!src.isOpen())
+            throw DbError(u"无法打开数据文件: "_s + src.error());
+        CopyInSteps(src, slot.path(), pagesPerStep, pauseMs);
     }
     slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
 }

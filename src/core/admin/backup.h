@@ -51,6 +51,15 @@ void CheckBackupDestination(const QString &dataPath, const QString &dest);
 void BackupDataFile(Db &db, const QString &dest);
 // The same for a data file that no connection of ours has open.
 void BackupDataFile(const QString &source, const QString &dest);
+// The same copy made a slice at a time (SQLite's online backup, `pagesPerStep` pages a step)
+// with a pause of `pauseMs` between the slices, for a copy made while the till works: each slice
+// holds the file's read lock only briefly and writes little, so a scan or a posting meanwhile is
+// not held up behind the copy. The copy is the file as it was when the copy began; what tills
+// commit meanwhile goes into the next one.
+void BackupDataFileInSteps(const QString &source,
+                           const QString &dest,
+                           int pagesPerStep = 256,
+                           int pauseMs = 4);
 
 // Refuses (UserError naming what is wrong) anything a login could not use: a missing or empty
 // file, not a database, cut off or damaged, a version stamp that is not a number, or missing one

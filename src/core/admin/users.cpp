@@ -411,6 +411,8 @@ SqlStatement UserList::InDepartments(const QStringList &departments)
 SqlStatement UserList::Search(UserLookup lookup, const QString &text, bool exact)
 {
     const QString t = text.trimmed();
+    if (!exact && t.isEmpty())
+        return UserList::All(); // an empty fuzzy text adds no condition, in every lookup
     SqlStatement st;
     switch (lookup) {
     case UserLookup::Pinyin:
@@ -429,8 +431,6 @@ SqlStatement UserList::Search(UserLookup lookup, const QString &text, bool exact
                 throw UserError(UserLookupCaptions().at(int(UserLookup::Id))
                                 + u"查询只能输入整数，请重新输入"_s);
         }
-        if (t.isEmpty() && !exact)
-            return UserList::All();
         st.sql = u"select * from t_user_info where userid=:a"_s;
         st.bind(u"a"_s, id);
         break;

@@ -139,6 +139,8 @@ SqlStatement Search(int mode, const QString &text, bool exact)
     }
     static const QStringList columns = {u"pym"_s, {}, u"companyinfo"_s, u"sf"_s, u"khh"_s};
     const QString column = columns.value(qBound(0, mode, int(columns.size()) - 1));
+    if (!exact && t.isEmpty())
+        return All(); // an empty fuzzy text adds no condition
     if (exact) {
         st.sql = kAll + u" where "_s + column + u"=:a"_s;
         st.bind(u"a"_s, t);

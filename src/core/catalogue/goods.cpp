@@ -224,6 +224,8 @@ SqlStatement Search(int mode, const QString &rawText, bool exact)
         return st.bind(u"a"_s, id);
     }
     const QString &column = kColumnsOfModes.at(m);
+    if (!exact && text.isEmpty())
+        return All(); // an empty fuzzy text adds no condition
     if (exact) {
         st.sql = kSelect + u" where "_s + column + u"=:a"_s;
         return st.bind(u"a"_s, text);

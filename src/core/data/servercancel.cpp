@@ -1,6 +1,7 @@
 #include "core/data/servercancel.h"
 
 #include <chrono>
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QSqlDriver>
@@ -12,6 +13,37 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
+
+// libpq is loaded by the server's driver, and only when a server is used: the program does not
+// link it (a data file's till would load it and its dozens of libraries at every start for
+// nothing), and finds the calls it needs in the library the driver loaded.
+struct LibPq
+{
+    PGcancel *(*getCancel)(PGconn *) = nullptr;
+    void (*freeCancel)(PGcancel *) = nullptr;
+    int (*cancel)(PGcancel *, char *, int) = nullptr;
+    ConnStatusType (*status)(const PGconn *) = nullptr;
+
+    static const LibPq &get()
+    {
+        static const LibPq lib = [] {
+            LibPq l;
+            void *handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!handle)
+                handle = dlopen("libpq.so.5", RTLD_NOW);
+            if (!handle)
+                return l;
+            l.getCancel = reinterpret_cast<decltype(l.getCancel)>(dlsym(handle, "PQgetCancel"));
+            l.freeCancel = reinterpret_cast<decltype(l.freeCancel)>(dlsym(handle, "PQfreeCancel"));
+            l.cancel = reinterpret_cast<decltype(l.cancel)>(dlsym(handle, "PQcancel"));
+            l.status = reinterpret_cast<decltype(l.status)>(dlsym(handle, "PQstatus"));
+            if (!l.getCancel || !l.freeCancel || !l.cancel || !l.status)
+                l = LibPq{};
+            return l;
+        }();
+        return lib;
+    }
+};
 
 // libpq's connection under the driver; null when there is none.
 PGconn *ConnectionOf(const QSqlDatabase &connection)
@@ -30,7 +62,8 @@ PGcancel *CancelOf(const QSqlDatabase &connection)
     PGconn *conn = ConnectionOf(connection);
     if (!conn)
         throw DbError(u"no server connection to cancel statements on"_s);
-    PGcancel *cancel = PQgetCancel(conn);
+    const LibPq &pq = LibPq::get();
+    PGcancel *cancel = pq.getCancel ? pq.getCancel(conn) : nullptr;
     if (!cancel)
         throw DbError(u"the server connection cannot cancel statements"_s);
     return cancel;
@@ -43,7 +76,8 @@ bool ServerConnectionBroken(const QSqlDatabase &connection)
     if (!connection.isOpen())
         return false;
     PGconn *conn = ConnectionOf(connection);
-    return conn && PQstatus(conn) == CONNECTION_BAD;
+    const LibPq &pq = LibPq::get();
+    return conn && pq.status && pq.status(conn) == CONNECTION_BAD;
 }
 
 ServerCancel::ServerCancel(const QSqlDatabase &connection)
@@ -61,7 +95,7 @@ ServerCancel::~ServerCancel()
     }
     m_wake.notify_one();
     m_thread.join();
-    PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+    LibPq::get().freeCancel(static_cast<PGcancel *>(m_cancel));
 }
 
 void ServerCancel::watch(const std::atomic<bool> *flag)
@@ -85,7 +119,7 @@ void ServerCancel::loop()
         if (m_flag->load(std::memory_order_relaxed)) {
             // Sent under the lock: watch() with another flag waits until the request is out.
             char error[256] = {};
-            PQcancel(static_cast<PGcancel *>(m_cancel), error, sizeof error);
+            LibPq::get().cancel(static_cast<PGcancel *>(m_cancel), error, sizeof error);
             m_sent = true;
             continue;
         }

@@ -105,6 +105,8 @@ SqlStatement Search(const Period &period, int mode, const QString &text, bool ex
         return st;
     }
     const QString column = mode == 0 ? u"pym"_s : u"companyinfo"_s;
+    if (!exact && t.isEmpty())
+        return st; // an empty fuzzy text lists the whole period
     if (exact) {
         st.sql += u" and "_s + column + u"=:c"_s;
         st.bind(u"c"_s, t);

@@ -121,13 +121,15 @@ SqlStatement Search(const SearchRequest &request)
     QString where;
     if (!request.categories.isEmpty())
         where = u'(' + CategoryCondition(u"class"_s, request.categories, st) + u") and "_s;
-    where += kPeriod + u" and "_s + kRetail + u" and "_s;
+    where += kPeriod + u" and "_s + kRetail;
     st.bind(u"a"_s, request.period.start).bind(u"b"_s, request.period.end);
-    if (request.fuzzy) {
-        where += columns[mode] + u" like :c escape '\\'"_s;
+    if (request.fuzzy && text.isEmpty()) {
+        // An empty fuzzy text lists the whole period, lines without a member text included.
+    } else if (request.fuzzy) {
+        where += u" and "_s + columns[mode] + u" like :c escape '\\'"_s;
         st.bind(u"c"_s, u'%' + LikeEscaped(text) + u'%');
     } else {
-        where += columns[mode] + u"=:c"_s;
+        where += u" and "_s + columns[mode] + u"=:c"_s;
         st.bind(u"c"_s, text);
     }
     st.sql = u"select * from t_member_detail where "_s + where;

@@ -314,6 +314,8 @@ SqlStatement Search(int mode, const QString &text, bool exact)
     if (mode < 0 || mode >= columns.size())
         return All();
     const QString t = text.trimmed();
+    if (!exact && t.isEmpty())
+        return All(); // an empty fuzzy text adds no condition
     SqlStatement st;
     st.sql = u"select "_s + kListColumns + u" from t_member where "_s + columns.at(mode)
              + (exact ? u"=:a"_s : u" like :a escape '\\'"_s) + u" order by memberid"_s;

@@ -90,13 +90,15 @@ SqlStatement Search(const SearchRequest &request, const QStringList &typeConditi
     const int mode = (request.mode >= 0 && request.mode < kColumns.size()) ? request.mode : 0;
     const QString text = SearchText(request.text.trimmed());
     SqlStatement st;
-    QString sql = kSelect + u"(fsrq between :a and :b) and "_s;
+    QString sql = kSelect + u"(fsrq between :a and :b)"_s;
     st.bind(u"a"_s, request.period.start).bind(u"b"_s, request.period.end);
-    if (request.fuzzy) {
-        sql += kColumns[mode] + u" like :c escape '\\'"_s;
+    if (request.fuzzy && text.isEmpty()) {
+        // An empty fuzzy text lists the whole period, rows without that text included.
+    } else if (request.fuzzy) {
+        sql += u" and "_s + kColumns[mode] + u" like :c escape '\\'"_s;
         st.bind(u"c"_s, u'%' + LikeEscaped(text) + u'%');
     } else {
-        sql += kColumns[mode] + u"=:c"_s;
+        sql += u" and "_s + kColumns[mode] + u"=:c"_s;
         st.bind(u"c"_s, text);
     }
     QStringList ors;

@@ -105,6 +105,9 @@ SqlStatement Searched(const Form &f, const SearchRequest &request)
             where += u" and "_s + f.line(u"goodsid"_s) + u"=:c"_s;
             st.bind(u"c"_s, id);
         }
+    } else if (request.fuzzy && text.isEmpty()) {
+        // An empty fuzzy text lists the whole period without reading the item table, so the
+        // lines of an item deleted since are listed too.
     } else {
         // Only an item with the text matches: a line whose item is gone has none.
         readsItem = true;

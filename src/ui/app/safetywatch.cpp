@@ -9,6 +9,7 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/data/background.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
@@ -69,6 +70,8 @@ void SafetyWatch::start()
         return;
     }
     m_thread = QThread::create([this, dataPath, backup, folder, now, keep] {
+        // The check reads the whole file while the cashier works: it runs behind the till.
+        const BackgroundPriority background;
         Outcome o;
         o.fault = QuickCheckDataFile(dataPath);
         // A damaged file is not copied over the good backups.
@@ -179,8 +182,10 @@ void SafetyWatch::atExit()
     {
         WaitScope wait(nullptr, u"正在自动备份数据库,请稍候..."_s);
         const QString folder = m_ctx.config().backupFolder();
-        r = m_ctx.db().isServer() ? RunAutomaticServerBackup(dataPath, folder, now, settings.keep)
-                                  : RunAutomaticBackup(dataPath, folder, now, settings.keep);
+        r = m_ctx.db().isServer()
+                ? RunAutomaticServerBackup(dataPath, folder, now, settings.keep)
+                : RunAutomaticBackup(
+                    dataPath, folder, now, settings.keep, AutoBackupPace::Straight);
     }
     // A failure is shown at the next login.
     RecordAutomaticBackup(m_ctx.config(), now.date(), r);
