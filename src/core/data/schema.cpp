@@ -286,6 +286,14 @@ void TillColumns(Db &db)
     db.exec(u"drop index if exists ix_sale_gdqd_fsrq"_s);
 }
 
+// Tills sharing a server hand over their own drawers: each bill carries the till that posted it,
+// each handover the till it settled. Older rows belong to no till ('').
+void BillTills(Db &db)
+{
+    AddColumnIfMissing(db, u"t_bill_header"_s, u"till"_s, u"text not null default ''"_s);
+    AddColumnIfMissing(db, u"t_qxjb"_s, u"till"_s, u"text not null default ''"_s);
+}
+
 struct Revision
 {
     int number;
@@ -301,6 +309,7 @@ const Revision kRevisions[] = {
     {3, DropUnreadBillIndexes},
     {4, PeriodBillIndexes},
     {5, TillColumns},
+    {6, BillTills},
 };
 
 void RevisionSteps(Db &db)

@@ -31,7 +31,8 @@ StoredReceipt(Db &db, qint64 bseqid, const QString &operatorName, const QString 
     in.isReturn = bill.text(u"ywlx"_s) == u"零售退回"_s;
     in.billNo = QString::number(bseqid);
     in.total = Fixed(bill.real(u"amount"_s), 1);
-    in.discount = Fixed(bill.real(u"zdzk"_s), 1);
+    // A settlement by points or use counts stores no whole-bill discount: it had none.
+    in.discount = Fixed(bill.isNull(u"zdzk"_s) ? 100.0 : bill.real(u"zdzk"_s), 1);
     in.allowance = Fixed(bill.real(u"zkje"_s), 1);
     in.tendered = Fixed(bill.real(u"ssje"_s), 1);
     in.change = Fixed(bill.real(u"zlje"_s), 1);
