@@ -16,6 +16,7 @@
 #include "ui/context/guard.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/listtools.h"
 
@@ -46,6 +47,9 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
     // The customer categories beside the list, with their editing panel behind "分类操作".
     m_categories = new CategoryTreePanel(ctx, CategoryKind::CustomerClasses, this);
     m_categories->setFixedWidth(210);
+    // The tree takes the height the list leaves it: showing the editing boxes under it must not
+    // make the window taller than the screen.
+    m_categories->tree()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     setTreePanel(m_categories);
     connect(m_categories,
             &CategoryTreePanel::nodeFilterChosen,
