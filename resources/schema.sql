@@ -204,7 +204,9 @@ CREATE TABLE t_sale_ls_th (
 );
 
 -- Posted bills, one row per bill number. Returns carry negative amounts. Columns a return
--- does not write fall back to the neutral value (no discount, nothing settled by points).
+-- does not write fall back to the neutral value (no discount, nothing settled by points); a
+-- settlement by points or use counts stores no discount (NULL). till: the till that posted the
+-- bill (config.ini [TILL] ID; '' for bills from before tills had an identity).
 CREATE TABLE t_bill_header (
     bseqid    INTEGER PRIMARY KEY,
     ywlx      TEXT,
@@ -233,7 +235,8 @@ CREATE TABLE t_bill_header (
     jfjs      INTEGER DEFAULT 0,
     xfcsjs    INTEGER DEFAULT 0,
     qxjb      INTEGER NOT NULL DEFAULT 0,
-    qxfsrq    TEXT
+    qxfsrq    TEXT,
+    till      TEXT NOT NULL DEFAULT ''
 );
 -- Every index here costs each posting a write; each is kept for the statements that read it.
 -- The bill lists and day sums of a period (fsrq between :a and :b).
@@ -356,7 +359,8 @@ CREATE TABLE t_jxc (
     lsmll     REAL DEFAULT 0
 );
 
--- Cash-box handovers, one row per settlement of the drawer.
+-- Cash-box handovers, one row per settlement of the drawer. till: the till whose drawer was
+-- settled ('' before tills had an identity).
 CREATE TABLE t_qxjb (
     id        INTEGER PRIMARY KEY AUTOINCREMENT,
     fsrq      TEXT,
@@ -373,7 +377,8 @@ CREATE TABLE t_qxjb (
     jzbseqid  INTEGER DEFAULT 0,
     kdl       INTEGER DEFAULT 0,
     userid    INTEGER,
-    bz        TEXT
+    bz        TEXT,
+    till      TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX ix_qxjb_fsrq ON t_qxjb (fsrq);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/cashiersettings.h"
@@ -134,4 +135,36 @@ TEST_P(CashierSettingsFixture, RefusesBadPointNumbersAndWritesNothing)
     s.wholeBillStep = u"0"_s;
     SaveCashierSettings(db, s, SettingsTab::Cashier);
     EXPECT_EQ(LoadCashierSettings(db).wholeBillStep, u"0"_s);
+}
+
+// The shop's name of the till and the receipts: config.ini's when it has one, else the name the
+// settings' unit tab saved in the data, else none.
+TEST_P(CashierSettingsFixture, ShopNameFromConfigElseFromTheUnitTab)
+{
+    struct Case
+    {
+        const char16_t *configured;
+        const char16_t *saved;
+        const char16_t *shown;
+    };
+    const Case cases[] = {
+        {u"", u"", u""},
+        {u"", u" 丽发沙龙 ", u"丽发沙龙"},
+        {u"美丽坊", u"丽发沙龙", u"美丽坊"},
+        {u"美丽坊", u"", u"美丽坊"},
+    };
+    Config config(home.file(u"config.ini"_s));
+    for (const Case &c : cases) {
+        config.setUnitName(QString::fromUtf16(c.configured));
+        CashierSettings s = LoadCashierSettings(db);
+        s.unitName = QString::fromUtf16(c.saved);
+        SaveCashierSettings(db, s, SettingsTab::Unit);
+        EXPECT_EQ(ShopUnitName(db, config), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.configured).toStdString() << " / "
+            << QString::fromUtf16(c.saved).toStdString();
+    }
+    // A data file without the settings row has no name of its own.
+    db.exec(u"delete from t_jbsz"_s);
+    config.setUnitName({});
+    EXPECT_EQ(ShopUnitName(db, config), QString());
 }

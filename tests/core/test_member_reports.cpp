@@ -204,6 +204,20 @@ TEST_P(MemberConsumptionReport, SummaryLeavesOutMembersWhoseLinesCancel)
     EXPECT_EQ(rows(MemberSalesSummary::OfCard(u"A"_s, Today()), u"card"_s), QString());
 }
 
+// Purchases and returns that cancel in binary fractions (0.1 + 0.2 - 0.3 leaves 5.5e-17) cancel
+// too: the member is left out, not listed with 0.00 and a meaningless margin rate.
+TEST_P(MemberConsumptionReport, SummaryLeavesOutFractionsThatCancel)
+{
+    addMember(3, u"C"_s, u"王五"_s, u"ww"_s, u"13800000003"_s);
+    sell(u"C"_s, 1, 1, 0.1, kToday);
+    sell(u"C"_s, 1, 1, 0.2, kToday);
+    giveBack(u"C"_s, 1, 1, 0.3, kToday);
+    ASSERT_NE(real(u"select sum(amount) from t_member_hz where card='C'"_s), 0.0)
+        << "the lines no longer leave a residue; the case shows nothing";
+    EXPECT_EQ(rows(MemberSalesSummary::Between(Today()), u"card"_s), u"B"_s);
+    EXPECT_EQ(rows(MemberSalesSummary::OfCard(u"C"_s, Today()), u"card"_s), QString());
+}
+
 TEST_P(MemberConsumptionReport, DetailOpeningModes)
 {
     struct Case

@@ -612,6 +612,8 @@ TEST_P(PostingTest, SettlementByPoints)
     EXPECT_EQ(
         row(u"select jfjs, jfamount, amount, yjs, ssje, xjje, zlje, czje from t_bill_header"_s),
         u"14/-14/145/0/0/0/0/0"_s);
+    // No whole-bill discount was given: none is stored.
+    EXPECT_EQ(count(u"t_bill_header where zdzk is null and zkje is null"_s), 1);
     EXPECT_EQ(row(u"select xfjf, xfqb, xfcs, bz from t_member_gz"_s), u"-14/0/0/积分结算"_s);
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_bill_detail"_s), 2);
@@ -652,6 +654,7 @@ TEST_P(PostingTest, SettlementByUseCountsTakesOneCountPerSlip)
     EXPECT_EQ(r.points, 16); // 80 on point-taking lines: 8 steps x 2
     EXPECT_EQ(r.member->points, 16);
     EXPECT_EQ(row(u"select xfcsjs, jfjs, amount, ssje from t_bill_header"_s), u"1/0/120/0"_s);
+    EXPECT_EQ(count(u"t_bill_header where zdzk is null and zkje is null"_s), 1);
     EXPECT_EQ(row(u"select xfjf, xfcs, bz from t_member_gz"_s), u"16/-1/消费次数结算"_s);
     EXPECT_EQ(count(u"t_bill_detail"_s), 3);
 

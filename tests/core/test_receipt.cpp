@@ -15,6 +15,7 @@
 #include "core/usererror.h"
 #include "engines.h"
 #include "fakedevices.h"
+#include "golden.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -28,29 +29,7 @@ QByteArray Gbk(const QString &s)
     return e.encode(s);
 }
 
-// Compares with tests/data/receipts/<name>; MORVIQUE_UPDATE_GOLDEN=1 writes the file instead.
-// On a difference both texts are shown decoded, with the line ends visible.
-void ExpectGolden(const QByteArray &actual, const QString &name)
-{
-    const QString path = QStringLiteral(MORVIQUE_TEST_DATA "/receipts/") + name;
-    if (qEnvironmentVariableIsSet("MORVIQUE_UPDATE_GOLDEN")) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual);
-        return;
-    }
-    const QByteArray expected = test::ReadAll(path);
-    ASSERT_FALSE(expected.isEmpty()) << "missing golden file " << path.toStdString();
-    if (actual != expected) {
-        QStringDecoder d1("GBK"), d2("GBK");
-        const QString a = QString(d1.decode(actual)).replace(u"\r\n"_s, u"¶\n"_s);
-        const QString e = QString(d2.decode(expected)).replace(u"\r\n"_s, u"¶\n"_s);
-        ADD_FAILURE() << name.toStdString() << " differs\n--- expected\n"
-                      << e.toStdString() << "--- actual\n"
-                      << a.toStdString();
-    }
-}
+using test::ExpectGolden;
 
 // A shop with two items whose names sit at the 14-byte edge, a member, and the receipt settings
 // of the settings row; bills are posted by the posting engine.
@@ -340,6 +319,14 @@ TEST_P(ReceiptTest, ReprintOfASaleOnBothRoutes)
     ASSERT_TRUE(in);
     ExpectGolden(BuildReceipt(db, *in, ReceiptRoute::Parallel), u"reprint_sale_parallel.txt"_s);
     ExpectGolden(BuildReceipt(db, *in, ReceiptRoute::Usb), u"reprint_sale_usb.txt"_s);
+
+    // A settlement by points or use counts stores no discount: its reprint shows none.
+    db.exec(u"update t_bill_header set zdzk=null, zkje=null"_s);
+    const std::optional<ReceiptInput> settled =
+        StoredReceipt(db, sold.billNo.toLongLong(), u"收银员"_s, u"美好时光美发店"_s);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->discount, u"100.0"_s);
+    EXPECT_EQ(settled->allowance, u"0.0"_s);
 }
 
 TEST_P(ReceiptTest, ReprintOfAReturnWithoutBillNumber)

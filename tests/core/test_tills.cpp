@@ -11,10 +11,12 @@
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
+#include "core/finance/cashbox.h"
 #include "core/pos/heldslips.h"
 #include "core/pos/posting.h"
 #include "core/pos/promotion.h"
 #include "core/pos/slip.h"
+#include "core/text/numbers.h"
 #include "engines.h"
 
 using namespace Qt::StringLiterals;
@@ -201,6 +203,57 @@ TEST_P(TwoTills, PostingOneTillLeavesTheOtherTillsLines)
     EXPECT_EQ(count(u"t_sale"_s) + count(u"t_sale_ls_th"_s), 0);
 }
 
+// The cash-box handover settles the shop's one drawer on a data file. On a server every till has
+// its own drawer: a handover counts and closes the bills its till posted (and those posted before
+// bills carried a till), carries its own balance, and names its till; the other till's takings
+// stay open for that till's handover.
+TEST_P(TwoTills, CashBoxHandoverIsPerTillOnAServer)
+{
+    const bool server = db.isServer();
+    db.exec(u"update t_jbsz set QIANXIANGYUE = 5, JZBSEQID = 0"_s);
+    // A bill from before bills carried their till: 10 in cash.
+    db.exec(u"insert into t_bill_header(bseqid, ywlx, xjje, ssje, kdsl, qxjb, fsrq) "
+            "values(1, '零售出库', 10, 10, 1, 0, '2026-05-01 08:00:00')"_s);
+    add(db, SlipKind::Sale, 1, 1, 100);
+    EXPECT_EQ(PostCheckout(db, session, clock, cash(100)).bseqid, 2);
+    add(other, SlipKind::Sale, 2, 1, 40);
+    EXPECT_EQ(PostCheckout(other, session, clock, cash(40)).bseqid, 3);
+    add(db, SlipKind::Sale, 2, 1, 30);
+    EXPECT_EQ(PostCheckout(db, session, clock, cash(30)).bseqid, 4);
+    EXPECT_EQ(count(u"t_bill_header where till = 'A'"_s), 2);
+    EXPECT_EQ(count(u"t_bill_header where till = 'B'"_s), 1);
+
+    // Till B hands over first: it takes the drawer balance from before the tills (5).
+    const CashBoxState b = ReadCashBox(other);
+    EXPECT_DOUBLE_EQ(b.takings, server ? 50 : 180);
+    EXPECT_EQ(b.lastBill, server ? 3 : 4);
+    EXPECT_DOUBLE_EQ(b.previous, 5);
+    HandoverInput out{b, PlainNumber(b.boxAmount() - 5), {}, {}, false};
+    const HandoverResult handedB = SettleCashBox(other, session, clock, out);
+    EXPECT_DOUBLE_EQ(handedB.balance, 5);
+    EXPECT_EQ(count(u"t_qxjb where till = 'B'"_s), 1);
+    // Till A's two bills are still open on the server; the file's one drawer closed them all.
+    EXPECT_EQ(count(u"t_bill_header where qxjb = FALSE"_s), server ? 2 : 0);
+
+    clock.advance(60);
+    const CashBoxState a = ReadCashBox(db);
+    EXPECT_DOUBLE_EQ(a.takings, server ? 130 : 0);
+    EXPECT_EQ(a.lastBill, 4);
+    // On the server A's drawer starts empty (B took the old balance); the file's drawer carries
+    // what B left.
+    EXPECT_DOUBLE_EQ(a.previous, server ? 0 : 5);
+    const HandoverResult handedA =
+        SettleCashBox(db, session, clock, {a, u"100"_s, u"20"_s, {}, false});
+    EXPECT_DOUBLE_EQ(handedA.balance, server ? 50 : -75);
+    EXPECT_EQ(count(u"t_bill_header where qxjb = FALSE"_s), 0);
+    EXPECT_EQ(count(u"t_qxjb where till = 'A'"_s), 1);
+
+    // Each till carries its own balance on; the file carries the last one.
+    clock.advance(60);
+    EXPECT_DOUBLE_EQ(ReadCashBox(db).previous, server ? 50 : -75);
+    EXPECT_DOUBLE_EQ(ReadCashBox(other).previous, server ? 5 : -75);
+}
+
 // A database from before tills had an identity: the upgrade gives the lines it finds no till,
 // and the first till to log in takes them over, so a shop's one till finds its slip, its return
 // slip and its held slips as they were. A till that logs in afterwards finds none of them.
@@ -236,6 +289,30 @@ TEST_P(TwoTills, LinesFromBeforeTillsGoToTheFirstTillToLogIn)
     EXPECT_EQ(SlipSums(second, SlipKind::Sale).lines, 0);
     EXPECT_EQ(HeldLineCount(second), 0);
     EXPECT_EQ(SlipSums(till, SlipKind::Sale).lines, 1);
+}
+
+// A database from before bills carried their till: the upgrade gives its bills and handovers no
+// till, and the first handover of a till counts the open ones.
+TEST_P(TwoTills, BillsFromBeforeTillsAreCountedByTheFirstHandover)
+{
+    db.exec(u"alter table t_bill_header drop column till"_s);
+    db.exec(u"alter table t_qxjb drop column till"_s);
+    db.setSchemaRevision(5);
+    db.exec(u"insert into t_bill_header(bseqid, ywlx, xjje, kdsl, qxjb, fsrq) "
+            "values(7, '零售出库', 12.5, 1, 0, '2026-04-30 18:00:00')"_s);
+    const QString source = home.dataSource(GetParam());
+    other.close();
+    db.close();
+
+    Db till;
+    const LoginOutcome in = LogIn(till, clock, {source, u"1"_s, kDefaultUserPassword, u"T1"_s});
+    ASSERT_EQ(in.kind, LoginOutcome::Kind::Admitted);
+    EXPECT_EQ(FileRevision(till), SchemaRevision());
+    EXPECT_TRUE(till.hasField(u"t_bill_header"_s, u"till"_s));
+    EXPECT_TRUE(till.hasField(u"t_qxjb"_s, u"till"_s));
+    const CashBoxState state = ReadCashBox(till);
+    EXPECT_DOUBLE_EQ(state.takings, 12.5);
+    EXPECT_EQ(state.lastBill, 7);
 }
 
 // The till's identity is made once and kept: the same at every ask, different on another

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "clicks.h"
 #include "core/catalogue/customers.h"
 #include "core/finance/accounts.h"
 #include "core/finance/movements.h"
@@ -21,6 +22,8 @@
 #include "ui/finance/f_qxjb.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
+#include "ui/widgets/categorypanel.h"
+#include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/listtools.h"
 #include "windowfixture.h"
@@ -340,10 +343,69 @@ TEST_F(CustomerWindows, PrintMenuOffersBothReports)
         if (!a->isSeparator())
             items << a->text();
     EXPECT_EQ(items,
-              (QStringList{u"<客户信息>设计"_s,
-                           u"<客户联系信息>设计"_s,
-                           u"<客户信息>打印"_s,
-                           u"<客户联系信息>打印"_s}));
+              (QStringList{u"<客户信息表>设计"_s,
+                           u"<客户联系表>设计"_s,
+                           u"<客户信息表>打印"_s,
+                           u"<客户联系表>打印"_s}));
+}
+
+// "分类操作" shows and hides the category editing beside the tree; a category added there is in
+// the tree at once (the window opens afresh) and a click on it lists its customers.
+TEST_F(CustomerWindows, CategoryOperationsToggleTheEditingBesideTheTree)
+{
+    Query(ctx.db(),
+          u"insert into t_company_info(companyid, companyinfo, pym, khmc) "
+          "values(2, '王记', 'WJ', '同行')"_s)
+        .exec();
+    Tt_company_info list(ctx, Tt_company_info::Manage);
+    list.show();
+    auto *toggle = child<QPushButton>(list, u"btnClassOps"_s);
+    EXPECT_EQ(toggle->text(), u"分类操作"_s);
+    EXPECT_TRUE(list.categories()->isVisible());
+    EXPECT_FALSE(list.categories()->editingShown());
+    toggle->click();
+    EXPECT_TRUE(list.categories()->editingShown());
+
+    auto *add = child<QPushButton>(list, u"btnClassAdd"_s);
+    add->click();
+    child(list, u"edt11"_s)->setText(u"同行"_s);
+    child(list, u"edt17"_s)->setText(u"全部"_s);
+    add->click();
+    CategoryTree *tree = list.categories()->tree();
+    ASSERT_NE(tree->findNode(u"同行"_s), nullptr);
+    EXPECT_FALSE(list.categories()->editingShown());
+    EXPECT_EQ(list.grid()->rowCount(), 2);
+    test::ClickItem(tree, tree->findNode(u"同行"_s));
+    ASSERT_EQ(list.grid()->rowCount(), 1);
+    EXPECT_EQ(list.grid()->currentValue(u"companyinfo"_s).toString(), u"王记"_s);
+    test::ClickItem(tree, tree->findNode(u"全部"_s));
+    EXPECT_EQ(list.grid()->rowCount(), 2);
+}
+
+// As a chooser the list keeps its editing, its categories and the contacts: a counterparty can be
+// added or corrected without leaving the editor. "客户选择" is the chooser's alone.
+TEST_F(CustomerWindows, TheChooserKeepsEverythingAndOnlyItOffersTheChoice)
+{
+    for (int mode : {int(Tt_company_info::Manage),
+                     int(Tt_company_info::FirstPicker),
+                     int(Tt_company_info::LastPicker)}) {
+        Tt_company_info list(ctx, mode);
+        list.show();
+        const bool chooser = mode != Tt_company_info::Manage;
+        for (const QString &name : {u"btnAdd"_s,
+                                    u"btnChange"_s,
+                                    u"btnDelete"_s,
+                                    u"btnCopy"_s,
+                                    u"btnClassOps"_s,
+                                    u"contactsGrid"_s,
+                                    u"btnContactAdd"_s})
+            EXPECT_TRUE(child<QWidget>(list, name)->isVisible())
+                << mode << " " << name.toStdString();
+        EXPECT_EQ(child<QWidget>(list, u"btnPick"_s)->isVisible(), chooser) << mode;
+        if (chooser) {
+            EXPECT_EQ(list.windowTitle(), u"客户选择"_s);
+        }
+    }
 }
 
 TEST_F(CustomerWindows, DeletingAsksAndTakesTheContacts)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -19,11 +20,13 @@
 #include "core/admin/password.h"
 #include "core/data/config.h"
 #include "core/pos/slip.h"
+#include "golden.h"
 #include "modal.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_xg.h"
 #include "ui/context/windowregistry.h"
 #include "ui/members/f_member.h"
+#include "ui/pos/f_jcsz.h"
 #include "ui/pos/f_jfjs.h"
 #include "ui/pos/f_lsjs.h"
 #include "ui/pos/f_sale.h"
@@ -518,7 +521,7 @@ TEST_F(SaleWindow, RightsRefusalsAndWindowsNotInstalled)
         QTest::keyClick(b, Qt::Key_Space);
     };
 
-    prompt->expect(Kind::Info, u"提示"_s, u"您没有[零售日统计]权限，请联系系统管理赋予权限"_s)
+    prompt->expect(Kind::Info, u"提示"_s, u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[销售退回]权限，请联系系统管理员赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[票据查询]权限，请联系系统管理员赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[会员跟踪]权限，请联系系统管理员赋予权限"_s)
@@ -643,6 +646,47 @@ TEST_F(SaleWindow, APrinterThatFailsLeavesTheSalePosted)
     EXPECT_EQ(text(*w, u"lblLastChange"_s), u"0.00"_s);
     EXPECT_EQ(drawer->kicks, 0);
     EXPECT_TRUE(announcer->announced.isEmpty()); // 语音报价 off
+}
+
+// A new owner types the shop's name on the settings' unit tab: the till's title and the next
+// receipt's first line carry it.
+TEST_F(SaleWindow, TheNameTypedInTheSettingsHeadsTheTillAndTheReceipt)
+{
+    {
+        auto w = open();
+        EXPECT_EQ(text(*w, u"lblTitle"_s), u"您的单位名称-POS零售出库单"_s);
+    }
+    {
+        Tt_jcsz settings(ctx, 0, nullptr);
+        settings.show();
+        settings.tabs()->setCurrentIndex(static_cast<int>(SettingsTab::Unit));
+        find(settings, u"edtUnit1"_s)->insert(u"丽发沙龙"_s);
+        prompt->expect(Kind::Info, u"提示"_s, u"收银设置保存成功！"_s);
+        find<QPushButton>(settings, u"btnSave"_s)->click();
+        EXPECT_TRUE(prompt->done());
+    }
+
+    ctx.db().exec(u"update t_jbsz set TIAOMAQIANG=1"_s);
+    auto w = open();
+    EXPECT_EQ(text(*w, u"lblTitle"_s), u"丽发沙龙-POS零售出库单"_s);
+    QLineEdit *code = find(*w, u"edtCode"_s);
+    QTest::keyClicks(code, u"6902"_s);
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_EQ(slipLines(), 1);
+    test::AnswerNextModal<Tt_lsjs>([&](Tt_lsjs *dlg) {
+        backTo(dlg);
+        // The checkout's captions as the shop knows them.
+        QStringList captions;
+        for (const QLabel *label : dlg->findChildren<QLabel *>())
+            captions << label->text();
+        EXPECT_TRUE(captions.contains(u"整单折扣"_s)) << captions.join(u' ').toStdString();
+        QLineEdit *tendered = find(*dlg, u"edtTendered"_s);
+        QTest::keyClicks(tendered, u"30"_s);
+        QTest::keyClick(tendered, Qt::Key_F2);
+    });
+    QTest::keyClick(code, Qt::Key_F8);
+    ASSERT_EQ(receipts->printed.size(), 1);
+    test::ExpectGolden(receipts->printed[0].bytes, u"sale_window_shop_name.txt"_s);
 }
 
 TEST_F(SaleWindow, ShowingReadsOptionsHeldSlipsAndLeftoverLines)

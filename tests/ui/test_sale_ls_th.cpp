@@ -17,6 +17,7 @@
 #include "core/data/config.h"
 #include "core/error.h"
 #include "core/pos/slip.h"
+#include "golden.h"
 #include "modal.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_xg.h"
@@ -71,25 +72,7 @@ public:
     }
 };
 
-// Compares with tests/data/receipts/<name>; MORVIQUE_UPDATE_GOLDEN=1 writes the file instead.
-void ExpectGolden(const QByteArray &actual, const QString &name)
-{
-    const QString path = QStringLiteral(MORVIQUE_TEST_DATA "/receipts/") + name;
-    if (qEnvironmentVariableIsSet("MORVIQUE_UPDATE_GOLDEN")) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual);
-        return;
-    }
-    const QByteArray expected = test::ReadAll(path);
-    ASSERT_FALSE(expected.isEmpty()) << "missing golden file " << path.toStdString();
-    if (actual != expected) {
-        QStringDecoder d1("GBK"), d2("GBK");
-        ADD_FAILURE() << name.toStdString() << " differs\n--- expected\n"
-                      << QString(d2.decode(expected)).toStdString() << "--- actual\n"
-                      << QString(d1.decode(actual)).toStdString();
-    }
-}
+using test::ExpectGolden;
 
 // A shop with a comb (stock 10 at cost 3, one point a unit), hair wax, a stopped item and a
 // member with 120 points; receipts go to the parallel route.
@@ -356,7 +339,7 @@ TEST_F(ReturnWindow, RightsAndTheModesOfTheWindowsItOpens)
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Space);
     };
-    prompt->expect(Kind::Info, u"提示"_s, u"您没有[零售日统计]权限，请联系系统管理赋予权限"_s)
+    prompt->expect(Kind::Info, u"提示"_s, u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[票据查询]权限，请联系系统管理员赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[会员跟踪]权限，请联系系统管理员赋予权限"_s)
         .expect(Kind::Info, u"提示"_s, u"您没有[会员消费明细]权限，请联系系统管理员赋予权限"_s);

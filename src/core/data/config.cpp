@@ -102,9 +102,19 @@ QString Config::shopTitle() const
     return v.isEmpty() ? u"您的单位名称"_s : v;
 }
 
+void Config::setShopTitle(const QString &title)
+{
+    m_ini.writeString(kZolt, u"POSBIAOTI"_s, title);
+}
+
 QString Config::unitName() const
 {
     return m_ini.readString(kZolt, u"DANWEIMINGCHENG"_s);
+}
+
+void Config::setUnitName(const QString &name)
+{
+    m_ini.writeString(kZolt, u"DANWEIMINGCHENG"_s, name);
 }
 
 bool Config::startupReminders() const

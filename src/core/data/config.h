@@ -73,8 +73,12 @@ public:
 
     // [DATAZOLT] POSBIAOTI: the shop name of the main window's caption.
     QString shopTitle() const;
+    void setShopTitle(const QString &title);
     // [DATAZOLT] DANWEIMINGCHENG: the unit name of the POS title and receipts ("" when unset).
+    // Read it through ShopUnitName (core/pos/cashiersettings.h), which falls back to the
+    // settings row.
     QString unitName() const;
+    void setUnitName(const QString &name);
     // [DATAZOLT] KAIJITIXING: start-up reminders.
     bool startupReminders() const;
     void setStartupReminders(bool on);

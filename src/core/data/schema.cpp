@@ -340,6 +340,14 @@ void AppointmentBook(Db &db)
     }
 }
 
+// Tills sharing a server hand over their own drawers: each bill carries the till that posted it,
+// each handover the till it settled. Older rows belong to no till ('').
+void BillTills(Db &db)
+{
+    AddColumnIfMissing(db, u"t_bill_header"_s, u"till"_s, u"text not null default ''"_s);
+    AddColumnIfMissing(db, u"t_qxjb"_s, u"till"_s, u"text not null default ''"_s);
+}
+
 struct Revision
 {
     int number;
@@ -356,6 +364,7 @@ const Revision kRevisions[] = {
     {4, PeriodBillIndexes},
     {5, TillColumns},
     {6, AppointmentBook},
+    {7, BillTills},
 };
 
 void RevisionSteps(Db &db)

@@ -48,4 +48,10 @@ QString CategoryCondition(const QString &column, const QStringList &names, SqlSt
     return column + u" in ("_s + marks.join(u", "_s) + u')';
 }
 
+QString SumIsNotZero(const QString &column)
+{
+    RequireIdentifier(column);
+    return u"abs(sum("_s + column + u")) >= 0.0000005"_s;
+}
+
 } // namespace mv

@@ -36,6 +36,12 @@ QString SearchText(const QString &text);
 // matches itself; use with "like :x escape '\\'".
 QString LikeEscaped(const QString &text);
 
+// "abs(sum(<column>)) >= 0.0000005": a group whose amounts sum to zero at the stored precision (six
+// decimals) is left out. Sales and returns that cancel leave a residue of binary fractions, so an
+// exact comparison with 0 would keep them. Written without round(x, 6), which the server has for
+// exact numbers only. `column` comes from the program.
+QString SumIsNotZero(const QString &column);
+
 // "<column> in (:k0, :k1, ...)" with each name bound on `st`: a set of names never becomes SQL
 // text.
 QString CategoryCondition(const QString &column, const QStringList &names, SqlStatement &st);

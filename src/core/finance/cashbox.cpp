@@ -5,6 +5,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/finance/movements.h"
+#include "core/pos/cashiersettings.h"
 #include "core/pos/posting.h"
 #include "core/text/numbers.h"
 
@@ -16,6 +17,61 @@ namespace {
 
 const QString kOpenBills = u"qxjb = FALSE and (ywlx='零售出库' or ywlx='零售退回')"_s;
 
+// On a server every till (the login gives each its identity) has a drawer of its own; a data file
+// has the shop's one drawer.
+bool PerTill(Db &db)
+{
+    return db.isServer() && !db.till().isEmpty();
+}
+
+// The open bills a handover settles: every till's on a data file, this till's on a server. Bills
+// posted before bills carried their till ('') go to the first till that hands over.
+QString OpenBills(Db &db, SqlStatement &st)
+{
+    if (!PerTill(db))
+        return kOpenBills;
+    st.bind(u"t"_s, db.till());
+    return kOpenBills + u" and (till = :t or till = '')"_s;
+}
+
+struct Carried
+{
+    bool found = false;
+    double balance = 0;
+    qint64 lastBill = 0;
+};
+
+// What the previous handover left in the drawer: the settings row on a data file; on a server
+// this till's last handover, or, until any till has handed over its own, the settings row (the
+// shop's drawer from before its tills had identities).
+Carried CarriedBalance(Db &db)
+{
+    Carried c;
+    if (PerTill(db)) {
+        Query own(db,
+                  u"select bcjy, jzbseqid from t_qxjb where till = :t "
+                  "order by fsrq desc, id desc limit 1"_s);
+        own.bind(u"t"_s, db.till());
+        if (own.first()) {
+            c.found = true;
+            c.balance = own.real(u"bcjy"_s);
+            c.lastBill = own.integer(u"jzbseqid"_s);
+            return c;
+        }
+        own.finish();
+        Query anyTill(db, u"select 1 from t_qxjb where till <> '' limit 1"_s);
+        if (anyTill.first())
+            return c;
+    }
+    Query settings(db, u"select QIANXIANGYUE, JZBSEQID from t_jbsz"_s);
+    if (settings.first()) {
+        c.found = true;
+        c.balance = settings.real(u"QIANXIANGYUE"_s);
+        c.lastBill = settings.integer(u"JZBSEQID"_s);
+    }
+    return c;
+}
+
 double Cents(double x)
 {
     return Fixed(x, 2).toDouble();
@@ -26,12 +82,13 @@ double Cents(double x)
 CashBoxState ReadCashBox(Db &db)
 {
     CashBoxState s;
-    Query sums(db,
-               u"select sum(zkje) as zkhj, sum(czje) as czhj, sum(yhje) as yhhj, "
-               "sum(mlje) as mlhj, sum(xjje) as xsxj, sum(ylje) as xsyl, sum(ssje) as xsss, "
-               "sum(zlje) as xszl, sum(kdsl) as kdhj, max(bseqid) as maxbseqid "
-               "from t_header where "_s
-                   + kOpenBills);
+    SqlStatement st;
+    st.sql = u"select sum(zkje) as zkhj, sum(czje) as czhj, sum(yhje) as yhhj, "
+             "sum(mlje) as mlhj, sum(xjje) as xsxj, sum(ylje) as xsyl, sum(ssje) as xsss, "
+             "sum(zlje) as xszl, sum(kdsl) as kdhj, max(bseqid) as maxbseqid "
+             "from t_bill_header where "_s;
+    st.sql += OpenBills(db, st);
+    Query sums(db, st);
     if (sums.first()) {
         s.rebate = sums.real(u"zkhj"_s);
         s.recharge = sums.real(u"czhj"_s);
@@ -44,13 +101,12 @@ CashBoxState ReadCashBox(Db &db)
         s.bills = sums.real(u"kdhj"_s);
         s.lastBill = sums.integer(u"maxbseqid"_s);
     }
-    Query settings(db, u"select QIANXIANGYUE, JZBSEQID from t_jbsz"_s);
-    if (settings.first()) {
-        s.hasSettings = true;
-        s.previous = settings.real(u"QIANXIANGYUE"_s);
-        if (s.lastBill == 0)
-            s.lastBill = settings.integer(u"JZBSEQID"_s);
-    }
+    sums.finish();
+    const Carried carried = CarriedBalance(db);
+    s.hasSettings = HasCashierSettings(db);
+    s.previous = carried.balance;
+    if (s.lastBill == 0)
+        s.lastBill = carried.lastBill;
     return s;
 }
 
@@ -75,8 +131,8 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
         Transaction tx(db);
         Query(db,
               u"insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, czje, "
-              "ssje, zlje, jzbseqid, kdl, userid, bz) values(:f, :sy, :sc, :ck, :jy, :yh, :ml, "
-              ":yl, :cz, :ss, :zl, :jz, :kd, :u, :bz)"_s)
+              "ssje, zlje, jzbseqid, kdl, userid, bz, till) values(:f, :sy, :sc, :ck, :jy, :yh, "
+              ":ml, :yl, :cz, :ss, :zl, :jz, :kd, :u, :bz, :till)"_s)
             .bind(u"f"_s, result.time)
             .bind(u"sy"_s, Cents(s.takings))
             .bind(u"sc"_s, Cents(s.previous))
@@ -92,15 +148,15 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
             .bind(u"kd"_s, qint64(HalfUp(s.bills)))
             .bind(u"u"_s, session.userId)
             .bind(u"bz"_s, remark)
+            .bind(u"till"_s, db.till())
             .exec();
         // Only the bills the window counted: one posted while it was open waits for the next
         // handover instead of being marked without its takings.
-        Query(db,
-              u"update t_bill_header set qxjb = 1, qxfsrq=:a where bseqid <= :b and "_s
-                  + kOpenBills)
-            .bind(u"a"_s, result.time)
-            .bind(u"b"_s, s.lastBill)
-            .exec();
+        SqlStatement mark;
+        mark.sql = u"update t_bill_header set qxjb = 1, qxfsrq=:a where bseqid <= :b and "_s;
+        mark.sql += OpenBills(db, mark);
+        mark.bind(u"a"_s, result.time).bind(u"b"_s, s.lastBill);
+        Query(db, mark).exec();
         if (input.bookIncome) {
             BookEntry e;
             e.jslx = u"营业款"_s;
@@ -137,10 +193,10 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
 
 namespace CashBoxHistory {
 
-const QList<ColumnSpec> &Columns()
+QList<ColumnSpec> Columns(bool tills)
 {
     using F = ColumnFormat;
-    static const QList<ColumnSpec> columns = {
+    QList<ColumnSpec> columns = {
         {u"fsrq"_s, u"发生日期"_s, F::DateTime, false, 150},
         {u"amountsy"_s, u"本次收益"_s, F::Money, true, 90},
         {u"scjy"_s, u"上次结余"_s, F::Money, false, 90},
@@ -150,6 +206,8 @@ const QList<ColumnSpec> &Columns()
         {u"bz"_s, u"备注"_s, F::Text, false, 160},
         {u"userid"_s, u"ID"_s, F::Text, false, 50},
     };
+    if (tills)
+        columns.append({u"till"_s, u"收银台"_s, F::Text, false, 260});
     return columns;
 }
 

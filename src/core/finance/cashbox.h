@@ -34,7 +34,10 @@ struct CashBoxState
         return previous + takings;
     }
 };
-// Reads the open bills and the carried balance. Throws DbError.
+// Reads the open bills and the carried balance. On a data file the shop has one drawer: every
+// till's bills, the balance of the settings row. On a server each till (Db::till()) hands over
+// its own drawer: its bills (with those posted before bills carried a till) and the balance its
+// own last handover left. Throws DbError.
 CashBoxState ReadCashBox(Db &db);
 
 // 钱箱结余: what stays in the box.
@@ -59,16 +62,18 @@ struct HandoverResult
     qint64 settlement = 0; // the finance booking's number, 0 without the option
 };
 
-// Settles the cash box in one transaction: the handover record, the bills up to the shown last
-// bill marked as handed over, the carried balance and, with the option, the net amount taken out
-// booked as income of "现金". Amounts that are no numbers are refused with FieldError; any
-// failure of the data file rolls back and throws PostingFailed("结算失败").
+// Settles the cash box in one transaction: the handover record (naming the till), the bills up to
+// the shown last bill marked as handed over (this till's only, on a server), the carried balance
+// and, with the option, the net amount taken out booked as income of "现金". Amounts that are no
+// numbers are refused with FieldError; any failure of the data file rolls back and throws
+// PostingFailed("结算失败").
 HandoverResult
 SettleCashBox(Db &db, const Session &session, const Clock &clock, const HandoverInput &input);
 
 // "钱箱款出入历史".
 namespace CashBoxHistory {
-const QList<ColumnSpec> &Columns();
+// With `tills`, a last column "收银台" names the till of each handover.
+QList<ColumnSpec> Columns(bool tills = false);
 SqlStatement InPeriod(const Period &period);
 SqlStatement At(const QString &time); // the handover of that settlement time
 } // namespace CashBoxHistory

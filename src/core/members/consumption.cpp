@@ -15,7 +15,7 @@ QString SummarySql(const QString &where)
     return u"select card, member, memberid, sum(total) as xssl, sum(amount) as xsje, "
            "sum(ml) as xsml, sum(ml)/sum(amount)*100 as xsmll, sum(cb) as xscb, "
            "sum(jjtc) as xsjj from t_member_hz where "_s
-           + where + u" group by memberid, card, member having sum(amount)<>0"_s;
+           + where + u" group by memberid, card, member having "_s + SumIsNotZero(u"amount"_s);
 }
 } // namespace
 

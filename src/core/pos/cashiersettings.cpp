@@ -1,5 +1,6 @@
 #include "core/pos/cashiersettings.h"
 
+#include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/text/numbers.h"
@@ -168,6 +169,15 @@ void SaveCashierSettings(Db &db, const CashierSettings &s, SettingsTab tab)
         q.exec();
     }
     t.commit();
+}
+
+QString ShopUnitName(Db &db, const Config &config)
+{
+    const QString configured = config.unitName().trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    Query q(db, u"select DANWEIMINGCHEN from t_jbsz order by rowid limit 1"_s);
+    return q.first() ? q.text(u"DANWEIMINGCHEN"_s).trimmed() : QString();
 }
 
 } // namespace mv

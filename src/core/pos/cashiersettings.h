@@ -4,6 +4,7 @@
 
 namespace mv {
 
+class Config;
 class Db;
 
 // The cashier settings row t_jbsz as the settings window edits it. Numbers the operator types are
@@ -64,5 +65,10 @@ CashierSettings LoadCashierSettings(Db &db);
 // whole-bill points on, the yuan per point greater than 0: otherwise FieldError ("wholeBillStep",
 // "wholeBillTimes", "itemTimes") and nothing is written. Receipt and unit texts are trimmed.
 void SaveCashierSettings(Db &db, const CashierSettings &s, SettingsTab tab);
+
+// The shop's name on the till's title line, every receipt and the report headers: config.ini's
+// [DATAZOLT] DANWEIMINGCHENG, or, when that is empty, the name saved on the settings' unit tab
+// (t_jbsz.DANWEIMINGCHEN); "" when neither has one. Throws DbError.
+QString ShopUnitName(Db &db, const Config &config);
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "core/pos/posting.h"
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 
@@ -233,8 +234,10 @@ LinesPosted PostLines(PostingContext &ctx,
 
 struct HeaderFigures
 {
-    double zdzk = 100;
-    double zkje = 0;
+    // Whole-bill discount and its amount; a settlement by points or use counts has neither
+    // (stored as NULL).
+    std::optional<double> zdzk = 100;
+    std::optional<double> zkje = 0;
     double amount = 0;
     double yjs = 0;
     double mlje = 0;
@@ -256,16 +259,16 @@ void InsertHeader(
     ctx.db
         .prepared(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
                   "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
-                  "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb) values(:bseqid, :ywlx, "
+                  "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb, till) values(:bseqid, :ywlx, "
                   ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
                   ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
-                  ":jfjs, :xfcsjs, 0)"_s)
+                  ":jfjs, :xfcsjs, 0, :till)"_s)
         .bind(u"bseqid"_s, ctx.bseqid)
         .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
         .bind(u"companyid"_s, ctx.companyId)
         .bind(u"card"_s, card)
-        .bind(u"zdzk"_s, h.zdzk)
-        .bind(u"zkje"_s, h.zkje)
+        .bind(u"zdzk"_s, h.zdzk ? QVariant(*h.zdzk) : QVariant())
+        .bind(u"zkje"_s, h.zkje ? QVariant(*h.zkje) : QVariant())
         .bind(u"amount"_s, h.amount)
         .bind(u"yjs"_s, h.yjs)
         .bind(u"mlje"_s, h.mlje)
@@ -283,6 +286,7 @@ void InsertHeader(
         .bind(u"bz"_s, h.bz)
         .bind(u"jfjs"_s, h.jfjs)
         .bind(u"xfcsjs"_s, h.xfcsjs)
+        .bind(u"till"_s, ctx.db.till())
         .exec();
 }
 
@@ -432,6 +436,8 @@ PostingResult PostSettlement(
         const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
 
         HeaderFigures h;
+        h.zdzk.reset();
+        h.zkje.reset();
         h.amount = lines.amount;
         h.bz = input.slip.memo;
         MemberChange change;

@@ -252,7 +252,8 @@ std::optional<ReceiptInput> BillReceipt(Db &db, qint64 bseqid, bool reprint)
     in.isReturn = ywlx == u"零售退回"_s;
     in.billNo = QString::number(bseqid);
     in.total = bill.real(u"amount"_s);
-    in.discount = bill.real(u"zdzk"_s);
+    // A settlement by points or use counts stores no whole-bill discount: it had none.
+    in.discount = bill.isNull(u"zdzk"_s) ? 100.0 : bill.real(u"zdzk"_s);
     in.allowance = bill.real(u"zkje"_s);
     // zkje was booked as 合计 (to the cent) - 应收.
     in.receivable = RoundCents(RoundCents(in.total) - in.allowance);

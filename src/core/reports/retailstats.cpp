@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include "core/data/datetime.h"
+#include "core/data/sqltext.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,10 +15,8 @@ namespace {
 
 // The bills the point of sale posts, and the period; every value is bound.
 const QString kWhere = u"(fsrq between :a and :b) and (ywlx='零售出库' or ywlx='零售退回')"_s;
-// A group is left out when its amount sums to zero. The sum is compared at the stored precision
-// (six decimals): sales and returns that cancel leave a residue of binary fractions otherwise.
-// Written without round(x, 6), which the server has for exact numbers only.
-const QString kNotZero = u"abs(sum(amount)) >= 0.0000005"_s;
+// A group is left out when its amount sums to zero (at the stored precision).
+const QString kNotZero = SumIsNotZero(u"amount"_s);
 
 // The sums of the lines of the period grouped by one column of t_bill_detail. The names come
 // from the item and user tables by primary key after grouping, so the sort of the grouping reads

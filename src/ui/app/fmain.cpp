@@ -789,8 +789,12 @@ void Tt_main::navigate(Section section)
 void Tt_main::showHelp(const QString &caption)
 {
     QWidget *box = m_helpBoxes.value(caption);
-    if (!box)
+    if (!box) {
+        // A window asked for a box the help table does not have (the help table test over every
+        // window's caption keeps this from happening).
+        qWarning("no help box: %s", qUtf8Printable(caption));
         return;
+    }
     box->setGeometry(m_helpArea->rect());
     box->show();
     box->raise();

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/catalogue/customers.h"
@@ -15,8 +14,8 @@
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
-#include "ui/context/windowopener.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/categorypanel.h"
 #include "ui/widgets/categorytree.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/listtools.h"
@@ -25,23 +24,17 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-namespace {
-// The category tree window on the customer categories.
-constexpr int kCategoryWindowMode = 3;
-} // namespace
-
 QueryWindowSpec Tt_company_info::Spec()
 {
     QueryWindowSpec spec;
     spec.title = u"客户信息"_s;
+    spec.reportCaption = u"客户信息表"_s;
     spec.columns = Customers::Columns();
     spec.countColumn = u"companyinfo"_s;
     spec.periodBar = false;
     for (int i = 0; i < Customers::ModeCaptions().size(); ++i)
         spec.searchModes.append({Customers::ModeCaptions().at(i), {}, i == Customers::kIdMode});
     spec.modeKey = QString::fromUtf16(Config::LookupKey::Customers);
-    spec.categoryTable = u"t_kh_class"_s;
-    spec.categoryColumn = u"khmc"_s;
     spec.gridSize = QSize(980, 300);
     return spec;
 }
@@ -51,8 +44,19 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
 {
     setObjectName(u"Tt_company_info"_s);
     setHelpBox(u"客户维护"_s);
-    QToolButton *categories = addToolButton(u"btnCategories"_s, u"分类操作"_s);
-    connect(categories, &QToolButton::clicked, this, &Tt_company_info::editCategories);
+    // The customer categories beside the list, with their editing panel behind "分类操作".
+    m_categories = new CategoryTreePanel(ctx, CategoryKind::CustomerClasses, this);
+    m_categories->setFixedWidth(210);
+    // The tree takes the height the list leaves it: showing the editing boxes under it must not
+    // make the window taller than the screen.
+    m_categories->tree()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    setTreePanel(m_categories);
+    connect(m_categories,
+            &CategoryTreePanel::nodeFilterChosen,
+            this,
+            &Tt_company_info::searchCategories);
+    // A category was added, renamed, moved or deleted: the window opens afresh.
+    connect(m_categories, &CategoryTreePanel::changed, this, &Tt_company_info::openingSearch);
 
     const QList<std::pair<QString, QString>> customerButtons = {{u"btnAdd"_s, u"新增"_s},
                                                                 {u"btnChange"_s, u"修改"_s},
@@ -69,9 +73,11 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
     connect(buttons[4], &QPushButton::clicked, this, &Tt_company_info::pick);
     buttons[4]->setVisible(picks());
     // The second report prints the listed customers with their contact records.
-    tools()->addReport({u"客户联系信息"_s, [this] {
+    tools()->addReport({u"客户联系信息"_s,
+                        [this] {
                             return Customers::ContactReport(context().db(), tableData());
-                        }});
+                        },
+                        u"客户联系表"_s});
 
     // The contacts of the current customer, under the customers.
     auto *panel = new QWidget(this);
@@ -110,16 +116,10 @@ Tt_company_info::Tt_company_info(AppContext &ctx, int mode, QWidget *parent)
             this,
             &Tt_company_info::customerChanged);
 
-    if (picks()) {
+    // As a chooser the list keeps everything else: a counterparty missing from it can be added,
+    // corrected or given a category on the spot.
+    if (picks())
         setWindowTitle(u"客户选择"_s);
-        for (QWidget *w : {static_cast<QWidget *>(categories),
-                           static_cast<QWidget *>(buttons[0]),
-                           static_cast<QWidget *>(buttons[1]),
-                           static_cast<QWidget *>(buttons[2]),
-                           static_cast<QWidget *>(buttons[3]),
-                           panel})
-            w->setVisible(false);
-    }
 }
 
 SqlStatement Tt_company_info::buildSql(const QuerySearch &search)
@@ -133,6 +133,10 @@ SqlStatement Tt_company_info::buildSql(const QuerySearch &search)
 
 void Tt_company_info::openingSearch()
 {
+    guarded([&] {
+        m_categories->reload();
+    });
+    m_categories->setEditingShown(false);
     showStatement(Customers::All());
     customerChanged();
     if (picks())
@@ -272,14 +276,6 @@ void Tt_company_info::showAllContacts()
 {
     guarded([&] {
         m_contacts->setQuery(context().db(), Customers::AllContacts());
-    });
-}
-
-void Tt_company_info::editCategories()
-{
-    OpenWindow(context(), this, u"Tt_flwh"_s, kCategoryWindowMode, {});
-    guarded([&] {
-        categoryTree()->load(context().db(), spec().categoryTable, spec().categoryColumn);
     });
 }
 

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace mv {
 
+class CategoryTreePanel;
 class DataGrid;
 
 // "客户信息": the customers, their category tree and the contacts of the current customer.
@@ -45,8 +46,10 @@ public:
     void changeContact();
     void deleteContact();
     void showAllContacts();
-    // "分类操作": the category tree window on the customer categories.
-    void editCategories();
+    CategoryTreePanel *categories() const
+    {
+        return m_categories;
+    }
 
 protected:
     SqlStatement buildSql(const QuerySearch &search) override;
@@ -59,6 +62,7 @@ private:
     void reload(int row);
 
     std::optional<QString> m_picked;
+    CategoryTreePanel *m_categories = nullptr;
     DataGrid *m_contacts = nullptr;
     QLabel *m_contactsCaption = nullptr;
 };

@@ -186,6 +186,11 @@ void Tt_goods_info::buildLayout()
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QString Tt_goods_info::helpBox() const
+{
+    return kHelpBox;
+}
+
 void Tt_goods_info::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

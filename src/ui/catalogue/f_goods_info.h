@@ -37,6 +37,9 @@ public:
     Tt_goods_info(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_goods_info() override;
 
+    // The caption of the help box it shows in the main window while open.
+    QString helpBox() const;
+
     int mode() const
     {
         return m_mode;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,6 +29,13 @@ public:
     bool has(const QString &name) const
     {
         return m_factories.contains(name);
+    }
+    // Every registered name, sorted.
+    QStringList names() const
+    {
+        QStringList out = m_factories.keys();
+        out.sort();
+        return out;
     }
     // Nullptr when the window is not registered.
     std::unique_ptr<QDialog>

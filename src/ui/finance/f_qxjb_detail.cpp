@@ -1,6 +1,7 @@
 #include "ui/finance/f_qxjb_detail.h"
 
 #include "core/admin/rights.h"
+#include "core/data/db.h"
 #include "core/finance/cashbox.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/windowopener.h"
@@ -15,11 +16,11 @@ namespace {
 constexpr int kCatalogueHandoverMode = 10;
 } // namespace
 
-QueryWindowSpec Tt_qxjb_detail::Spec()
+QueryWindowSpec Tt_qxjb_detail::Spec(bool tills)
 {
     QueryWindowSpec spec;
     spec.title = u"钱箱款出入历史"_s;
-    spec.columns = CashBoxHistory::Columns();
+    spec.columns = CashBoxHistory::Columns(tills);
     spec.countColumn = u"fsrq"_s;
     spec.gridSize = QSize(820, 400);
     spec.buildSql = [](const QuerySearch &search) {
@@ -29,7 +30,7 @@ QueryWindowSpec Tt_qxjb_detail::Spec()
 }
 
 Tt_qxjb_detail::Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent)
-    : QueryWindow(ctx, Spec(), mode, parent)
+    : QueryWindow(ctx, Spec(ctx.db().isServer()), mode, parent)
 {
     setObjectName(u"Tt_qxjb_detail"_s);
 }

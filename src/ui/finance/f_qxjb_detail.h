@@ -12,7 +12,8 @@ class Tt_qxjb_detail : public QueryWindow
 public:
     Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
-    static QueryWindowSpec Spec();
+    // With `tills` (several tills on a server) the grid also names the till of each handover.
+    static QueryWindowSpec Spec(bool tills = false);
 
 protected:
     void openingSearch() override;

@@ -54,7 +54,6 @@ Tt_member_cz::Tt_member_cz(AppContext &ctx, int mode, QWidget *parent)
     setMode(mode < Recharge || mode > UseRecharge ? Recharge : mode);
     setObjectName(u"Tt_member_cz"_s);
     m_ui->setupUi(this);
-    setHelpBox(u"会员管理"_s);
     arrange();
 
     connect(m_ui->btn1, &QPushButton::clicked, this, &Tt_member_cz::confirm);

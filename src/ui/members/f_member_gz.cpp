@@ -37,7 +37,7 @@ Tt_member_gz::Tt_member_gz(AppContext &ctx, int mode, QWidget *parent)
     : QueryWindow(ctx, Spec(), mode, parent)
 {
     setObjectName(u"Tt_member_gz"_s);
-    setHelpBox(u"会员管理"_s);
+    setHelpBox(u"会员跟踪"_s);
 }
 
 SqlStatement Tt_member_gz::buildSql(const QuerySearch &search)

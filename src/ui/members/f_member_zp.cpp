@@ -26,7 +26,7 @@ Tt_member_zp::Tt_member_zp(AppContext &ctx, int mode, QWidget *parent)
     setMode(mode);
     setObjectName(u"Tt_member_zp"_s);
     m_ui->setupUi(this);
-    setHelpBox(u"会员管理"_s);
+    setHelpBox(u"会员赠品(礼品)兑换"_s);
     m_ui->cxlbl0->setStyleSheet(u"color: #b00000;"_s);
 
     // Digits only: points and quantity are whole numbers here.

@@ -5,6 +5,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/config.h"
 #include "core/error.h"
+#include "core/pos/cashiersettings.h"
 #include "core/pos/checkout.h"
 #include "core/pos/posting.h"
 #include "core/pos/receipt.h"
@@ -51,7 +52,7 @@ void PrintPostedReceipt(AppContext &ctx, QWidget *parent, qint64 bseqid, const A
         if (!in)
             throw Error(u"单据"_s + QString::number(bseqid) + u"没有找到"_s);
         in->operatorName = ctx.session().userName;
-        in->unitName = ctx.config().unitName();
+        in->unitName = ShopUnitName(ctx.db(), ctx.config());
         in->when = ctx.clock().now();
         if (in->memberName.isEmpty())
             in->memberName = after.memberName;

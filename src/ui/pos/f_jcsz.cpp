@@ -502,6 +502,15 @@ void Tt_jcsz::save()
         return;
     }
     m_loaded = s;
+    // The unit's name is the shop's name: the till's title line and every receipt read it from
+    // config.ini, the main window's caption (and "小票标题") from POSBIAOTI.
+    if (tab == SettingsTab::Unit) {
+        const QString name = s.unitName.trimmed();
+        config.setUnitName(name);
+        if (!name.isEmpty())
+            config.setShopTitle(name);
+        m_title->setText(config.shopTitle());
+    }
     // Saved on the cashier tab over an existing row with the display on: open it again with
     // the new port and rate.
     if (existed && tab == SettingsTab::Cashier && s.displayOn) {

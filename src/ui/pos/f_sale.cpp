@@ -47,14 +47,14 @@ struct Named
     const char16_t *shortcut;
 };
 // The statistics window's own right is the one the main window tests: "零售日统计" can be
-// granted to nobody, so F5 would refuse every operator.
+// granted to nobody, so F5 would refuse every operator. The refusal names the right tested.
 const Named kNamed[] = {
     {u"取单(F3)", u"Tt_sale_gdqd", 2, u"", u"", u"F3"},
     {u"日统计(F5)",
      u"Tt_rxs_ls_detail",
      0,
      u"顾客消费日统计",
-     u"您没有[零售日统计]权限，请联系系统管理赋予权限",
+     u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限",
      u"F5"},
     {u"退货(F6)",
      u"Tt_sale_ls_th",

@@ -20,6 +20,7 @@
 #include "core/data/config.h"
 #include "core/error.h"
 #include "core/fielderror.h"
+#include "core/pos/cashiersettings.h"
 #include "core/pos/checkout.h"
 #include "core/pos/slip.h"
 #include "core/text/numbers.h"
@@ -356,7 +357,10 @@ void PosSlipWindow::loadOptions()
 {
     Config &config = context().config();
     const Options &o = m_shape.options;
-    const QString unit = config.unitName();
+    QString unit;
+    guarded([&] {
+        unit = ShopUnitName(context().db(), config);
+    });
     m_title->setText((unit.isEmpty() ? u"您的单位名称"_s : unit) + m_shape.titleSuffix);
     m_print->setChecked((config.*o.print)());
     m_voice->setChecked((config.*o.voice)());

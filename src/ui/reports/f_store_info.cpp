@@ -5,6 +5,7 @@
 #include "core/admin/rights.h"
 #include "core/data/apppaths.h"
 #include "core/data/config.h"
+#include "core/pos/cashiersettings.h"
 #include "core/pos/reprint.h"
 #include "core/reports/billdetail.h"
 #include "core/usererror.h"
@@ -110,7 +111,7 @@ void Tt_store_info::reprint()
                                context().receipts(),
                                bseqid,
                                context().session().userName,
-                               context().config().unitName(),
+                               ShopUnitName(context().db(), context().config()),
                                AppPaths::home());
                 return;
             }

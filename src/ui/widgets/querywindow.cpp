@@ -58,7 +58,7 @@ void QueryWindow::buildLayout()
           [this] {
               return tableData();
           },
-          {},
+          m_spec.reportCaption,
           [this] {
               return m_grid->rowCount();
           },
@@ -166,6 +166,11 @@ void QueryWindow::setExitText(const QString &text)
 void QueryWindow::setSidePanel(QWidget *panel)
 {
     m_body->addWidget(panel);
+}
+
+void QueryWindow::setTreePanel(QWidget *panel)
+{
+    m_body->insertWidget(0, panel);
 }
 
 void QueryWindow::setBottomPanel(QWidget *panel)

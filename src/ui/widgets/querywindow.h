@@ -74,9 +74,11 @@ struct QueryWindowSpec
     QString categoryColumn;         // its name column (e.g. "class")
     QString typesLabel;             // "业务类型:"
     QList<TypeBox> typeBoxes;
-    QString templateName; // the report template; the title when empty
-    QString waitText;     // wait window while searching: "正在%1查询,请稍候...", %1
-                          // "模糊"/"精确"; none when empty
+    QString templateName;  // the report template; the title when empty
+    QString reportCaption; // the print menu's "<caption>设计"/"<caption>打印"; the template's
+                           // name when empty
+    QString waitText;      // wait window while searching: "正在%1查询,请稍候...", %1
+                           // "模糊"/"精确"; none when empty
     std::optional<DrillDown> drillDown;
     QSize gridSize{900, 440};
     // Builds the statement of a search; a subclass may override buildSql() instead.
@@ -176,6 +178,8 @@ protected:
     void setExitText(const QString &text);
     // a panel right of the grid;
     void setSidePanel(QWidget *panel);
+    // a tree panel left of the grid, for a member that keeps its own (with its editing);
+    void setTreePanel(QWidget *panel);
     // a panel under the grid (e.g. the records belonging to the current row).
     void setBottomPanel(QWidget *panel);
     // Double click or Enter on a row: the drill-down of the spec, when it has one.
