@@ -325,8 +325,10 @@ TEST_P(ReceiptTest, ReprintOfASaleOnBothRoutes)
     const std::optional<ReceiptInput> settled =
         StoredReceipt(db, sold.billNo.toLongLong(), u"收银员"_s, u"美好时光美发店"_s);
     ASSERT_TRUE(settled);
-    EXPECT_EQ(settled->discount, u"100.0"_s);
-    EXPECT_EQ(settled->allowance, u"0.0"_s);
+    EXPECT_DOUBLE_EQ(settled->discount, 100);
+    EXPECT_DOUBLE_EQ(settled->allowance, 0);
+    EXPECT_TRUE(BuildReceipt(db, *settled, ReceiptRoute::Parallel)
+                    .contains(Gbk(u"打折:   100.0:折让:    0.0"_s)));
 }
 
 TEST_P(ReceiptTest, ReprintOfAReturnWithoutBillNumber)
