@@ -166,10 +166,10 @@ TEST_P(EnginePosting, HeldSlipComesBackWhole)
     ringUp(2, 20);
     ringUp(1, 5);
     const QDateTime heldAt(QDate(2026, 5, 1), QTime(9, 0, 1));
-    ASSERT_TRUE(HoldSlip(db, heldAt, u"A1"_s));
+    ASSERT_TRUE(HoldSlip(db, session, clock, heldAt, u"A1"_s));
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 2);
-    const RetrievedSlip back = RetrieveSlip(db, heldAt, {});
+    const RetrievedSlip back = RetrieveSlip(db, session, clock, heldAt, {});
     EXPECT_EQ(back.card, u"A1"_s);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
     EXPECT_DOUBLE_EQ(real(u"select sum(amount) from t_sale"_s), 45);

@@ -223,7 +223,7 @@ TEST_P(UsersCore, ContactsKeepTheirOwnerAndName)
     EXPECT_FALSE(LoadContact(db, contact));
 }
 
-TEST_P(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
+TEST_P(UsersCore, RightsTreeHasSixGroupsAnd32Rights)
 {
     int rights = 0;
     QStringList groups;
@@ -238,7 +238,7 @@ TEST_P(UsersCore, RightsTreeHasSixGroupsAnd31Rights)
                            u"统计查询"_s,
                            u"财务管理"_s,
                            u"其它权限"_s}));
-    EXPECT_EQ(rights, 31);
+    EXPECT_EQ(rights, 32); // the 31 of the shop's program and the owner's audit
 }
 
 TEST_P(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)

@@ -312,7 +312,7 @@ const QList<RightGroup> &RightGroups()
           u"对外借出"_s,
           u"其它收入"_s,
           u"其它支出"_s}},
-        {u"其它权限"_s, {u"钱箱出入款历史"_s}},
+        {u"其它权限"_s, {u"钱箱出入款历史"_s, u"营业审计"_s}},
     };
     return groups;
 }

@@ -9,7 +9,9 @@
 
 namespace mv {
 
+class Clock;
 class Db;
+struct Session;
 
 // Whether a business type prints a till receipt (a retail sale or a retail return); bills of any
 // other type print through the report template named after their type.
@@ -32,5 +34,9 @@ bool ReprintReceipt(Db &db,
                     const QString &operatorName,
                     const QString &unitName,
                     const QString &homeDir);
+
+// Records in the money journal that the bill's receipt was printed again, by whom and when, in
+// its own transaction. Throws DbError.
+void JournalReprint(Db &db, const Session &session, const Clock &clock, qint64 bseqid);
 
 } // namespace mv

@@ -16,6 +16,7 @@
 #include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_xs_detail.h"
 #include "ui/pos/receiptprinting.h"
+#include "ui/widgets/f_reason.h"
 
 using namespace Qt::StringLiterals;
 
@@ -146,7 +147,7 @@ void Tt_sale_ls_th::buildCommands()
 void Tt_sale_ls_th::voidSlip()
 {
     guarded([&] {
-        VoidSlip(context().db(), SlipKind::Return);
+        VoidSlip(context().db(), context().session(), context().clock(), SlipKind::Return);
     });
     reloadSlip();
     codeBox()->setFocus();
@@ -163,6 +164,14 @@ void Tt_sale_ls_th::post()
     input.memo = memo();
     input.defaultGuide = guide();
     input.drawer = openDrawer() ? &context().drawer() : nullptr;
+    // A return has no original bill to point to: the cashier says why, for the money journal.
+    if (context().config().askReturnReason()) {
+        const std::optional<QString> reason =
+            AskReason(context(), this, u"请选择或输入退回原因："_s);
+        if (!reason)
+            return;
+        input.reason = *reason;
+    }
 
     PostingResult result;
     try {

@@ -106,12 +106,13 @@ void Tt_store_info::reprint()
     try {
         guarded([&] {
             if (HasTillReceipt(ywlx)) {
-                ReprintReceipt(context().db(),
-                               context().receipts(),
-                               bseqid,
-                               context().session().userName,
-                               context().config().unitName(),
-                               AppPaths::home());
+                if (ReprintReceipt(context().db(),
+                                   context().receipts(),
+                                   bseqid,
+                                   context().session().userName,
+                                   context().config().unitName(),
+                                   AppPaths::home()))
+                    JournalReprint(context().db(), context().session(), context().clock(), bseqid);
                 return;
             }
             const TableData lines = BillLineDetail::LinesOf(context().db(), bseqid, ywlx);
