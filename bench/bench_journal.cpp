@@ -110,7 +110,6 @@ const QString &JournalFile()
                                        JournalKind::Drawer};
         QString prev = JournalGenesis();
         qint64 seq = 0;
-        std::size_t next = 0;
         auto write = [&](StoredJournalEntry &s) {
             s.seq = ++seq;
             s.till = u"till-1"_s;
@@ -163,8 +162,9 @@ const QString &JournalFile()
         sqlite3_exec(db, "commit; pragma wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         std::fprintf(stderr,
-                     "journal: %lld entries, data file %.1f MB\n",
+                     "journal: %lld entries; data file %.1f MB before, %.1f MB with them\n",
                      static_cast<long long>(seq),
+                     static_cast<double>(QFileInfo(bench::SharedBigDataFile()).size()) / 1e6,
                      static_cast<double>(QFileInfo(p).size()) / 1e6);
         return p;
     }();

@@ -71,7 +71,7 @@ TEST_F(RightsEditor, ShowsEveryoneButSysAndOpensOnTheLastUser)
         EXPECT_TRUE(all->child(g)->isExpanded());
         leaves += all->child(g)->childCount();
     }
-    EXPECT_EQ(leaves, 31);
+    EXPECT_EQ(leaves, 32); // with the owner's audit
     EXPECT_EQ(all->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(w.changed());
 
