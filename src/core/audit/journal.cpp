@@ -1,8 +1,10 @@
 #include "core/audit/journal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sodium.h>
 #include <stdexcept>
 #include <vector>
@@ -404,6 +406,7 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
     }
 
     std::map<QString, MemberSeen> members;
+    std::vector<qint64> billsNamed;
     // Read a batch at a time and checked after: the server's driver drops the rest of a result
     // read row by row as soon as another statement runs on the connection.
     constexpr int kBatch = 4096;
@@ -450,8 +453,10 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
             expectPrev = s.hash;
             report.head = {s.seq, s.hash, s.time};
 
-            if (s.entry.bseqid != 0 && IsBillKind(s.entry.kind))
+            if (s.entry.bseqid != 0 && IsBillKind(s.entry.kind)) {
                 CheckBill(db, s, out);
+                billsNamed.push_back(s.entry.bseqid);
+            }
             if (s.entry.settlement != 0)
                 CheckBooking(db, s, out);
             if (s.entry.hasBalances && !s.entry.card.isEmpty())
@@ -468,34 +473,28 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
 
     // A bill written behind the program's back has no entry: every retail bill after the first
     // one the journal recorded must be named by one (bills from before the journal are left
-    // alone).
-    if (fromSeq <= 1) {
-        const QStringList kinds = {JournalKind::Sale,
-                                   JournalKind::Return,
-                                   JournalKind::PointsSettlement,
-                                   JournalKind::UseSettlement};
-        Query first(db,
-                    u"select coalesce(min(bseqid), 0) as b from t_journal where bseqid > 0 and "
-                    "kind in (:k0, :k1, :k2, :k3)"_s);
-        for (int i = 0; i < kinds.size(); ++i)
-            first.bind(u"k"_s + QString::number(i), kinds.at(i));
-        const qint64 firstBill = first.first() ? first.integer(u"b"_s) : 0;
-        first.finish();
-        if (firstBill > 0) {
-            Query q(db,
-                    u"select bseqid from t_bill_header h where bseqid > :b and ywlx in (:s, :r) "
-                    "and not exists (select 1 from t_journal j where j.bseqid = h.bseqid and "
-                    "j.kind in (:k0, :k1, :k2, :k3)) order by bseqid"_s);
-            q.bind(u"b"_s, firstBill).bind(u"s"_s, u"零售出库"_s).bind(u"r"_s, u"零售退回"_s);
-            for (int i = 0; i < kinds.size(); ++i)
-                q.bind(u"k"_s + QString::number(i), kinds.at(i));
-            q.exec();
-            while (q.next())
-                out.append({JournalFinding::Kind::BillUnrecorded,
-                            0,
-                            u"单据 "_s + QString::number(q.integer(u"bseqid"_s))
-                                + u" 没有营业日志记录：不是由收银过账写入的"_s});
+    // alone). Compared against the numbers the pass collected, not a search per bill.
+    if (fromSeq <= 1 && !billsNamed.empty()) {
+        std::sort(billsNamed.begin(), billsNamed.end());
+        const qint64 firstBill = billsNamed.front();
+        std::unique_ptr<Query> q = Query::Reader(
+            db,
+            u"select bseqid from t_bill_header where bseqid > :b and ywlx in (:s, :r) "
+            "order by bseqid"_s);
+        q->bind(u"b"_s, firstBill).bind(u"s"_s, u"零售出库"_s).bind(u"r"_s, u"零售退回"_s);
+        q->exec();
+        QList<qint64> unrecorded;
+        while (q->next()) {
+            const qint64 bill = q->integer(u"bseqid"_s);
+            if (!std::binary_search(billsNamed.begin(), billsNamed.end(), bill))
+                unrecorded.append(bill);
         }
+        q.reset();
+        for (qint64 bill : unrecorded)
+            out.append({JournalFinding::Kind::BillUnrecorded,
+                        0,
+                        u"单据 "_s + QString::number(bill)
+                            + u" 没有营业日志记录：不是由收银过账写入的"_s});
     }
 
     for (const JournalHead &known : knownHeads) {
