@@ -312,7 +312,7 @@ TEST(Migration, FileToServerAndBackKeepsEveryRowAndTotal)
         return qint64(-1);
     };
     EXPECT_EQ(rowsOf(u"t_bill_header"_s), 3);
-    EXPECT_EQ(rowsOf(u"t_user_qx"_s), 38);
+    EXPECT_EQ(rowsOf(u"t_user_qx"_s), 39); // the shipped rights and the owner's audit
 
     {
         Db db;
@@ -342,7 +342,7 @@ TEST(Migration, FileToServerAndBackKeepsEveryRowAndTotal)
     EXPECT_FALSE(file.isServer());
     EXPECT_EQ(file.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 3);
     EXPECT_DOUBLE_EQ(file.scalar(u"select sum(amount) from t_bill_detail"_s).toDouble(), 63);
-    EXPECT_EQ(file.scalar(u"select count(*) from t_user_qx"_s).toInt(), 38);
+    EXPECT_EQ(file.scalar(u"select count(*) from t_user_qx"_s).toInt(), 39);
     EXPECT_EQ(file.scalar(u"select jpg from t_member"_s).toByteArray(),
               QByteArray::fromHex("89504e470d0a"));
     EXPECT_FALSE(NeedsUpgrade(file));
