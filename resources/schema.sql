@@ -378,7 +378,9 @@ CREATE TABLE t_qxjb (
     kdl       INTEGER DEFAULT 0,
     userid    INTEGER,
     bz        TEXT,
-    till      TEXT NOT NULL DEFAULT ''
+    till      TEXT NOT NULL DEFAULT '',
+    rzxh      INTEGER DEFAULT 0,
+    rzhash    TEXT DEFAULT ''
 );
 CREATE INDEX ix_qxjb_fsrq ON t_qxjb (fsrq);
 
@@ -1065,3 +1067,41 @@ SELECT s.fsrq, s.ywlx, s.jslx, s.companyid, c.companyinfo, COUNT(*) AS bs,
 FROM t_js_detail s
 LEFT JOIN t_company_info c ON c.companyid = s.companyid
 GROUP BY s.fsrq, s.ywlx, s.jslx, s.companyid, c.companyinfo;
+
+---------------------------------------------------------------------------------------------
+-- The money journal
+---------------------------------------------------------------------------------------------
+
+-- One entry per event that moves money, a bill, a member's balances or the drawer, appended in
+-- the event's own transaction and never changed. hash is SHA-256 over the entry's fields and
+-- prevhash, the hash of the entry before it.
+CREATE TABLE t_journal (
+    seq         INTEGER PRIMARY KEY,
+    czrq        TEXT NOT NULL,
+    till        TEXT NOT NULL DEFAULT '',
+    userid      INTEGER DEFAULT 0,
+    username    TEXT DEFAULT '',
+    kind        TEXT NOT NULL,
+    object      TEXT DEFAULT '',
+    bseqid      INTEGER DEFAULT 0,
+    jsbseqid    INTEGER DEFAULT 0,
+    card        TEXT DEFAULT '',
+    lines       INTEGER DEFAULT 0,
+    amount      REAL DEFAULT 0,
+    receivable  REAL DEFAULT 0,
+    cash        REAL DEFAULT 0,
+    bank        REAL DEFAULT 0,
+    wallet      REAL DEFAULT 0,
+    changegiven REAL DEFAULT 0,
+    points      REAL DEFAULT 0,
+    uses        INTEGER DEFAULT 0,
+    balances    INTEGER DEFAULT 0,
+    jfafter     REAL DEFAULT 0,
+    dzqbafter   REAL DEFAULT 0,
+    kycsafter   INTEGER DEFAULT 0,
+    reason      TEXT DEFAULT '',
+    detail      TEXT DEFAULT '',
+    prevhash    TEXT NOT NULL,
+    hash        TEXT NOT NULL
+);
+CREATE INDEX ix_journal_czrq ON t_journal (czrq);

@@ -5,6 +5,7 @@
 #include "ui/admin/f_mm.h"
 #include "ui/admin/f_rc.h"
 #include "ui/admin/f_rc_wh.h"
+#include "ui/admin/f_rzjy.h"
 #include "ui/admin/f_sjqy.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/admin/f_user_info.h"
@@ -46,6 +47,7 @@
 #include "ui/reports/f_ls_tj.h"
 #include "ui/reports/f_sale_ls_detail.h"
 #include "ui/reports/f_store_info.h"
+#include "ui/reports/f_yysj.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +78,9 @@ void RegisterWindows(WindowRegistry &registry)
     RegisterWindow<Tt_user_info>(registry, u"Tt_user_info"_s);
     RegisterWindow<Tt_user_qx>(registry, u"Tt_user_qx"_s);
     RegisterWindow<Tt_mm>(registry, u"Tt_mm"_s);
+    RegisterWindow<Tt_rzjy>(registry, u"Tt_rzjy"_s);
+    RegisterWindow<Tt_yysj>(registry, u"Tt_yysj"_s);
+    RegisterWindow<Tt_yysj_detail>(registry, u"Tt_yysj_detail"_s);
     RegisterWindow<Tt_flwh>(registry, u"Tt_flwh"_s);
     RegisterWindow<Tt_goods_info>(registry, u"Tt_goods_info"_s);
     RegisterWindow<Tt_goods_wh>(registry, u"Tt_goods_wh"_s);

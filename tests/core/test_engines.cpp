@@ -212,10 +212,10 @@ TEST_P(EnginePosting, HeldSlipComesBackWhole)
     ringUp(2, 20);
     ringUp(1, 5);
     const QDateTime heldAt(QDate(2026, 5, 1), QTime(9, 0, 1));
-    ASSERT_TRUE(HoldSlip(db, heldAt, u"A1"_s));
+    ASSERT_TRUE(HoldSlip(db, session, clock, heldAt, u"A1"_s));
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 2);
-    const RetrievedSlip back = RetrieveSlip(db, heldAt, {});
+    const RetrievedSlip back = RetrieveSlip(db, session, clock, heldAt, {});
     EXPECT_EQ(back.card, u"A1"_s);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
     EXPECT_DOUBLE_EQ(real(u"select sum(amount) from t_sale"_s), 45);
@@ -358,7 +358,7 @@ TEST(Migration, FileToServerAndBackKeepsEveryRowAndTotal)
         return qint64(-1);
     };
     EXPECT_EQ(rowsOf(u"t_bill_header"_s), 3);
-    EXPECT_EQ(rowsOf(u"t_user_qx"_s), 41);
+    EXPECT_EQ(rowsOf(u"t_user_qx"_s), 42); // the shipped rights, the owner's audit and the appointment book
 
     {
         Db db;
@@ -388,7 +388,7 @@ TEST(Migration, FileToServerAndBackKeepsEveryRowAndTotal)
     EXPECT_FALSE(file.isServer());
     EXPECT_EQ(file.scalar(u"select count(*) from t_bill_detail"_s).toInt(), 3);
     EXPECT_DOUBLE_EQ(file.scalar(u"select sum(amount) from t_bill_detail"_s).toDouble(), 63);
-    EXPECT_EQ(file.scalar(u"select count(*) from t_user_qx"_s).toInt(), 41);
+    EXPECT_EQ(file.scalar(u"select count(*) from t_user_qx"_s).toInt(), 42);
     EXPECT_EQ(file.scalar(u"select jpg from t_member"_s).toByteArray(),
               QByteArray::fromHex("89504e470d0a"));
     EXPECT_FALSE(NeedsUpgrade(file));

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "core/admin/session.h"
 #include "core/catalogue/goods.h"
 #include "core/catalogue/slipline.h"
+#include "core/data/clock.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "engines.h"
@@ -227,6 +229,8 @@ TEST_P(GoodsFixture, SlipLinesAndTheDiscountLinkage)
     const qint64 returnId = db.scalar(u"select id from t_sale_ls_th"_s).toLongLong();
 
     SaveSlipLine(db,
+                 Session{},
+                 Clock{},
                  SlipKind::Sale,
                  saleId,
                  {u"洗发"_s, u"500ml"_s, u"瓶"_s, u"厂"_s, u"张三"_s, 25.5, 3, 85});
@@ -238,12 +242,17 @@ TEST_P(GoodsFixture, SlipLinesAndTheDiscountLinkage)
     EXPECT_DOUBLE_EQ(line->dpzk, 85);
     EXPECT_EQ(line->bz, u"备注"_s);
 
-    SaveSlipLine(db, SlipKind::Return, returnId, {u"洗发"_s, {}, {}, {}, {}, 1.0 / 3, -2, 50});
+    SaveSlipLine(db,
+                 Session{},
+                 Clock{},
+                 SlipKind::Return,
+                 returnId,
+                 {u"洗发"_s, {}, {}, {}, {}, 1.0 / 3, -2, 50});
     line = LoadSlipLine(db, SlipKind::Return, returnId);
     EXPECT_DOUBLE_EQ(line->price, 0.333333);
     EXPECT_DOUBLE_EQ(line->amount, -0.666666);
     EXPECT_EQ(line->bz, u"退"_s);
-    EXPECT_THROW(SaveSlipLine(db, SlipKind::Sale, 999, {}), DbError);
+    EXPECT_THROW(SaveSlipLine(db, Session{}, Clock{}, SlipKind::Sale, 999, {}), DbError);
 
     const struct
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "core/admin/session.h"
+#include "core/data/clock.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/heldslips.h"
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SlipFixture, test::AllEngines(), test::EngineN
 
 TEST_P(SlipFixture, HoldingAnEmptySlipDoesNothing)
 {
-    EXPECT_FALSE(HoldSlip(db, now, u"A1"_s));
+    EXPECT_FALSE(HoldSlip(db, Session{}, Clock{}, now, u"A1"_s));
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
 }
 
@@ -75,7 +77,7 @@ TEST_P(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
 {
     addLine(901, 1, 100, u"小王"_s);
     addLine(902, 2, 30, u"小李"_s);
-    ASSERT_TRUE(HoldSlip(db, now, u" A1 "_s));
+    ASSERT_TRUE(HoldSlip(db, Session{}, Clock{}, now, u" A1 "_s));
     EXPECT_EQ(count(u"t_sale"_s), 0);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 2);
 
@@ -92,7 +94,7 @@ TEST_P(SlipFixture, HoldAndRetrieveMoveTheWholeSlip)
     // Retrieved into a slip that has a line of its own: both sets are kept.
     addLine(901, 3, 100);
     const QDateTime heldAt(QDate(2026, 3, 9), QTime(14, 5, 7));
-    const RetrievedSlip r = RetrieveSlip(db, heldAt, u"小李"_s);
+    const RetrievedSlip r = RetrieveSlip(db, Session{}, Clock{}, heldAt, u"小李"_s);
     EXPECT_EQ(r.card, u"A1"_s);
     EXPECT_EQ(r.guide, u"小李"_s);
     EXPECT_EQ(r.lines, 2);
@@ -105,7 +107,7 @@ TEST_P(SlipFixture, AFailedHoldChangesNothing)
 {
     addLine(901, 1, 100);
     failInserts(u"t_sale_gdqd"_s);
-    EXPECT_ANY_THROW(HoldSlip(db, now, u"A1"_s));
+    EXPECT_ANY_THROW(HoldSlip(db, Session{}, Clock{}, now, u"A1"_s));
     EXPECT_EQ(count(u"t_sale"_s), 1);
     EXPECT_EQ(count(u"t_sale_gdqd"_s), 0);
 }

@@ -287,6 +287,26 @@ TEST_P(BothEngines, UpgradeRestoresWhatAnOlderDatabaseLacks)
     EXPECT_EQ(FileRevision(db), SchemaRevision());
 }
 
+// A database from before the money journal gains the journal and the handover's journal head,
+// and an entry can be appended there at once.
+TEST_P(BothEngines, UpgradeAddsTheMoneyJournal)
+{
+    db.exec(u"drop table t_journal"_s);
+    db.exec(u"alter table t_qxjb drop column rzxh"_s);
+    db.exec(u"alter table t_qxjb drop column rzhash"_s);
+    db.setSchemaRevision(5);
+    ASSERT_TRUE(NeedsUpgrade(db));
+    QString error;
+    ASSERT_TRUE(RunUpgrade(db, &error)) << error.toStdString();
+    EXPECT_EQ(FileRevision(db), SchemaRevision());
+    EXPECT_TRUE(db.tableNames().contains(u"t_journal"_s));
+    EXPECT_TRUE(db.hasField(u"t_qxjb"_s, u"rzhash"_s));
+    db.exec(u"insert into t_journal(seq, czrq, kind, amount, prevhash, hash) "
+            "values(1, '2026-12-14 09:00:00', '零售', 1234567.89, 'p', 'h')"_s);
+    EXPECT_DOUBLE_EQ(db.scalar(u"select amount from t_journal where seq = 1"_s).toDouble(),
+                     1234567.89);
+}
+
 TEST_P(BothEngines, WithoutSettingsRowTheUpgradeRunsAgainAtEveryLogin)
 {
     db.exec(u"delete from t_jbsz"_s);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "core/admin/session.h"
+#include "core/data/clock.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/slip.h"
@@ -167,7 +169,7 @@ TEST_F(SaleSlip, ScannerPricesByTheMemberRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        VoidSlip(db, SlipKind::Sale);
+        VoidSlip(db, Session{}, Clock{}, SlipKind::Sale);
         const std::optional<SlipLine> l = ScanIntoSale(db, c.code, c.card);
         ASSERT_EQ(l.has_value(), c.added);
         EXPECT_EQ(SlipSums(db, SlipKind::Sale).lines, c.added ? 1 : 0);
@@ -189,7 +191,7 @@ TEST_F(SaleSlip, DeleteGiftAndVoidChangeOnlyWhatTheySay)
     const SlipLine a = AddSaleLine(db, {11, 2, 10, {}, {}, true});
     const SlipLine b = AddSaleLine(db, {12, 1, 5, {}, {}, true});
 
-    ASSERT_TRUE(MakeGift(db, a.id));
+    ASSERT_TRUE(MakeGift(db, Session{}, Clock{}, a.id));
     Query q(db, u"select price, amount, dpzk, bz, total from t_sale where id=:a"_s);
     q.bind(u"a"_s, a.id);
     ASSERT_TRUE(q.first());
@@ -201,14 +203,14 @@ TEST_F(SaleSlip, DeleteGiftAndVoidChangeOnlyWhatTheySay)
     q.finish();
     EXPECT_DOUBLE_EQ(SlipSums(db, SlipKind::Sale).amount, 5);
 
-    EXPECT_TRUE(DeleteSlipLine(db, SlipKind::Sale, b.id));
-    EXPECT_FALSE(DeleteSlipLine(db, SlipKind::Sale, b.id));
-    EXPECT_FALSE(MakeGift(db, b.id));
+    EXPECT_TRUE(DeleteSlipLine(db, Session{}, Clock{}, SlipKind::Sale, b.id));
+    EXPECT_FALSE(DeleteSlipLine(db, Session{}, Clock{}, SlipKind::Sale, b.id));
+    EXPECT_FALSE(MakeGift(db, Session{}, Clock{}, b.id));
     EXPECT_EQ(SlipSums(db, SlipKind::Sale).lines, 1);
 
     db.exec(u"insert into t_sale_ls_th(goodsid, goods, price, total, amount) "
             "values(11, '梳子', 10, -1, -10)"_s);
-    VoidSlip(db, SlipKind::Sale);
+    VoidSlip(db, Session{}, Clock{}, SlipKind::Sale);
     const SlipTotals empty = SlipSums(db, SlipKind::Sale);
     EXPECT_EQ(empty.lines, 0);
     EXPECT_DOUBLE_EQ(empty.amount, 0);

@@ -96,19 +96,19 @@ TEST_P(TwoTills, EachTillWorksOnItsOwnSlips)
     // Another till's line is not there for this till.
     EXPECT_FALSE(LoadSlipLine(db, SlipKind::Sale, b1.id));
     EXPECT_FALSE(LoadSlipLineView(db, SlipKind::Sale, b1.id));
-    EXPECT_FALSE(DeleteSlipLine(db, SlipKind::Sale, b1.id));
-    EXPECT_FALSE(MakeGift(db, b1.id));
+    EXPECT_FALSE(DeleteSlipLine(db, session, clock, SlipKind::Sale, b1.id));
+    EXPECT_FALSE(MakeGift(db, session, clock, b1.id));
     SlipLineEdit edit;
     edit.goods = u"改"_s;
     edit.price = 1;
     edit.total = 1;
-    EXPECT_THROW(SaveSlipLine(db, SlipKind::Sale, b1.id, edit), DbError);
+    EXPECT_THROW(SaveSlipLine(db, session, clock, SlipKind::Sale, b1.id, edit), DbError);
     ASSERT_TRUE(LoadSlipLine(other, SlipKind::Sale, b1.id));
     EXPECT_DOUBLE_EQ(LoadSlipLine(other, SlipKind::Sale, b1.id)->amount, 120);
 
     // Its own lines are.
-    EXPECT_TRUE(MakeGift(db, a2.id));
-    SaveSlipLine(db, SlipKind::Sale, a1.id, edit);
+    EXPECT_TRUE(MakeGift(db, session, clock, a2.id));
+    SaveSlipLine(db, session, clock, SlipKind::Sale, a1.id, edit);
     EXPECT_EQ(shown(db), (QList<double>{1, 0}));
 
     // The promotion reduces this till's lines only.
@@ -117,8 +117,8 @@ TEST_P(TwoTills, EachTillWorksOnItsOwnSlips)
     EXPECT_EQ(shown(db), (QList<double>{1, 0, 180}));
     EXPECT_EQ(shown(other), (QList<double>{120}));
 
-    VoidSlip(db, SlipKind::Sale);
-    VoidSlip(other, SlipKind::Return);
+    VoidSlip(db, session, clock, SlipKind::Sale);
+    VoidSlip(other, session, clock, SlipKind::Return);
     EXPECT_EQ(SlipSums(db, SlipKind::Sale).lines, 0);
     EXPECT_EQ(shown(other), (QList<double>{120}));
     EXPECT_EQ(shown(db, SlipKind::Return), (QList<double>{100}));
@@ -133,10 +133,10 @@ TEST_P(TwoTills, HeldSlipsStayWithTheTillThatHeldThem)
     add(db, SlipKind::Sale, 1, 1, 100);
     add(db, SlipKind::Sale, 2, 1, 40);
     add(other, SlipKind::Sale, 2, 2, 40);
-    ASSERT_TRUE(HoldSlip(db, now, u"A1"_s));
+    ASSERT_TRUE(HoldSlip(db, session, clock, now, u"A1"_s));
     // The other till's open slip is not held with it.
     EXPECT_EQ(shown(other), (QList<double>{80}));
-    ASSERT_TRUE(HoldSlip(other, now, u"B1"_s));
+    ASSERT_TRUE(HoldSlip(other, session, clock, now, u"B1"_s));
     EXPECT_EQ(HeldLineCount(db), 2);
     EXPECT_EQ(HeldLineCount(other), 1);
 
@@ -155,7 +155,7 @@ TEST_P(TwoTills, HeldSlipsStayWithTheTillThatHeldThem)
         ++heldLines;
     EXPECT_EQ(heldLines, 2);
 
-    const RetrievedSlip back = RetrieveSlip(other, now, {});
+    const RetrievedSlip back = RetrieveSlip(other, session, clock, now, {});
     EXPECT_EQ(back.card, u"B1"_s);
     EXPECT_EQ(back.lines, 1);
     EXPECT_EQ(shown(other), (QList<double>{80}));
@@ -164,8 +164,8 @@ TEST_P(TwoTills, HeldSlipsStayWithTheTillThatHeldThem)
     EXPECT_EQ(HeldLineCount(other), 0);
 
     // The same moment again: the other till has nothing held there any more.
-    EXPECT_EQ(RetrieveSlip(other, now, {}).lines, 0);
-    EXPECT_EQ(RetrieveSlip(db, now, {}).lines, 2);
+    EXPECT_EQ(RetrieveSlip(other, session, clock, now, {}).lines, 0);
+    EXPECT_EQ(RetrieveSlip(db, session, clock, now, {}).lines, 2);
     EXPECT_EQ(shown(db), (QList<double>{100, 40}));
 }
 

@@ -223,7 +223,7 @@ TEST_P(UsersCore, ContactsKeepTheirOwnerAndName)
     EXPECT_FALSE(LoadContact(db, contact));
 }
 
-TEST_P(UsersCore, RightsTreeHasSevenGroupsAnd33Rights)
+TEST_P(UsersCore, RightsTreeHasSevenGroupsAnd34Rights)
 {
     int rights = 0;
     QStringList groups;
@@ -239,7 +239,7 @@ TEST_P(UsersCore, RightsTreeHasSevenGroupsAnd33Rights)
                            u"财务管理"_s,
                            u"其它权限"_s,
                            u"预约管理"_s}));
-    EXPECT_EQ(rights, 33);
+    EXPECT_EQ(rights, 34); // with the owner's audit and the appointment book
 }
 
 TEST_P(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)

@@ -55,7 +55,7 @@ TEST_F(PosDialogs, RetrieveByEnterAsksWhenTheSlipHasLines)
 {
     addLine(u"洗剪吹"_s, 1, 100, u"小王"_s);
     addLine(u"护理"_s, 2, 30, u"小王"_s);
-    ASSERT_TRUE(HoldSlip(ctx.db(), clock->now(), u"A1"_s));
+    ASSERT_TRUE(HoldSlip(ctx.db(), ctx.session(), *clock, clock->now(), u"A1"_s));
     addLine(u"染发"_s, 1, 200);
 
     Tt_sale_gdqd w(ctx);

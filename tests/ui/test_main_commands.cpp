@@ -55,6 +55,8 @@ const QList<Expected> &ExpectedCommands()
          u"Tt_bfhf"_s,
          0},
         {{u"M:数据迁移"_s}, u"备份恢复"_s, u"您没有[备份恢复"_s + kP1, u"Tt_sjqy"_s, 0},
+        {{u"M:校验营业日志"_s}, u"备份恢复"_s, u"您没有[备份恢复"_s + kP1, u"Tt_rzjy"_s, 0},
+        {{u"M:营业审计"_s}, u"营业审计"_s, u"您没有[营业审计"_s + kP1, u"Tt_yysj"_s, 1},
         {{u"M:数据初始化"_s, u"B:数据初始化"_s},
          u"数据初始化"_s,
          u"您没有[数据初始化"_s + kP1,

@@ -103,6 +103,8 @@ struct ReturnWindow : test::WindowFixture
         db.exec(u"insert into t_jbsz(DANPIN, DANPINBEISHU, BINGKOU, BINGKOUJIEKOU, TAITOUONE, "
                 "YEWEIONE, BSEQID) values(1, 1, 1, '/dev/usb/lp0', '欢迎光临', '谢谢惠顾', 1)"_s);
         ctx.config().ini().writeString(u"DATAZOLT"_s, u"DANWEIMINGCHENG"_s, u"丽发沙龙"_s);
+        // These tests post without the reason's question (Tt_reason has its own test).
+        ctx.config().setAskReturnReason(false);
     }
 
     void standIn(const QString &name)

@@ -71,7 +71,7 @@ TEST_F(RightsEditor, ShowsEveryoneButSysAndOpensOnTheLastUser)
         EXPECT_TRUE(all->child(g)->isExpanded());
         leaves += all->child(g)->childCount();
     }
-    EXPECT_EQ(leaves, 33);
+    EXPECT_EQ(leaves, 34); // with the owner's audit and the appointment book
     EXPECT_EQ(all->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(w.changed());
 

@@ -13,6 +13,7 @@
 #include "core/admin/backup.h"
 #include "core/admin/password.h"
 #include "core/admin/serverbackup.h"
+#include "core/audit/verification.h"
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/readonlydb.h"
@@ -29,7 +30,7 @@ int Usage()
     std::fputs("usage: morvique_datatool backup DATA DEST | restore DATA SOURCE FOLDER |\n"
                "       compact DATA FOLDER | autobackup DATA FOLDER | sweep DATA FOLDER |\n"
                "       check FILE | count FILE | writer DATA LOG ROWS | fill DATA MEGABYTES |\n"
-               "       verify DATA LOG |\n"
+               "       verify DATA LOG | verify-journal DATA [BACKUPFOLDER] |\n"
                "       to-server FILE ADDRESS | to-file ADDRESS FILE |\n"
                "       server-backup ADDRESS DEST\n"
                "  (ADDRESS: postgresql://host:port/database?user=...; the password comes from\n"
@@ -187,6 +188,12 @@ int main(int argc, char **argv)
             return Fill(args[1], args[2].toInt());
         } else if (command == u"verify"_s && args.size() == 3) {
             return Verify(args[1], args[2]);
+        } else if (command == u"verify-journal"_s && (args.size() == 2 || args.size() == 3)) {
+            Db db;
+            db.open(args[1]);
+            const JournalReport report = VerifyShopJournal(db, args.value(2));
+            Print(report.summary());
+            return report.clean() ? 0 : 1;
         } else if (command == u"writer"_s && args.size() == 4) {
             return Writer(args[1], args[2], args[3].toInt());
         } else if (command == u"to-server"_s && args.size() == 3) {

@@ -182,6 +182,20 @@ QString VerifyBackupCopy(const QString &copy, const TableCounts &lowest, const T
 
 namespace {
 
+void WriteManifest(Ini &record, const QString &name, const BackupManifest &m)
+{
+    QStringList counts;
+    for (auto it = m.counts.cbegin(); it != m.counts.cend(); ++it)
+        counts << it.key() + u'=' + QString::number(it.value());
+    record.writeString(name, u"SHIJIAN"_s, m.time);
+    record.writeString(name, u"BANBEN"_s, QString::number(m.revision));
+    record.writeString(name, u"HANGSHU"_s, counts.join(u';'));
+    record.writeString(name, u"ZUIXINDANHAO"_s, QString::number(m.newestBill));
+    record.writeString(name, u"RIZHIXUHAO"_s, QString::number(m.head.seq));
+    record.writeString(name, u"RIZHIHASH"_s, m.head.hash);
+    record.writeString(name, u"RIZHISHIJIAN"_s, m.head.time);
+}
+
 // One automatic backup of either engine: makes the folder and the copy's name, lets `copy` write
 // the copy at that path and return what its check found ("" when sound), records the check beside
 // the copies, keeps the newest `keep` of them, and puts any failure into the operator's words.
@@ -205,6 +219,13 @@ AutoBackupResult RunAutomatic(const QString &folder,
             throw Error(fault);
         }
         record.writeString(name, u"JIANCHA"_s, kPassed);
+        if (format == BackupFormat::DataFile) {
+            try {
+                WriteManifest(record, name, ManifestOfCopy(result.path, now));
+            } catch (const Error &) {
+                // A sound copy stays a good backup without its manifest.
+            }
+        }
         result.ok = true;
     } catch (const ServerToolError &) {
         // The dump tool's own words are no help to the operator.
@@ -305,6 +326,65 @@ std::optional<BackupEntry> LastGoodBackup(const QString &folder)
             return e;
     }
     return std::nullopt;
+}
+
+BackupManifest ManifestOfCopy(const QString &copy, const QDateTime &now)
+{
+    ReadOnlyDb db(copy);
+    if (!db.isOpen())
+        throw DbError(u"无法打开备份文件: "_s + db.error());
+    BackupManifest m;
+    m.time = now.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    m.revision = db.scalar(u"pragma user_version"_s).toInt();
+    m.counts = CountTables(db);
+    m.newestBill = db.scalar(u"select coalesce(max(bseqid), 0) from t_bill_header"_s).toLongLong();
+    if (db.scalar(
+              u"select count(*) from sqlite_master where type = 'table' and name = 't_journal'"_s)
+            .toInt()
+        > 0) {
+        QSqlQuery q(db.db());
+        if (!q.exec(u"select seq, hash, czrq from t_journal order by seq desc limit 1"_s))
+            throw DbError(u"无法读取备份文件的营业日志"_s);
+        if (q.next())
+            m.head = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+    }
+    return m;
+}
+
+std::optional<BackupManifest> ReadBackupManifest(const QString &backupPath)
+{
+    const QFileInfo info(backupPath);
+    const Ini record = Record(info.absolutePath());
+    const QString name = info.fileName();
+    const QString time = record.readString(name, u"SHIJIAN"_s);
+    if (time.isEmpty())
+        return std::nullopt;
+    BackupManifest m;
+    m.time = time;
+    m.revision = record.readString(name, u"BANBEN"_s).toInt();
+    for (const QString &pair :
+         record.readString(name, u"HANGSHU"_s).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype at = pair.indexOf(u'=');
+        if (at > 0)
+            m.counts.insert(pair.left(at), pair.mid(at + 1).toLongLong());
+    }
+    m.newestBill = record.readString(name, u"ZUIXINDANHAO"_s).toLongLong();
+    m.head.seq = record.readString(name, u"RIZHIXUHAO"_s).toLongLong();
+    m.head.hash = record.readString(name, u"RIZHIHASH"_s);
+    m.head.time = record.readString(name, u"RIZHISHIJIAN"_s);
+    return m;
+}
+
+QList<JournalHead> BackupJournalHeads(const QString &folder)
+{
+    QList<JournalHead> heads;
+    const QList<BackupEntry> backups = ListBackups(folder);
+    for (auto it = backups.crbegin(); it != backups.crend(); ++it) {
+        const std::optional<BackupManifest> m = ReadBackupManifest(it->path);
+        if (m && m->head.seq > 0)
+            heads << m->head;
+    }
+    return heads;
 }
 
 QString QuickCheckDataFile(const QString &dataPath)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/admin/backup.h"
+#include "core/audit/journal.h"
 
 namespace mv {
 
@@ -95,6 +96,25 @@ struct BackupEntry
 QList<BackupEntry> ListBackups(const QString &folder, BackupFormat format = BackupFormat::DataFile);
 // The newest backup whose check passed.
 std::optional<BackupEntry> LastGoodBackup(const QString &folder);
+
+// What an automatic backup of a data file keeps beside it (in the folder's check record): when it
+// was made, the data's revision, the row counts of the main tables, the newest bill number and
+// the money journal's head in the copy. Cutting off the newest journal entries afterwards is found
+// against these heads.
+struct BackupManifest
+{
+    QString time;
+    int revision = 0;
+    TableCounts counts;
+    qint64 newestBill = 0;
+    JournalHead head;
+};
+// The manifest kept beside the backup at `backupPath`; none for a backup made without one.
+std::optional<BackupManifest> ReadBackupManifest(const QString &backupPath);
+// Reads the manifest's figures from a backup copy itself. Throws DbError.
+BackupManifest ManifestOfCopy(const QString &copy, const QDateTime &now);
+// The journal heads of every manifest in `folder`, oldest first.
+QList<JournalHead> BackupJournalHeads(const QString &folder);
 
 // The quick integrity check of a data file through a connection of its own, reading only (may
 // run on a worker thread). "" when sound, else what is wrong.

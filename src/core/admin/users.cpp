@@ -315,7 +315,7 @@ const QList<RightGroup> &RightGroups()
           u"对外借出"_s,
           u"其它收入"_s,
           u"其它支出"_s}},
-        {u"其它权限"_s, {u"钱箱出入款历史"_s}},
+        {u"其它权限"_s, {u"钱箱出入款历史"_s, u"营业审计"_s}},
         {u"预约管理"_s, {u"预约簿"_s, u"预约设置"_s}},
     };
     return groups;

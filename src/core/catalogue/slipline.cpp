@@ -1,5 +1,6 @@
 #include "core/catalogue/slipline.h"
 
+#include "core/audit/journal.h"
 #include "core/data/db.h"
 #include "core/text/numbers.h"
 
@@ -76,10 +77,16 @@ void ReadSlipLineNumbers(SlipLineEdit &edit, SlipKind kind, const SlipLineTexts 
                                Sign::NotNegative);
 }
 
-void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit)
+void SaveSlipLine(Db &db,
+                  const Session &session,
+                  const Clock &clock,
+                  SlipKind kind,
+                  qint64 lineId,
+                  const SlipLineEdit &edit)
 {
     const double price = Round6(edit.price);
     const double total = Round6(edit.total);
+    const double amount = Round6(price * total);
     QString sql = u"update "_s + TableOf(kind)
                   + u" set goods=:goods, spec=:spec, unit=:unit, company=:company, "
                     "cxyname=:cxyname, price=:price, total=:total, amount=:amount"_s;
@@ -88,6 +95,7 @@ void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit
     sql += u" where id=:id and till=:till"_s;
 
     Transaction tx(db);
+    const std::optional<SlipLine> before = LoadSlipLine(db, kind, lineId);
     Query q(db, sql);
     q.bind(u"goods"_s, edit.goods)
         .bind(u"spec"_s, edit.spec)
@@ -96,14 +104,25 @@ void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit
         .bind(u"cxyname"_s, edit.cxyname)
         .bind(u"price"_s, price)
         .bind(u"total"_s, total)
-        .bind(u"amount"_s, Round6(price * total))
+        .bind(u"amount"_s, amount)
         .bind(u"id"_s, lineId)
         .bind(u"till"_s, db.till());
     if (kind == SlipKind::Sale)
         q.bind(u"dpzk"_s, edit.dpzk);
     q.exec();
-    if (q.rowsAffected() != 1)
+    if (q.rowsAffected() != 1 || !before)
         throw DbError(TableOf(kind) + u": no line "_s + QString::number(lineId));
+    // A price or quantity changed after the line was rung up: what it was and what it became.
+    if (Round6(before->price) != price || Round6(before->total) != total) {
+        JournalEntry e;
+        e.kind = JournalKind::LineChanged;
+        e.object = kind == SlipKind::Sale ? u"零售单"_s : u"退回单"_s;
+        e.lines = 1;
+        e.total = Round6(before->amount - amount);
+        e.detail = JournalLineText(before->goods, before->total, before->price, before->amount)
+                   + u" → "_s + JournalLineText(edit.goods, total, price, amount);
+        AppendJournal(db, session, clock, e);
+    }
     tx.commit();
 }
 

@@ -10,7 +10,9 @@
 
 namespace mv {
 
+class Clock;
 class Db;
+struct Session;
 
 // The two working slips whose lines the line editor changes: the open sale (t_sale) and the
 // open retail return (t_sale_ls_th).
@@ -78,7 +80,14 @@ void ReadSlipLineNumbers(SlipLineEdit &edit, SlipKind kind, const SlipLineTexts 
 
 // Writes the line in one transaction: price and quantity with six decimals, amount = price x
 // quantity (six decimals); dpzk only on a sale line. Throws DbError, also when the line is gone.
-void SaveSlipLine(Db &db, SlipKind kind, qint64 lineId, const SlipLineEdit &edit);
+// A changed price or quantity writes the money journal's entry (the line before and after, and
+// the amount it took off) in the same transaction.
+void SaveSlipLine(Db &db,
+                  const Session &session,
+                  const Clock &clock,
+                  SlipKind kind,
+                  qint64 lineId,
+                  const SlipLineEdit &edit);
 
 // The names a line's sales guide is chosen from: every user's name, in table order.
 QStringList GuideNames(Db &db);

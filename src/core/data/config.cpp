@@ -201,6 +201,43 @@ void Config::setSaleVoice(bool on)
     m_ini.writeBool(kSale, u"YUNYIN"_s, on);
 }
 
+bool Config::askDrawerReason() const
+{
+    return readBool(u"RIZHI"_s, u"KAIXIANGYUANYIN"_s, true);
+}
+
+void Config::setAskDrawerReason(bool on)
+{
+    m_ini.writeBool(u"RIZHI"_s, u"KAIXIANGYUANYIN"_s, on);
+}
+
+bool Config::askReturnReason() const
+{
+    return readBool(u"RIZHI"_s, u"TUIHUOYUANYIN"_s, true);
+}
+
+void Config::setAskReturnReason(bool on)
+{
+    m_ini.writeBool(u"RIZHI"_s, u"TUIHUOYUANYIN"_s, on);
+}
+
+QStringList Config::commonReasons() const
+{
+    const QString kept = m_ini.readString(u"RIZHI"_s, u"YUANYIN"_s);
+    if (kept.trimmed().isEmpty())
+        return {u"换零钱"_s, u"找零有误"_s, u"顾客不满意"_s, u"收错项目"_s};
+    QStringList reasons;
+    for (const QString &r : kept.split(u'|', Qt::SkipEmptyParts))
+        if (!r.trimmed().isEmpty())
+            reasons << r.trimmed();
+    return reasons;
+}
+
+void Config::setCommonReasons(const QStringList &reasons)
+{
+    m_ini.writeString(u"RIZHI"_s, u"YUANYIN"_s, reasons.join(u'|'));
+}
+
 bool Config::saleDrawer() const
 {
     return readBool(kSale, u"KAIQIANXIANG"_s, true);

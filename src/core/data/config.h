@@ -120,6 +120,17 @@ public:
     QString voiceDigits() const;
     void setVoiceDigits(const QString &digits);
 
+    // [RIZHI]: the reasons the till asks for, kept in the money journal: opening the drawer
+    // without a sale (KAIXIANGYUANYIN) and a retail return, which has no original bill here
+    // (TUIHUOYUANYIN), both asked by default; and the owner's list of common reasons (YUANYIN,
+    // separated by '|'; a short list of its own when none is kept).
+    bool askDrawerReason() const;
+    void setAskDrawerReason(bool on);
+    bool askReturnReason() const;
+    void setAskReturnReason(bool on);
+    QStringList commonReasons() const;
+    void setCommonReasons(const QStringList &reasons);
+
     // [YANSE] and [ZTYANSE]: the sale window's background and text colours.
     Rgb posBackground() const;
     Rgb posText() const;

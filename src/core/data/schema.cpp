@@ -348,6 +348,27 @@ void BillTills(Db &db)
     AddColumnIfMissing(db, u"t_qxjb"_s, u"till"_s, u"text not null default ''"_s);
 }
 
+// The money journal, and the journal head each handover printed.
+void JournalTable(Db &db)
+{
+    db.exec(u"create table if not exists t_journal (seq integer primary key, "
+            "czrq text not null, till text not null default '', userid integer default 0, "
+            "username text default '', kind text not null, object text default '', "
+            "bseqid integer default 0, jsbseqid integer default 0, card text default '', "
+            "lines integer default 0, amount real default 0, receivable real default 0, "
+            "cash real default 0, bank real default 0, wallet real default 0, "
+            "changegiven real default 0, points real default 0, uses integer default 0, "
+            "balances integer default 0, jfafter real default 0, dzqbafter real default 0, "
+            "kycsafter integer default 0, reason text default '', detail text default '', "
+            "prevhash text not null, hash text not null)"_s);
+    db.exec(u"create index if not exists ix_journal_czrq on t_journal (czrq)"_s);
+    AddColumnIfMissing(db, u"t_qxjb"_s, u"rzxh"_s, u"integer default 0"_s);
+    AddColumnIfMissing(db, u"t_qxjb"_s, u"rzhash"_s, u"text default ''"_s);
+    // The owner's audit of the journal: the administrator has the right from the start.
+    db.exec(u"insert into t_user_qx (userid, qxmc) select 1, '营业审计' where not exists "
+            "(select 1 from t_user_qx where userid = 1 and qxmc = '营业审计')"_s);
+}
+
 struct Revision
 {
     int number;
@@ -365,6 +386,7 @@ const Revision kRevisions[] = {
     {5, TillColumns},
     {6, AppointmentBook},
     {7, BillTills},
+    {8, JournalTable},
 };
 
 void RevisionSteps(Db &db)

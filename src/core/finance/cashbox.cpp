@@ -177,6 +177,23 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
             e.remark = remark;
             result.settlement = Book(db, e);
         }
+        JournalEntry j;
+        j.kind = JournalKind::Handover;
+        j.object = u"截止流水 "_s + QString::number(s.lastBill);
+        j.settlement = result.settlement;
+        j.total = result.settlement != 0 ? Cents(out - in) : 0.0;
+        j.cash = Cents(s.takings);
+        j.bank = Cents(s.bank);
+        j.wallet = Cents(s.recharge);
+        j.change = Cents(s.change);
+        j.receivable = result.balance;
+        j.detail = u"本次出款 "_s + Fixed(out, 2) + u"，本次入款 "_s + Fixed(in, 2);
+        result.head = AppendJournal(db, session, clock, j);
+        Query(db, u"update t_qxjb set rzxh=:x, rzhash=:h where fsrq=:f"_s)
+            .bind(u"x"_s, result.head.seq)
+            .bind(u"h"_s, result.head.hash)
+            .bind(u"f"_s, result.time)
+            .exec();
         Query carry(db, u"update t_jbsz set QIANXIANGYUE=:a, JZBSEQID=:b"_s);
         carry.bind(u"a"_s, result.balance).bind(u"b"_s, s.lastBill).exec();
         if (carry.rowsAffected() == 0)
@@ -205,6 +222,10 @@ QList<ColumnSpec> Columns(bool tills)
         {u"jzbseqid"_s, u"截止流水"_s, F::Text, false, 70},
         {u"bz"_s, u"备注"_s, F::Text, false, 160},
         {u"userid"_s, u"ID"_s, F::Text, false, 50},
+        // The money journal's head at the handover: printed with the handover, so cutting off
+        // later entries is found by the verification.
+        {u"rzxh"_s, u"日志末条"_s, F::Text, false, 70},
+        {u"rzhash"_s, u"日志校验值"_s, F::Text, false, 160},
     };
     if (tills)
         columns.append({u"till"_s, u"收银台"_s, F::Text, false, 260});

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/audit/journal.h"
 #include "core/data/sqltext.h"
 #include "core/reports/columns.h"
 #include "core/reports/periods.h"
@@ -60,6 +61,7 @@ struct HandoverResult
     double balance = 0;    // 钱箱结余
     double moved = 0;      // amountck = put in - taken out
     qint64 settlement = 0; // the finance booking's number, 0 without the option
+    JournalHead head;      // the money journal's head after the handover, for the slip
 };
 
 // Settles the cash box in one transaction: the handover record (naming the till), the bills up to

@@ -1,6 +1,7 @@
 #include "core/finance/movements.h"
 
 #include "core/admin/session.h"
+#include "core/audit/journal.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -298,6 +299,13 @@ PostMovement(Db &db, const Session &session, const Clock &clock, const MovementI
                                    u"userid"_s,
                                    input.handler.trimmed());
         result.settlement = Book(db, entry);
+        JournalEntry j;
+        j.kind = JournalKind::Movement;
+        j.object = def.ywlx + u' ' + entry.account;
+        j.settlement = result.settlement;
+        j.total = amount;
+        j.detail = entry.remark;
+        AppendJournal(db, session, clock, j);
         tx.commit();
     } catch (const DbError &e) {
         throw PostingFailed(u"操作失败"_s, e.message());

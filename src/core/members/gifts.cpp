@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/admin/session.h"
+#include "core/audit/journal.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -126,12 +127,23 @@ void RedeemGift(Db &db, const Session &session, const Clock &clock, const Redemp
 
         Transaction tx(db);
         // The balances are read again inside the transaction, where no other till can move them.
-        Query m(db, u"select jf, ydjf from t_member where memberid=:id"_s);
+        Query m(db, u"select jf, ydjf, dzqb, kycs from t_member where memberid=:id"_s);
         m.bind(u"id"_s, memberId);
         if (!m.first())
             throw DbError(u"the member is gone"_s);
         const double jf = RoundPoints(m.real(u"jf"_s) - points);
         const double ydjf = RoundPoints(m.real(u"ydjf"_s) + points);
+        JournalEntry entry;
+        entry.kind = JournalKind::GiftRedemption;
+        entry.object = memberCard;
+        entry.card = memberCard;
+        entry.points = -points;
+        entry.lines = static_cast<qint64>(quantity);
+        entry.hasBalances = true;
+        entry.pointsAfter = jf;
+        entry.walletAfter = m.real(u"dzqb"_s);
+        entry.usesAfter = m.integer(u"kycs"_s);
+        entry.detail = gift + u" × "_s + PlainNumber(quantity);
         m.finish();
         Query(db, u"update t_member set jf=:jf, ydjf=:ydjf where memberid=:id"_s)
             .bind(u"jf"_s, jf)
@@ -166,6 +178,7 @@ void RedeemGift(Db &db, const Session &session, const Clock &clock, const Redemp
                 .bind(u"id"_s, id)
                 .exec();
         }
+        AppendJournal(db, session, clock, entry);
         tx.commit();
     } catch (const UserError &) {
         throw;

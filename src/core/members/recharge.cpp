@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/admin/session.h"
+#include "core/audit/journal.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -73,8 +74,15 @@ struct JournalRow
     QString newCard;   // xcard
 };
 
-void AppendJournal(Db &db, const JournalRow &row, const QString &when, qint64 userId)
+// The member's log row (t_member_gz) and the money journal's entry with the balances after.
+void Record(Db &db,
+            const Session &session,
+            const Clock &clock,
+            const JournalRow &row,
+            const Balances &after,
+            const QString &when)
 {
+    const qint64 userId = session.userId;
     Query(db,
           u"insert into t_member_gz(card, cznr, xfjf, xfqb, xfcs, fsrq, userid, xcard) "
           "values(:card, :cznr, :xfjf, :xfqb, :xfcs, :fsrq, :userid, :xcard)"_s)
@@ -87,6 +95,20 @@ void AppendJournal(Db &db, const JournalRow &row, const QString &when, qint64 us
         .bind(u"userid"_s, userId)
         .bind(u"xcard"_s, row.newCard.isEmpty() ? QVariant() : QVariant(row.newCard))
         .exec();
+    JournalEntry e;
+    e.kind = row.cznr;
+    e.object = row.card;
+    e.card = row.card;
+    e.points = row.points;
+    e.wallet = row.wallet;
+    e.uses = static_cast<qint64>(row.uses);
+    e.total = row.wallet;
+    e.hasBalances = true;
+    e.pointsAfter = after.points;
+    e.walletAfter = after.wallet;
+    e.usesAfter = after.uses;
+    e.detail = row.newCard.isEmpty() ? QString() : u"过户到 "_s + row.newCard;
+    AppendJournal(db, session, clock, e);
 }
 
 double ReadAmount(const QString &text,
@@ -159,7 +181,6 @@ PostBalanceOperation(Db &db, const Session &session, const Clock &clock, const B
         return {};
     Balances &m = *member;
     const QString when = NowText(clock);
-    const qint64 user = session.userId;
     BalanceResult result{true, m.card};
 
     switch (in.operation) {
@@ -167,17 +188,17 @@ PostBalanceOperation(Db &db, const Session &session, const Clock &clock, const B
         m.wallet = Round6(m.wallet + amount);
         m.recharges += 1;
         WriteMember(db, m);
-        AppendJournal(db, {m.card, u"会员充值"_s, 0, amount, 0, {}}, when, user);
+        Record(db, session, clock, {m.card, u"会员充值"_s, 0, amount, 0, {}}, m, when);
         break;
     case BalanceOperation::PointsAdjust:
         m.points = Round6(m.points + amount);
         WriteMember(db, m);
-        AppendJournal(db, {m.card, u"会员积分调整"_s, amount, 0, 0, {}}, when, user);
+        Record(db, session, clock, {m.card, u"会员积分调整"_s, amount, 0, 0, {}}, m, when);
         break;
     case BalanceOperation::CashReward:
         m.wallet = Round6(m.wallet + amount);
         WriteMember(db, m);
-        AppendJournal(db, {m.card, u"会员现金奖励"_s, 0, amount, 0, {}}, when, user);
+        Record(db, session, clock, {m.card, u"会员现金奖励"_s, 0, amount, 0, {}}, m, when);
         break;
     case BalanceOperation::Conversion:
         if (m.points - amount < 0 && !in.allowShortPoints)
@@ -185,7 +206,7 @@ PostBalanceOperation(Db &db, const Session &session, const Clock &clock, const B
         m.points = Round6(m.points - amount);
         m.wallet = Round6(m.wallet + money);
         WriteMember(db, m);
-        AppendJournal(db, {m.card, u"会员积分转换"_s, -amount, money, 0, {}}, when, user);
+        Record(db, session, clock, {m.card, u"会员积分转换"_s, -amount, money, 0, {}}, m, when);
         break;
     case BalanceOperation::Transfer: {
         std::optional<Balances> receiver = ReadMember(db, toCard);
@@ -204,19 +225,19 @@ PostBalanceOperation(Db &db, const Session &session, const Clock &clock, const B
         r.wallet = Round6(r.wallet + w);
         r.uses += k;
         WriteMember(db, r);
-        AppendJournal(db, {r.card, u"会员过户"_s, j, w, double(k), {}}, when, user);
-        AppendJournal(db, {m.card, u"会员过户"_s, -j, -w, -double(k), r.card}, when, user);
+        Record(db, session, clock, {r.card, u"会员过户"_s, j, w, double(k), {}}, r, when);
         m.points = 0;
         m.wallet = 0;
         m.uses = 0;
         WriteMember(db, m);
+        Record(db, session, clock, {m.card, u"会员过户"_s, -j, -w, -double(k), r.card}, m, when);
         result.showCard = r.card;
         break;
     }
     case BalanceOperation::UseRecharge:
         m.uses += count;
         WriteMember(db, m);
-        AppendJournal(db, {m.card, u"销售次数充值"_s, 0, 0, double(count), {}}, when, user);
+        Record(db, session, clock, {m.card, u"销售次数充值"_s, 0, 0, double(count), {}}, m, when);
         break;
     }
     tx.commit();

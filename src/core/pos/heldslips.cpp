@@ -1,7 +1,9 @@
 #include "core/pos/heldslips.h"
 
+#include "core/audit/journal.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +20,8 @@ QDateTime WholeSeconds(const QDateTime &t)
 
 } // namespace
 
-bool HoldSlip(Db &db, const QDateTime &now, const QString &card)
+bool HoldSlip(
+    Db &db, const Session &session, const Clock &clock, const QDateTime &now, const QString &card)
 {
     Transaction t(db);
     if (!Query(db, u"select 1 from t_sale where till = :t limit 1"_s)
@@ -35,12 +38,27 @@ bool HoldSlip(Db &db, const QDateTime &now, const QString &card)
         .bind(u"card"_s, card.trimmed())
         .bind(u"t"_s, db.till())
         .exec();
+    Query sums(
+        db, u"select count(*) as n, coalesce(sum(amount), 0) as a from t_sale where till = :t"_s);
+    sums.bind(u"t"_s, db.till()).first();
+    JournalEntry e;
+    e.kind = JournalKind::SlipHeld;
+    e.object = DateTimeText(WholeSeconds(now));
+    e.card = card.trimmed();
+    e.lines = sums.integer(u"n"_s);
+    e.total = Round6(sums.real(u"a"_s));
+    sums.finish();
     Query(db, u"delete from t_sale where till = :t"_s).bind(u"t"_s, db.till()).exec();
+    AppendJournal(db, session, clock, e);
     t.commit();
     return true;
 }
 
-RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide)
+RetrievedSlip RetrieveSlip(Db &db,
+                           const Session &session,
+                           const Clock &clock,
+                           const QDateTime &heldAt,
+                           const QString &guide)
 {
     RetrievedSlip out;
     Transaction t(db);
@@ -60,6 +78,18 @@ RetrievedSlip RetrieveSlip(Db &db, const QDateTime &heldAt, const QString &guide
         .bind(u"a"_s, heldAt)
         .bind(u"t"_s, db.till())
         .exec();
+    Query sums(db,
+               u"select count(*) as n, coalesce(sum(amount), 0) as a from t_sale_gdqd "
+               "where till = :t and fsrq = :a"_s);
+    sums.bind(u"t"_s, db.till()).bind(u"a"_s, heldAt).first();
+    JournalEntry e;
+    e.kind = JournalKind::SlipRetrieved;
+    e.object = DateTimeText(WholeSeconds(heldAt));
+    e.card = out.card;
+    e.lines = sums.integer(u"n"_s);
+    e.total = Round6(sums.real(u"a"_s));
+    sums.finish();
+    AppendJournal(db, session, clock, e);
     Query removed(db, u"delete from t_sale_gdqd where till = :t and fsrq = :a"_s);
     removed.bind(u"a"_s, heldAt).bind(u"t"_s, db.till()).exec();
     out.lines = int(removed.rowsAffected());

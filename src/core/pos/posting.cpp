@@ -7,6 +7,7 @@
 
 #include "core/admin/session.h"
 #include "core/booking/booking.h"
+#include "core/audit/journal.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -125,6 +126,7 @@ struct LinesPosted
     double itemPoints = 0;   // P: per-item points of the point-taking lines
     double noPointsBase = 0; // N: amount of the lines of items that take no points
     qint64 lastGuideId = 0;  // the guide of the last line, the bill's handler
+    qint64 lines = 0;        // bill lines written
 };
 
 struct PostingContext
@@ -220,6 +222,7 @@ LinesPosted PostLines(PostingContext &ctx,
                 .bind(u"jf"_s, linePoints)
                 .bind(u"jfbs"_s, takesPoints)
                 .exec();
+            ++out.lines;
 
             if (isReturn)
                 StorePackNo(db, row.goodsid, PackKind::Return, returnNo, move.averageCostAfter);
@@ -356,6 +359,58 @@ void SetDates(PostingContext &ctx, const Clock &clock, const QDate &businessDate
     ctx.tjyf = now.toString(u"yyyy-MM"_s);
 }
 
+// The posting's entries in the money journal, from the figures the bill was written with: the
+// bill itself, the whole-bill discount and the round-off it gave, and the drawer it opened.
+void JournalBill(PostingContext &ctx,
+                 const Clock &clock,
+                 const QString &kind,
+                 const QString &card,
+                 const HeaderFigures &h,
+                 qint64 lines,
+                 const std::optional<MemberBalances> &member,
+                 const SlipOptions &options)
+{
+    JournalEntry e;
+    e.kind = kind;
+    e.object = QString::number(ctx.bseqid);
+    e.bseqid = ctx.bseqid;
+    e.card = card;
+    e.lines = lines;
+    e.total = h.amount;
+    e.receivable = Round6(h.amount - h.zkje - h.mlje);
+    e.cash = h.xjje;
+    e.bank = h.ylje;
+    e.wallet = h.czje;
+    e.change = h.zlje;
+    e.points = h.jfamount;
+    e.uses = h.xfcsjs;
+    if (member) {
+        e.hasBalances = true;
+        e.pointsAfter = member->points;
+        e.walletAfter = member->wallet;
+        e.usesAfter = member->uses;
+    }
+    e.detail = h.bz;
+    e.reason = options.reason.trimmed();
+    AppendJournal(ctx.db, ctx.session, clock, e);
+
+    auto given = [&](const QString &what, double amount, const QString &detail) {
+        JournalEntry g;
+        g.kind = what;
+        g.object = e.object;
+        g.card = card;
+        g.total = amount;
+        g.detail = detail;
+        AppendJournal(ctx.db, ctx.session, clock, g);
+    };
+    if (h.zdzk < 100)
+        given(JournalKind::BillDiscount, h.zkje, u"整单折扣 "_s + PlainNumber(h.zdzk) + u'%');
+    if (h.mlje != 0)
+        given(JournalKind::RoundOff, h.mlje, {});
+    if (options.drawer)
+        given(JournalKind::DrawerWithPosting, 0, {});
+}
+
 // Empties the working slip and opens the drawer: the last steps before the commit.
 void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
 {
@@ -460,6 +515,14 @@ PostingResult PostSettlement(
         PostingResult result;
         result.member = PostMember(ctx, card, change, journal);
         SettleSlipBookings(db, ctx.bseqid);
+        JournalBill(ctx,
+                    clock,
+                    byPoints ? JournalKind::PointsSettlement : JournalKind::UseSettlement,
+                    card,
+                    h,
+                    lines.lines,
+                    result.member,
+                    input.slip);
         FinishSlip(db, false, input.slip);
         tx.commit();
 
@@ -544,6 +607,7 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
             result.member = PostMember(ctx, card, m, {kSale, lines.amount, u"综合结算"_s});
         }
         SettleSlipBookings(db, ctx.bseqid);
+        JournalBill(ctx, clock, JournalKind::Sale, card, h, lines.lines, result.member, input.slip);
         FinishSlip(db, false, input.slip);
         tx.commit();
 
@@ -610,6 +674,7 @@ PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipO
             m.points = h.jfamount;
             result.member = PostMember(ctx, card, m, {kReturn, -lines.amount, {}});
         }
+        JournalBill(ctx, clock, JournalKind::Return, card, h, lines.lines, result.member, input);
         FinishSlip(db, true, input);
         tx.commit();
 

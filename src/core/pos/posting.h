@@ -50,6 +50,9 @@ struct SlipOptions
     // The drawer to open just before the commit (开钱箱 ticked), or null. A drawer that fails
     // aborts the posting.
     CashDrawer *drawer = nullptr;
+    // Why, where the cashier was asked: a return without its original bill. Kept in the money
+    // journal's entry of the posting.
+    QString reason;
 };
 
 // The checkout dialog's figures as read (ReadCheckoutTexts); the posting computes the bill from

@@ -1,5 +1,6 @@
 #include "core/pos/reprint.h"
 
+#include "core/audit/journal.h"
 #include "core/data/db.h"
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,17 @@ bool ReprintReceipt(Db &db,
         return false;
     PrintReceipt(db, out, *in, homeDir);
     return true;
+}
+
+void JournalReprint(Db &db, const Session &session, const Clock &clock, qint64 bseqid)
+{
+    Transaction tx(db);
+    JournalEntry e;
+    e.kind = JournalKind::Reprint;
+    e.object = QString::number(bseqid);
+    e.bseqid = bseqid;
+    AppendJournal(db, session, clock, e);
+    tx.commit();
 }
 
 } // namespace mv

@@ -9,7 +9,9 @@
 
 namespace mv {
 
+class Clock;
 class Db;
+struct Session;
 
 // The receipt of a stored retail bill as it is printed again: every figure from the bill (its
 // date, amount, discount, discount amount, received and change), the member's name and points as
@@ -28,5 +30,9 @@ bool ReprintReceipt(Db &db,
                     const QString &operatorName,
                     const QString &unitName,
                     const QString &homeDir);
+
+// Records in the money journal that the bill's receipt was printed again, by whom and when, in
+// its own transaction. Throws DbError.
+void JournalReprint(Db &db, const Session &session, const Clock &clock, qint64 bseqid);
 
 } // namespace mv

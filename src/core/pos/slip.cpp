@@ -1,5 +1,6 @@
 #include "core/pos/slip.h"
 
+#include "core/audit/journal.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/members/pricerule.h"
@@ -171,25 +172,92 @@ std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QStri
     return Insert(db, SlipKind::Sale, item, 1, priced.price, QString(), priced.remark);
 }
 
-bool DeleteSlipLine(Db &db, SlipKind kind, qint64 lineId)
+namespace {
+
+// The lines of the slip (all, or the one with `lineId`) as the journal names them.
+struct GoneLines
 {
-    Query q(db, u"delete from "_s + TableOf(kind) + u" where id=:a and till=:t"_s);
-    q.bind(u"a"_s, lineId).bind(u"t"_s, db.till()).exec();
-    return q.rowsAffected() > 0;
+    qint64 count = 0;
+    double amount = 0;
+    QStringList texts;
+};
+
+GoneLines ReadGoneLines(Db &db, SlipKind kind, qint64 lineId)
+{
+    Query q(db,
+            u"select goods, total, price, amount from "_s + TableOf(kind)
+                + (lineId != 0 ? u" where till=:t and id=:a"_s : u" where till=:t"_s)
+                + u" order by id"_s);
+    q.bind(u"t"_s, db.till());
+    if (lineId != 0)
+        q.bind(u"a"_s, lineId);
+    q.exec();
+    GoneLines out;
+    while (q.next()) {
+        ++out.count;
+        out.amount = Round6(out.amount + q.real(u"amount"_s));
+        out.texts << JournalLineText(
+            q.text(u"goods"_s), q.real(u"total"_s), q.real(u"price"_s), q.real(u"amount"_s));
+    }
+    return out;
 }
 
-void VoidSlip(Db &db, SlipKind kind)
+void JournalSlipChange(Db &db,
+                       const Session &session,
+                       const Clock &clock,
+                       const QString &kind,
+                       SlipKind slip,
+                       const GoneLines &lines)
 {
+    JournalEntry e;
+    e.kind = kind;
+    e.object = slip == SlipKind::Sale ? u"零售单"_s : u"退回单"_s;
+    e.lines = lines.count;
+    e.total = lines.amount;
+    e.detail = lines.texts.join(u'\n');
+    AppendJournal(db, session, clock, e);
+}
+
+} // namespace
+
+bool DeleteSlipLine(
+    Db &db, const Session &session, const Clock &clock, SlipKind kind, qint64 lineId)
+{
+    Transaction tx(db);
+    const GoneLines gone = ReadGoneLines(db, kind, lineId);
+    if (gone.count == 0)
+        return false;
+    Query q(db, u"delete from "_s + TableOf(kind) + u" where id=:a and till=:t"_s);
+    q.bind(u"a"_s, lineId).bind(u"t"_s, db.till()).exec();
+    JournalSlipChange(db, session, clock, JournalKind::LineDeleted, kind, gone);
+    tx.commit();
+    return true;
+}
+
+void VoidSlip(Db &db, const Session &session, const Clock &clock, SlipKind kind)
+{
+    Transaction tx(db);
+    const GoneLines gone = ReadGoneLines(db, kind, 0);
+    if (gone.count == 0)
+        return;
     Query(db, u"delete from "_s + TableOf(kind) + u" where till=:t"_s)
         .bind(u"t"_s, db.till())
         .exec();
+    JournalSlipChange(db, session, clock, JournalKind::SlipVoided, kind, gone);
+    tx.commit();
 }
 
-bool MakeGift(Db &db, qint64 lineId)
+bool MakeGift(Db &db, const Session &session, const Clock &clock, qint64 lineId)
 {
+    Transaction tx(db);
+    const GoneLines before = ReadGoneLines(db, SlipKind::Sale, lineId);
+    if (before.count == 0)
+        return false;
     Query q(db, u"update t_sale set price=0, amount=0, dpzk=0, bz=:bz where id=:a and till=:t"_s);
     q.bind(u"bz"_s, u"赠品"_s).bind(u"a"_s, lineId).bind(u"t"_s, db.till()).exec();
-    return q.rowsAffected() > 0;
+    JournalSlipChange(db, session, clock, JournalKind::Gift, SlipKind::Sale, before);
+    tx.commit();
+    return true;
 }
 
 SlipTotals SlipSums(Db &db, SlipKind kind)

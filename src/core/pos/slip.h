@@ -10,7 +10,9 @@
 
 namespace mv {
 
+class Clock;
 class Db;
+struct Session;
 
 // The open sale slip (t_sale) and the open return slip (t_sale_ls_th) as the windows around them
 // change it: lines added, deleted, turned into gifts, the whole slip voided, and its totals.
@@ -65,12 +67,15 @@ SlipLine AddSlipLine(Db &db, SlipKind kind, const NewSaleLine &line);
 std::optional<SlipLine> ScanIntoSale(Db &db, const QString &barcode, const QString &card);
 
 // Deletes one line; false when it was gone already. Throws DbError.
-bool DeleteSlipLine(Db &db, SlipKind kind, qint64 lineId);
+// These three write the money journal's entry (the lines and amounts that went, or the line
+// before it became a gift) in their own transaction, under the operator of `session`.
+bool DeleteSlipLine(
+    Db &db, const Session &session, const Clock &clock, SlipKind kind, qint64 lineId);
 // Empties the slip. Throws DbError.
-void VoidSlip(Db &db, SlipKind kind);
+void VoidSlip(Db &db, const Session &session, const Clock &clock, SlipKind kind);
 // The sale line becomes a gift: price, amount and dpzk 0, remark "赠品". False when the line
 // was gone. Throws DbError.
-bool MakeGift(Db &db, qint64 lineId);
+bool MakeGift(Db &db, const Session &session, const Clock &clock, qint64 lineId);
 
 // The slip's footer sums: 共计 (amounts) and 品规 (quantities), and how many lines it has.
 struct SlipTotals

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "core/audit/audit.h"
 #include "ui/admin/f_user_info.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_goods_wh.h"
@@ -75,6 +76,8 @@ const QList<Command> &Commands()
             Open(u"Tt_bfhf"_s, none, {M(u"备份恢复"_s), B(u"备份恢复"_s)}, P1(u"备份恢复"_s)),
             // Moving the whole data to or from a server is guarded like backup and restore.
             Open(u"Tt_sjqy"_s, none, {M(u"数据迁移"_s)}, P1(u"备份恢复"_s)),
+            Open(u"Tt_rzjy"_s, none, {M(u"校验营业日志"_s)}, P1(u"备份恢复"_s)),
+            Open(u"Tt_yysj"_s, 1, {M(u"营业审计"_s)}, P1(kAuditRight)),
             Open(u"Tt_csh"_s, none, {M(u"数据初始化"_s), B(u"数据初始化"_s)}, P1(u"数据初始化"_s)),
             Open(u"Tt_member"_s,
                  Tt_member::Manage,

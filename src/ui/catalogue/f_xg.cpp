@@ -168,7 +168,8 @@ void Tt_xg::save()
         return;
     }
     if (!guarded([&] {
-            SaveSlipLine(context().db(), m_kind, m_lineId, edit);
+            SaveSlipLine(
+                context().db(), context().session(), context().clock(), m_kind, m_lineId, edit);
         }))
         return;
     context().prompt().info(this, kTip, u"修改成功！"_s);

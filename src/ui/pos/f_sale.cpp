@@ -282,7 +282,7 @@ void Tt_sale::voidSlip()
         != Prompt::Answer::Yes)
         return;
     guarded([&] {
-        VoidSlip(context().db(), SlipKind::Sale);
+        VoidSlip(context().db(), context().session(), context().clock(), SlipKind::Sale);
     });
     reloadSlip();
     codeBox()->setFocus();
@@ -295,7 +295,7 @@ void Tt_sale::makeGift()
         return;
     const int row = grid()->currentRow();
     guarded([&] {
-        MakeGift(context().db(), id);
+        MakeGift(context().db(), context().session(), context().clock(), id);
     });
     reloadSlip();
     grid()->setCurrentRow(row);
@@ -398,7 +398,11 @@ void Tt_sale::holdSlip()
                 if (lineCount() == 0)
                     return;
                 wait.emplace(this, u"正在挂单数据！请稍候..."_s);
-                held = HoldSlip(context().db(), context().clock().now(), card());
+                held = HoldSlip(context().db(),
+                                context().session(),
+                                context().clock(),
+                                context().clock().now(),
+                                card());
             },
             u"挂单失败！"_s);
         if (!ok)

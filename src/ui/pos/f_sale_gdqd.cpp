@@ -143,7 +143,8 @@ void Tt_sale_gdqd::retrieve()
             context(),
             this,
             [&] {
-                slip = RetrieveSlip(context().db(), heldAt, guide);
+                slip = RetrieveSlip(
+                    context().db(), context().session(), context().clock(), heldAt, guide);
             },
             kRetrieveFailed);
     }

@@ -13,6 +13,7 @@
 #include "ui/members/f_member_gz.h"
 #include "ui/members/f_member_xs_detail.h"
 #include "ui/pos/afterposting.h"
+#include "ui/widgets/f_reason.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,7 +142,7 @@ void Tt_sale_ls_th::buildCommands()
 void Tt_sale_ls_th::voidSlip()
 {
     guarded([&] {
-        VoidSlip(context().db(), SlipKind::Return);
+        VoidSlip(context().db(), context().session(), context().clock(), SlipKind::Return);
     });
     reloadSlip();
     codeBox()->setFocus();
@@ -158,6 +159,14 @@ void Tt_sale_ls_th::post()
     input.memo = memo();
     input.defaultGuide = guide();
     input.drawer = openDrawer() ? &context().drawer() : nullptr;
+    // A return has no original bill to point to: the cashier says why, for the money journal.
+    if (context().config().askReturnReason()) {
+        const std::optional<QString> reason =
+            AskReason(context(), this, u"请选择或输入退回原因："_s);
+        if (!reason)
+            return;
+        input.reason = *reason;
+    }
 
     const std::optional<PostingResult> result = RunPosting(context(), this, [&] {
         return PostRetailReturn(context().db(), context().session(), context().clock(), input);

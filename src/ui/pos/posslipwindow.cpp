@@ -22,6 +22,7 @@
 #include "core/fielderror.h"
 #include "core/pos/cashiersettings.h"
 #include "core/pos/checkout.h"
+#include "core/pos/draweropen.h"
 #include "core/pos/slip.h"
 #include "core/text/numbers.h"
 #include "ui/catalogue/f_goods_info.h"
@@ -31,6 +32,7 @@
 #include "ui/context/windowopener.h"
 #include "ui/context/windowregistry.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/f_reason.h"
 #include "ui/widgets/fielderrors.h"
 #include "ui/widgets/pickers.h"
 
@@ -648,18 +650,31 @@ void PosSlipWindow::deleteLine()
         != Prompt::Answer::Yes)
         return;
     guarded([&] {
-        DeleteSlipLine(context().db(), m_shape.kind, id);
+        DeleteSlipLine(context().db(), context().session(), context().clock(), m_shape.kind, id);
     });
     reloadSlip();
 }
 
 void PosSlipWindow::kickDrawer()
 {
-    try {
-        context().drawer().kick();
-    } catch (const Error &e) {
-        context().prompt().info(this, kTip, e.message());
+    QString reason;
+    if (context().config().askDrawerReason()) {
+        const std::optional<QString> given =
+            AskReason(context(), this, u"请选择或输入开钱箱的原因："_s);
+        if (!given)
+            return;
+        reason = *given;
     }
+    guarded([&] {
+        try {
+            OpenDrawerWithoutSale(
+                context().db(), context().session(), context().clock(), context().drawer(), reason);
+        } catch (const DbError &) {
+            throw;
+        } catch (const Error &e) {
+            context().prompt().info(this, kTip, e.message());
+        }
+    });
 }
 
 void PosSlipWindow::openNamed(const QString &name,

@@ -107,12 +107,13 @@ void Tt_store_info::reprint()
     try {
         guarded([&] {
             if (HasTillReceipt(ywlx)) {
-                ReprintReceipt(context().db(),
-                               context().receipts(),
-                               bseqid,
-                               context().session().userName,
-                               ShopUnitName(context().db(), context().config()),
-                               AppPaths::home());
+                if (ReprintReceipt(context().db(),
+                                   context().receipts(),
+                                   bseqid,
+                                   context().session().userName,
+                                   ShopUnitName(context().db(), context().config()),
+                                   AppPaths::home()))
+                    JournalReprint(context().db(), context().session(), context().clock(), bseqid);
                 return;
             }
             const TableData lines = BillLineDetail::LinesOf(context().db(), bseqid, ywlx);

@@ -1,0 +1,52 @@
+#include "ui/admin/f_rzjy.h"
+
+#include <QTimer>
+
+#include "core/audit/verification.h"
+#include "core/data/config.h"
+#include "ui/context/appcontext.h"
+#include "ui/widgets/formwait.h"
+#include "ui_f_rzjy.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mv {
+
+Tt_rzjy::Tt_rzjy(AppContext &ctx, QWidget *parent)
+    : Tt_base_1(ctx, parent)
+    , m_ui(std::make_unique<Ui::Tt_rzjy>())
+{
+    m_ui->setupUi(this);
+    setObjectName(u"Tt_rzjy"_s);
+    connect(m_ui->btnVerify, &QPushButton::clicked, this, &Tt_rzjy::verify);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    QTimer::singleShot(0, this, &Tt_rzjy::verify);
+}
+
+Tt_rzjy::~Tt_rzjy() = default;
+
+void Tt_rzjy::verify()
+{
+    JournalReport report;
+    const bool ran = guarded([&] {
+        WaitScope wait(this, u"正在校验营业日志！请稍候..."_s);
+        report = VerifyShopJournal(context().db(), context().config().backupFolder());
+    });
+    if (!ran)
+        return;
+    if (report.clean()) {
+        m_ui->lblResult->setStyleSheet(u"color: #1a7f37;"_s);
+        m_ui->lblResult->setText(u"校验通过：营业日志完好，单据、会员余额和财务结算与日志一致。"_s);
+    } else {
+        m_ui->lblResult->setStyleSheet(u"color: #c00000;"_s);
+        m_ui->lblResult->setText(u"发现 "_s + QString::number(report.findings.size())
+                                 + u" 处问题：以下数据在程序之外被改动过。"_s);
+    }
+    m_ui->reportBox->setPlainText(report.summary());
+    m_ui->lblHead->setText(report.head.seq == 0
+                               ? u"营业日志还没有记录"_s
+                               : u"日志末条：第 "_s + QString::number(report.head.seq) + u" 条（"_s
+                                     + report.head.time + u"）校验值 "_s + report.head.hash);
+}
+
+} // namespace mv
