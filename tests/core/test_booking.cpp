@@ -524,9 +524,9 @@ TEST_P(AppointmentBook, EmptiedSlipLeavesTheBookingInService)
     // Not rung up twice while it is on the slip.
     EXPECT_THROW(CheckoutBookings(db, {id}), UserError);
     EXPECT_EQ(count(u"t_sale"_s), 1);
-    VoidSlip(db, SlipKind::Sale);
-    AddSaleLine(db, {kCare, 1, 40, {}, {}, true});
     test::FakeClock clock{QDateTime(kMonday, QTime(11, 0))};
+    VoidSlip(db, session, clock, SlipKind::Sale);
+    AddSaleLine(db, {kCare, 1, 40, {}, {}, true});
     CheckoutInput pay;
     pay.tendered = 40;
     PostCheckout(db, session, clock, pay);

@@ -320,7 +320,7 @@ TEST(ServerTill, RestartedServerRingsUpOnAnEmptySlipWithoutReopening)
         mv::Transaction tx(db);
         restart();
         try {
-            mv::VoidSlip(db, mv::SlipKind::Sale);
+            db.exec(QStringLiteral("delete from t_sale"));
             ADD_FAILURE() << "ran again inside the transaction";
         } catch (const mv::DbError &e) {
             EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();

@@ -6,8 +6,8 @@
 #include <QList>
 
 #include "core/admin/session.h"
-#include "core/booking/booking.h"
 #include "core/audit/journal.h"
+#include "core/booking/booking.h"
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -377,7 +377,10 @@ void JournalBill(PostingContext &ctx,
     e.card = card;
     e.lines = lines;
     e.total = h.amount;
-    e.receivable = Round6(h.amount - h.zkje - h.mlje);
+    // A settlement stores no discount (NULL): it gave none.
+    const double discount = h.zdzk.value_or(100);
+    const double allowance = h.zkje.value_or(0);
+    e.receivable = Round6(h.amount - allowance - h.mlje);
     e.cash = h.xjje;
     e.bank = h.ylje;
     e.wallet = h.czje;
@@ -403,8 +406,8 @@ void JournalBill(PostingContext &ctx,
         g.detail = detail;
         AppendJournal(ctx.db, ctx.session, clock, g);
     };
-    if (h.zdzk < 100)
-        given(JournalKind::BillDiscount, h.zkje, u"整单折扣 "_s + PlainNumber(h.zdzk) + u'%');
+    if (discount < 100)
+        given(JournalKind::BillDiscount, allowance, u"整单折扣 "_s + PlainNumber(discount) + u'%');
     if (h.mlje != 0)
         given(JournalKind::RoundOff, h.mlje, {});
     if (options.drawer)
