@@ -26,9 +26,10 @@ using namespace mv;
 namespace {
 
 // What a 5-line member sale costs on the server, in exchanges with it (see the test below): one
-// for each statement of the posting (ten for each line), the write lock and the commit. A ceiling
-// against growth; fewer need the posting's reads made for all lines at once.
-constexpr qsizetype kServerPostingRoundTrips = 62;
+// for each statement of the posting (ten for each line), the write lock, the commit, the
+// appointment book's look at the slip's bookings and the money journal's head and entry. A
+// ceiling against growth; fewer need the posting's reads made for all lines at once.
+constexpr qsizetype kServerPostingRoundTrips = 66;
 
 class EnginePosting : public test::EngineTest
 {
@@ -358,7 +359,8 @@ TEST(Migration, FileToServerAndBackKeepsEveryRowAndTotal)
         return qint64(-1);
     };
     EXPECT_EQ(rowsOf(u"t_bill_header"_s), 3);
-    EXPECT_EQ(rowsOf(u"t_user_qx"_s), 42); // the shipped rights, the owner's audit and the appointment book
+    EXPECT_EQ(rowsOf(u"t_user_qx"_s),
+              42); // the shipped rights, the owner's audit and the appointment book
 
     {
         Db db;

@@ -70,7 +70,7 @@ void Tt_lsjs::buildLayout()
     const QList<std::pair<QString, QLineEdit *>> rows = {
         {u"合计"_s, m_totalBox},
         {u"应收"_s, m_receivable},
-        {u"整单折扣(%)"_s, m_discount},
+        {u"整单折扣"_s, m_discount},
         {u"充值卡"_s, m_wallet},
         {u"银联卡"_s, m_bank},
         {u"实收"_s, m_tendered},

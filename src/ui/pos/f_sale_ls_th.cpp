@@ -115,7 +115,7 @@ void Tt_sale_ls_th::buildCommands()
                      u"Tt_rxs_ls_detail"_s,
                      0,
                      u"顾客消费日统计"_s,
-                     u"您没有[零售日统计]权限，请联系系统管理赋予权限"_s,
+                     u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限"_s,
                      u"F5"_s});
     addNamedCommand({u"票据查询"_s,
                      u"Tt_store_info"_s,
