@@ -96,7 +96,7 @@ const QStringList kEmptiedTables = {
     u"t_sale_ls_th"_s,  u"t_sale_th"_s,      u"t_stock"_s,      u"t_store"_s,
     u"t_store_yd"_s,    u"t_sz_detail"_s,    u"t_user_fz"_s,    u"t_yd_rk"_s,
     u"t_yd_ck"_s,       u"t_yfjs_detail"_s,  u"t_yh_detail"_s,  u"t_ysjs_detail"_s,
-    u"t_zp_detail"_s,
+    u"t_zp_detail"_s,   u"t_yy"_s,           u"t_yy_detail"_s,
 };
 
 const std::pair<QString, QString> kTrees[] = {{u"t_bmfl"_s, u"bmmc"_s},

@@ -108,7 +108,11 @@ void InitialiseSystemData(Db &db, const LogStamp &stamp)
             u"delete from t_yfjs_detail"_s,
             u"delete from t_yh_detail"_s,
             u"delete from t_ysjs_detail"_s,
-            u"delete from t_zp_detail"_s});
+            u"delete from t_zp_detail"_s,
+            // The appointment book's bookings name members and items that are gone now; the
+            // stylists' hours, blocked periods and the reasons list stay with the staff.
+            u"delete from t_yy_detail"_s,
+            u"delete from t_yy"_s});
     tx.commit();
 }
 
