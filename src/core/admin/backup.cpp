@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,7 +271,14 @@ void BackupDataFile(Db &db, const QString &rawDest)
     slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
 }
 
-void BackupDataFile(const QString &source, const QString &rawDest)
+namespace {
+
+// A backup of the data file at `source` (not the one in use) into `rawDest`: checked, copied by
+// `copy` from a read-only connection into an owner-only temporary beside the destination, and
+// renamed into place only when complete.
+void BackupFileThrough(const QString &source,
+                       const QString &rawDest,
+                       const std::function<void(const ReadOnlyDb &, const QString &)> &copy)
 {
     const QString dest = rawDest.trimmed();
     CheckBackupDestination(source, dest);
@@ -283,9 +291,18 @@ void BackupDataFile(const QString &source, const QString &rawDest)
         ReadOnlyDb src(source);
         if (!src.isOpen())
             throw DbError(u"无法打开数据文件: "_s + src.error());
-        VacuumInto(src.db(), slot.path());
+        copy(src, slot.path());
     }
     slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
+}
+
+} // namespace
+
+void BackupDataFile(const QString &source, const QString &rawDest)
+{
+    BackupFileThrough(source, rawDest, [](const ReadOnlyDb &src, const QString &into) {
+        VacuumInto(src.db(), into);
+    });
 }
 
 namespace {
@@ -388,20 +405,9 @@ void BackupDataFileInSteps(const QString &source,
                            int pagesPerStep,
                            int pauseMs)
 {
-    const QString dest = rawDest.trimmed();
-    CheckBackupDestination(source, dest);
-    if (!QFileInfo(source).isFile())
-        throw DbError(u"数据文件不存在: "_s + source);
-    const QFileInfo target(dest);
-    RemoveStaleTemporaries(target.absolutePath());
-    TempFile slot(target.absolutePath(), u"backup"_s);
-    {
-        ReadOnlyDb src(source);
-        if (!src.isOpen())
-            throw DbError(u"无法打开数据文件: "_s + src.error());
-        CopyInSteps(src, slot.path(), pagesPerStep, pauseMs);
-    }
-    slot.renameOver(target.absoluteFilePath(), kOwnerOnly);
+    BackupFileThrough(source, rawDest, [&](const ReadOnlyDb &src, const QString &into) {
+        CopyInSteps(src, into, pagesPerStep, pauseMs);
+    });
 }
 
 QStringList RequiredTables()
