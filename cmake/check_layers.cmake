@@ -1,9 +1,10 @@
 # Fails when a file includes a header of a higher layer. The layers, lowest first:
 #   core <- devices <- ui/context <- ui/widgets <- ui windows (ui/<subsystem>) <- app
+# The modules' interfaces (modules/*.h) sit with core; a module includes only modules/ headers.
 # Run as: cmake -DSOURCE_DIR=<repository>/src -P check_layers.cmake
 
 function(layer_of path out)
-    if(path MATCHES "^core/")
+    if(path MATCHES "^core/" OR path MATCHES "^modules/")
         set(${out} 0 PARENT_SCOPE)
     elseif(path MATCHES "^devices/")
         set(${out} 1 PARENT_SCOPE)
@@ -36,6 +37,9 @@ foreach(_file IN LISTS _files)
             if(NOT _target MATCHES "^ui_.*\\.h$")
                 list(APPEND _faults "${_file}: \"${_target}\" does not name its layer")
             endif()
+        elseif(_file MATCHES "^modules/" AND NOT _target MATCHES "^modules/")
+            # A module is loaded into the program, not linked with it: it sees only its interface.
+            list(APPEND _faults "${_file}: a module includes \"${_target}\" of the program")
         elseif(_theirs GREATER _own)
             list(APPEND _faults "${_file}: includes \"${_target}\" from a higher layer")
         endif()

@@ -87,11 +87,13 @@ for several tills.")
 # The libraries come from the program itself (dpkg-shlibdeps); these are used without linking:
 # Qt's Chinese texts, the database drivers, the icon and image plugins for the drawings, the
 # sound and camera back ends, the fonts every window is set in, and the command-line print tools
-# a receipt printer is set up with. The CUPS library is loaded when a printer is first used, not
-# linked, so the binary does not name it and it is listed here.
+# a receipt printer is set up with. The CUPS library is loaded when a printer is first used, and
+# the spreadsheet library at the first Excel export, not linked, so the binary does not name them
+# and they are listed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n, libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, \
-gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk, cups-client, libcups2")
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk, cups-client, libcups2, \
+libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client, cups")
 include(CPack)

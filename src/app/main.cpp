@@ -124,7 +124,8 @@ int main(int argc, char **argv)
 
     // The login opens the data file; leaving it without logging in at the first start ends the
     // program rather than leaving an unauthenticated main window behind.
-    mv::Tt_main window(ctx);
+    // Its menus and panels are made after the login, so the login comes up sooner.
+    mv::Tt_main window(ctx, nullptr, mv::Tt_main::Build::AtFirstLogin);
     // "退出" in the login at a change of operator ends the program at once.
     QObject::connect(&window, &mv::Tt_main::programEndRequested, &app, [] {
         QCoreApplication::exit(0);

@@ -1,21 +1,13 @@
 #include "devices/announcer.h"
 
-#include <deque>
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
-#include <QMediaDevices>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
 #include <QtEndian>
 
 #include "core/text/speech.h"
 #include "devices/deviceerror.h"
+#include "devices/media.h"
+#include "modules/mediamodule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,167 +86,25 @@ Pcm AssembleAnnouncement(const QStringList &syllables, bool male)
 
 // ---------------------------------------------------------------------------------------------
 
-// Lives in the queue's thread: plays one sound at a time through a QAudioSink.
-class AudioPcmQueue::Worker : public QObject
-{
-public:
-    // Called on the caller's thread before the sound is handed over.
-    void expect()
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_pending;
-    }
+AudioPcmQueue::AudioPcmQueue() = default;
 
-    void add(Pcm sound)
-    {
-        m_waiting.push_back(std::move(sound));
-        if (!m_sink)
-            playNext();
-    }
-
-    // Stops and drops everything.
-    void stop()
-    {
-        const qsizetype dropped = static_cast<qsizetype>(m_waiting.size());
-        m_waiting.clear();
-        if (m_sink) {
-            finishCurrent();
-            done(1);
-        }
-        done(dropped);
-    }
-
-    void waitUntilIdle()
-    {
-        QMutexLocker lock(&m_mutex);
-        while (m_pending > 0)
-            m_idle.wait(&m_mutex);
-    }
-
-private:
-    void playNext()
-    {
-        if (m_sink) {
-            finishCurrent();
-            done(1);
-        }
-        while (!m_waiting.empty()) {
-            Pcm sound = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            if (start(sound))
-                return;
-            done(1);
-        }
-    }
-
-    bool start(const Pcm &sound)
-    {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || sound.samples.isEmpty())
-            return false; // no sound card: silent
-        QAudioFormat format;
-        format.setSampleRate(sound.sampleRate);
-        format.setChannelCount(sound.channels);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format)) {
-            qWarning() << "announcement: the audio device does not take" << format;
-            return false;
-        }
-        m_buffer = std::make_unique<QBuffer>();
-        m_buffer->setData(sound.samples);
-        m_buffer->open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        const quint64 generation = ++m_generation;
-        QObject::connect(
-            m_sink.get(), &QAudioSink::stateChanged, this, [this, generation](QAudio::State s) {
-                // Idle: the buffer has run out, the sound is over. Stopped: the device failed.
-                if (s != QAudio::IdleState && s != QAudio::StoppedState)
-                    return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation] {
-                        if (m_sink && generation == m_generation)
-                            playNext();
-                    },
-                    Qt::QueuedConnection);
-            });
-        m_sink->start(m_buffer.get());
-        if (m_sink->error() != QAudio::NoError) {
-            finishCurrent();
-            return false;
-        }
-        return true;
-    }
-
-    void finishCurrent()
-    {
-        if (m_sink) {
-            m_sink->disconnect(this);
-            m_sink->stop();
-            m_sink.reset();
-        }
-        m_buffer.reset();
-    }
-
-    void done(qsizetype n)
-    {
-        if (n == 0)
-            return;
-        QMutexLocker lock(&m_mutex);
-        m_pending -= n;
-        if (m_pending <= 0) {
-            m_pending = 0;
-            m_idle.wakeAll();
-        }
-    }
-
-    std::deque<Pcm> m_waiting;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QAudioSink> m_sink;
-    quint64 m_generation = 0;
-    QMutex m_mutex;
-    QWaitCondition m_idle;
-    qsizetype m_pending = 0;
-};
-
-AudioPcmQueue::AudioPcmQueue()
-    : m_thread(std::make_unique<QThread>())
-    , m_worker(new Worker)
-{
-    m_thread->setObjectName(u"announcements"_s);
-    m_worker->moveToThread(m_thread.get());
-    m_thread->start();
-}
-
-AudioPcmQueue::~AudioPcmQueue()
-{
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker] {
-            worker->stop();
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker; // its thread has ended: nothing else touches it
-}
+AudioPcmQueue::~AudioPcmQueue() = default;
 
 void AudioPcmQueue::enqueue(Pcm sound)
 {
-    m_worker->expect();
-    Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, s = std::move(sound)]() mutable {
-            worker->add(std::move(s));
-        },
-        Qt::QueuedConnection);
+    if (!m_output) {
+        MediaModule *media = Media();
+        if (!media)
+            return;
+        m_output = media->pcmOutput();
+    }
+    m_output->enqueue(sound.sampleRate, sound.channels, std::move(sound.samples));
 }
 
 void AudioPcmQueue::waitUntilIdle()
 {
-    m_worker->waitUntilIdle();
+    if (m_output)
+        m_output->waitUntilIdle();
 }
 
 // ---------------------------------------------------------------------------------------------

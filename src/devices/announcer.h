@@ -9,9 +9,9 @@
 
 #include "core/devices/devices.h"
 
-class QThread;
-
 namespace mv {
+
+class MediaPcmOutput;
 
 // Sound as 16-bit signed PCM samples.
 struct Pcm
@@ -38,9 +38,10 @@ public:
     virtual void enqueue(Pcm sound) = 0;
 };
 
-// The default audio output through QtMultimedia, on a thread of its own. Without an audio
-// device (or when the device fails) the sounds are dropped silently. The destructor stops what
-// is playing, drops the rest and waits for the thread, so nothing outlives the queue.
+// The default audio output through the media module, on a thread of its own (made with the
+// first sound). Without an audio device, or without the module, the sounds are dropped silently.
+// The destructor stops what is playing, drops the rest and waits for the thread, so nothing
+// outlives the queue.
 class AudioPcmQueue : public PcmQueue
 {
 public:
@@ -53,11 +54,8 @@ public:
     // Blocks until every queued sound has played or been dropped (tests, orderly shutdown).
     void waitUntilIdle();
 
-    class Worker;
-
 private:
-    std::unique_ptr<QThread> m_thread;
-    Worker *m_worker = nullptr; // lives in m_thread
+    std::unique_ptr<MediaPcmOutput> m_output;
 };
 
 // The spoken amounts after a sale: "收您", the tendered amount, "找您", the change, with short

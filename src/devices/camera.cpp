@@ -1,106 +1,97 @@
 #include "devices/camera.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include "devices/media.h"
+#include "modules/mediamodule.h"
 
 namespace mv {
 
 MultimediaCamera::MultimediaCamera() = default;
 
-MultimediaCamera::~MultimediaCamera()
+MultimediaCamera::~MultimediaCamera() = default;
+
+MediaCamera *MultimediaCamera::media() const
 {
-    stop();
-    if (m_session) {
-        m_session->setCamera(nullptr);
-        m_session->setImageCapture(nullptr);
-        m_session->setVideoOutput(nullptr);
+    if (!m_tried) {
+        m_tried = true;
+        if (MediaModule *module = Media()) {
+            auto *self = const_cast<MultimediaCamera *>(this);
+            MediaCamera::Events events;
+            events.activeChanged = [self](bool active) {
+                emit self->activeChanged(active);
+            };
+            events.failed = [self] {
+                emit self->failed();
+            };
+            events.captured = [self](int id, const QImage &frame) {
+                emit self->captured(id, frame);
+            };
+            events.captureFailed = [self](int id) {
+                emit self->captureFailed(id);
+            };
+            m_media = module->camera(std::move(events));
+        }
     }
+    return m_media.get();
 }
 
 bool MultimediaCamera::available() const
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaCamera *m = media();
+    return m && m->available();
 }
 
 void MultimediaCamera::start()
 {
-    if (m_camera) {
-        m_camera->start();
-        return;
-    }
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty()) {
+    if (MediaCamera *m = media())
+        m->start();
+    else
         emit failed();
-        return;
-    }
-    open(inputs.first());
-}
-
-void MultimediaCamera::choose(const QCameraDevice &device)
-{
-    stop();
-    m_camera.reset();
-    open(device);
-}
-
-void MultimediaCamera::open(const QCameraDevice &device)
-{
-    if (!m_session) {
-        // Made on first use: a program that never takes a photo never touches the cameras.
-        m_session = std::make_unique<QMediaCaptureSession>();
-        m_imageCapture = std::make_unique<QImageCapture>();
-        m_session->setImageCapture(m_imageCapture.get());
-        if (m_output)
-            m_session->setVideoOutput(m_output.data());
-        connect(m_imageCapture.get(), &QImageCapture::imageCaptured, this, &Camera::captured);
-        connect(m_imageCapture.get(),
-                &QImageCapture::errorOccurred,
-                this,
-                [this](int id, QImageCapture::Error, const QString &) {
-                    emit captureFailed(id);
-                });
-    }
-    m_camera = std::make_unique<QCamera>(device);
-    connect(m_camera.get(), &QCamera::activeChanged, this, &Camera::activeChanged);
-    connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &) {
-        emit failed();
-    });
-    m_session->setCamera(m_camera.get());
-    m_camera->start();
 }
 
 void MultimediaCamera::stop()
 {
-    if (m_camera)
-        m_camera->stop();
+    // Nothing was opened when the module was never asked for.
+    if (m_media)
+        m_media->stop();
 }
 
 bool MultimediaCamera::isActive() const
 {
-    return m_camera && m_camera->isActive();
+    return m_media && m_media->isActive();
 }
 
-void MultimediaCamera::setVideoOutput(QObject *output)
+QWidget *MultimediaCamera::createPreview(QWidget *parent)
 {
-    // The session is made with the first camera: until then the output is only remembered.
-    m_output = output;
-    if (m_session)
-        m_session->setVideoOutput(output);
+    MediaCamera *m = media();
+    return m ? m->createPreview(parent) : nullptr;
+}
+
+void MultimediaCamera::setPreview(QWidget *preview)
+{
+    if (MediaCamera *m = preview ? media() : m_media.get())
+        m->setPreview(preview);
 }
 
 int MultimediaCamera::capture()
 {
-    if (!isActive() || !m_imageCapture || !m_imageCapture->isReadyForCapture())
-        return -1;
-    return m_imageCapture->capture();
+    return m_media ? m_media->capture() : -1;
 }
 
-QCamera *MultimediaCamera::device()
+bool MultimediaCamera::isOpen() const
 {
-    return m_camera.get();
+    return m_media && m_media->isOpen();
+}
+
+void MultimediaCamera::showFormatDialog(QWidget *parent)
+{
+    if (m_media)
+        m_media->showFormatDialog(parent);
+}
+
+void MultimediaCamera::showSourceDialog(QWidget *parent)
+{
+    if (m_media)
+        m_media->showSourceDialog(parent);
 }
 
 } // namespace mv

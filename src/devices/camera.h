@@ -3,17 +3,13 @@
 #include <memory>
 
 #include <QImage>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QString>
 
-class QCamera;
-class QCameraDevice;
-class QImageCapture;
-class QMediaCaptureSession;
+class QWidget;
 
 namespace mv {
+
+class MediaCamera;
 
 // The webcam of the photo panels (member and item pictures): preview, single frames. The
 // program owns one; a panel borrows it while it is shown.
@@ -28,16 +24,20 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
-    // Where the preview goes (a QVideoWidget or a QVideoSink); null for none.
-    virtual void setVideoOutput(QObject *output) = 0;
+    // A widget that shows the camera's picture, owned by `parent`; null when none can be made.
+    virtual QWidget *createPreview(QWidget *parent) = 0;
+    // Where the picture goes: a widget createPreview() made, or null for none.
+    virtual void setPreview(QWidget *preview) = 0;
     // Takes one frame: an id, answered later by captured() or captureFailed(); -1 when no frame
     // can be taken now.
     virtual int capture() = 0;
-    // The camera itself, for its format and picture settings; null when there is none open
-    // (or for a camera that is no QtMultimedia one).
-    virtual QCamera *device() = 0;
-    // Switches to another of the system's cameras and starts it.
-    virtual void choose(const QCameraDevice &device) = 0;
+    // Whether a camera is open: its own dialogs need one.
+    virtual bool isOpen() const = 0;
+    // "视频格式": the formats the open camera offers; the chosen one is applied at once.
+    virtual void showFormatDialog(QWidget *parent) = 0;
+    // "视频调整": which camera is the source, and the picture settings it supports; another
+    // camera chosen there is opened at once.
+    virtual void showSourceDialog(QWidget *parent) = 0;
 
 signals:
     void activeChanged(bool active);
@@ -47,7 +47,8 @@ signals:
     void captureFailed(int id);
 };
 
-// The system's cameras through QtMultimedia (QCamera, QImageCapture).
+// The system's cameras through the media module, loaded when a camera is first asked for.
+// Without the module there is no camera.
 class MultimediaCamera : public Camera
 {
     Q_OBJECT
@@ -59,17 +60,18 @@ public:
     void start() override;
     void stop() override;
     bool isActive() const override;
-    void setVideoOutput(QObject *output) override;
+    QWidget *createPreview(QWidget *parent) override;
+    void setPreview(QWidget *preview) override;
     int capture() override;
-    QCamera *device() override;
-    void choose(const QCameraDevice &device) override;
+    bool isOpen() const override;
+    void showFormatDialog(QWidget *parent) override;
+    void showSourceDialog(QWidget *parent) override;
 
 private:
-    void open(const QCameraDevice &device);
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QImageCapture> m_imageCapture;
-    std::unique_ptr<QCamera> m_camera;
-    QPointer<QObject> m_output;
+    // The module's camera, made at the first call that needs it; null without the module.
+    MediaCamera *media() const;
+    mutable std::unique_ptr<MediaCamera> m_media;
+    mutable bool m_tried = false;
 };
 
 } // namespace mv

@@ -4,14 +4,13 @@
 
 #include "devices/soundqueue.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace mv {
 
-// Plays sound files through QtMultimedia on the default audio output. Lives on the GUI thread.
-// The media player is made on the first play(), so a program that never plays a sound does not
-// touch the audio system.
+class MediaSoundFiles;
+
+// Plays sound files on the default audio output through the media module. Lives on the GUI
+// thread. The module and its player are made on the first play(), so a program that never plays
+// a sound does not load the audio system; without the module nothing plays.
 class MediaSoundPlayer : public SoundPlayer
 {
 public:
@@ -24,9 +23,7 @@ public:
     bool isStopped() const override;
 
 private:
-    // Declared in this order so that the player, which uses the output, goes first.
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<MediaSoundFiles> m_files;
 };
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/data/apppaths.h"
+#include "core/data/modules.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -112,6 +113,31 @@ TEST_F(AppPathsTest, ShippedFilesOfAnInstalledProgramAreUnderShare)
     const QString build = dir.filePath(u"build/bin"_s);
     QDir().mkpath(build);
     EXPECT_EQ(AppPaths::shippedFor(build), build);
+}
+
+TEST_F(AppPathsTest, ModulesOfAnInstalledProgramAreUnderLibAndOfABuildBesideIt)
+{
+    const QString installed = installedBin();
+    // Without the module folder the program's own folder is used, as in a build.
+    EXPECT_EQ(Modules::folderFor(installed), installed);
+    QDir().mkpath(dir.filePath(u"root/usr/lib/morvique"_s));
+    EXPECT_EQ(Modules::folderFor(installed), dir.filePath(u"root/usr/lib/morvique"_s));
+    // A portable copy in a folder not called bin keeps its modules beside it.
+    const QString portable = dir.filePath(u"shop"_s);
+    QDir().mkpath(portable);
+    QDir().mkpath(dir.filePath(u"lib/morvique"_s));
+    EXPECT_EQ(Modules::folderFor(portable), portable);
+}
+
+TEST_F(AppPathsTest, AMissingModuleOrEntryIsNullNotAFailure)
+{
+    const QString before = Modules::folder();
+    Modules::setFolder(dir.path());
+    EXPECT_EQ(Modules::entry(u"nothing"_s, "morvique_nothing_module"), nullptr);
+    // A file of the module's name that is no library is refused the same way.
+    Touch(dir.filePath(u"libmorvique_broken.so"_s), "not a library");
+    EXPECT_EQ(Modules::entry(u"broken"_s, "morvique_broken_module"), nullptr);
+    Modules::setFolder(before);
 }
 
 TEST_F(AppPathsTest, UserFolderFollowsXdgDataHomeAndTheOverrideWins)

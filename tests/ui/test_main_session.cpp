@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
@@ -85,9 +86,12 @@ TEST_F(MainSession, FirstStartLogsInAndShowsTheReminders)
     ctx.db().close(); // the login opens the file
     ctx.config().ini().writeString(u"DATAZOLT"_s, u"POSBIAOTI"_s, u"丽人坊"_s);
     addWorkingLogin();
-    Tt_main w(ctx);
+    // As the program starts: the menus and panels come with the login.
+    Tt_main w(ctx, nullptr, Tt_main::Build::AtFirstLogin);
+    EXPECT_TRUE(w.findChildren<QAction *>().isEmpty());
     ASSERT_TRUE(w.startSession());
     w.show();
+    EXPECT_FALSE(w.findChildren<QAction *>().isEmpty());
 
     EXPECT_EQ(w.windowTitle(), u"丽人坊-Morvique会员管理系统"_s);
     EXPECT_EQ(w.statusPanel(0)->text(), u"1"_s);

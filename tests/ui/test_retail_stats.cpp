@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBarSet>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -216,14 +215,14 @@ TEST_F(RetailStatsWindows, TheChartShowsTheGridsFiguresAndCanBeHidden)
     StatsChart *chart = days->chart();
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(chart->isVisible());
-    ASSERT_NE(chart->bars(), nullptr);
-    ASSERT_EQ(chart->bars()->count(), days->grid()->rowCount());
+    const QList<double> drawn = chart->drawnValues();
+    ASSERT_EQ(drawn.size(), days->grid()->rowCount());
     for (int r = 0; r < days->grid()->rowCount(); ++r)
-        EXPECT_DOUBLE_EQ(chart->bars()->at(r), days->grid()->value(r, u"xsje"_s).toDouble());
+        EXPECT_DOUBLE_EQ(drawn.at(r), days->grid()->value(r, u"xsje"_s).toDouble());
 
     // Sorting the grid leaves the days in their order.
     days->grid()->sortBy(u"xsje"_s, Qt::DescendingOrder);
-    EXPECT_DOUBLE_EQ(chart->bars()->at(0), 175);
+    EXPECT_DOUBLE_EQ(chart->drawnValues().at(0), 175);
     EXPECT_EQ(chart->data().bars.at(0).label, u"03-09"_s);
 
     // Printed and exported with the rows while shown.

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,7 @@
 
 #include "core/data/safefile.h"
 #include "core/reports/packagecheck.h"
+#include "core/reports/xlsxlib.h"
 #include "core/usererror.h"
 
 using namespace Qt::StringLiterals;
@@ -672,11 +672,12 @@ class XlsxSink : public Sink
 {
 public:
     XlsxSink(const TableStream &stream, const QString &file)
-        : m_stream(stream)
+        : m_x(Library())
+        , m_stream(stream)
         , m_widths(stream.columns.size(), 0.0)
     {
         lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_FALSE};
-        m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+        m_book = m_x.workbookNew(QFile::encodeName(file).constData(), &options);
         if (!m_book)
             Fail(u"无法创建Excel工作簿"_s);
     }
@@ -684,7 +685,7 @@ public:
     {
         // Only reached without close() when writing threw: nothing more is written.
         if (m_book)
-            lxw_workbook_free(m_book);
+            m_x.workbookFree(m_book);
     }
     XlsxSink(const XlsxSink &) = delete;
     XlsxSink &operator=(const XlsxSink &) = delete;
@@ -692,7 +693,7 @@ public:
     void begin() override
     {
         const QByteArray sheetName = SheetName(m_stream.title).toUtf8();
-        m_sheet = workbook_add_worksheet(m_book, sheetName.constData());
+        m_sheet = m_x.addWorksheet(m_book, sheetName.constData());
         if (!m_sheet)
             Fail(u"无法创建Excel工作表"_s);
         makeFormats();
@@ -700,11 +701,11 @@ public:
             text(0, c, m_stream.columns.at(c).caption, m_header);
             m_widths[c] = DisplayWidth(m_stream.columns.at(c).caption);
         }
-        worksheet_freeze_panes(m_sheet, 1, 0);
+        m_x.freezePanes(m_sheet, 1, 0);
         if (!m_stream.picture.isEmpty()) {
             // Right of the table, one empty column between.
             const lxw_col_t column = lxw_col_t(m_stream.columns.size() + 1);
-            if (worksheet_insert_image_buffer(
+            if (m_x.insertImageBuffer(
                     m_sheet,
                     0,
                     column,
@@ -719,10 +720,10 @@ public:
         const QByteArray bytes = Utf8(heading);
         const int columns = int(m_stream.columns.size());
         if (columns > 1)
-            worksheet_merge_range(
+            m_x.mergeRange(
                 m_sheet, m_row, 0, m_row, lxw_col_t(columns - 1), bytes.constData(), m_group);
         else
-            worksheet_write_string(m_sheet, m_row, 0, bytes.constData(), m_group);
+            m_x.writeString(m_sheet, m_row, 0, bytes.constData(), m_group);
         ++m_row;
     }
     // Numbers as shown (the display text's number), other values as their text.
@@ -736,8 +737,7 @@ public:
             if (sample)
                 m_widths[c] = qMax(m_widths.at(c), DisplayWidth(FormatValue(v, format)));
             if (const std::optional<double> number = ShownNumber(v, format)) {
-                worksheet_write_number(
-                    m_sheet, m_row, lxw_col_t(c), *number, numberFormat(c, false));
+                m_x.writeNumber(m_sheet, m_row, lxw_col_t(c), *number, numberFormat(c, false));
                 continue;
             }
             m_cell.resize(0);
@@ -746,7 +746,7 @@ public:
                 continue;
             if (m_cell.size() > kMaxCellText) // may be over the limit in characters too
                 m_cell = Utf8(FormatValue(v, format));
-            worksheet_write_string(m_sheet, m_row, lxw_col_t(c), m_cell.constData(), nullptr);
+            m_x.writeString(m_sheet, m_row, lxw_col_t(c), m_cell.constData(), nullptr);
         }
         ++m_sampled;
         ++m_row;
@@ -759,22 +759,29 @@ public:
     {
         footerLine(m_row, cells);
         for (int c = 0; c < m_stream.columns.size(); ++c)
-            worksheet_set_column(m_sheet,
-                                 lxw_col_t(c),
-                                 lxw_col_t(c),
-                                 qBound(6.0, m_widths.at(c) + 2, 60.0),
-                                 nullptr);
+            m_x.setColumn(m_sheet,
+                          lxw_col_t(c),
+                          lxw_col_t(c),
+                          qBound(6.0, m_widths.at(c) + 2, 60.0),
+                          nullptr);
     }
 
     void close()
     {
-        const lxw_error err = workbook_close(m_book);
+        const lxw_error err = m_x.close(m_book);
         m_book = nullptr;
         if (err != LXW_NO_ERROR)
-            Fail(u"无法生成Excel文件（%1）"_s.arg(QString::fromUtf8(lxw_strerror(err))));
+            Fail(u"无法生成Excel文件（%1）"_s.arg(QString::fromUtf8(m_x.strerror(err))));
     }
 
 private:
+    static const XlsxLib &Library()
+    {
+        const XlsxLib *x = Xlsx();
+        if (!x)
+            Fail(u"无法导出Excel文件：本机没有安装Excel导出库（libxlsxwriter）"_s);
+        return *x;
+    }
     static QByteArray Utf8(const QString &s)
     {
         return s.left(kMaxCellText).toUtf8();
@@ -782,27 +789,27 @@ private:
 
     void makeFormats()
     {
-        m_header = workbook_add_format(m_book);
-        format_set_bold(m_header);
-        format_set_bg_color(m_header, 0xE8E8E8);
-        format_set_border(m_header, LXW_BORDER_THIN);
-        format_set_align(m_header, LXW_ALIGN_CENTER);
+        m_header = m_x.addFormat(m_book);
+        m_x.setBold(m_header);
+        m_x.setBgColor(m_header, 0xE8E8E8);
+        m_x.setBorder(m_header, LXW_BORDER_THIN);
+        m_x.setAlign(m_header, LXW_ALIGN_CENTER);
 
-        m_group = workbook_add_format(m_book);
-        format_set_bold(m_group);
-        format_set_bg_color(m_group, 0xF2F2F2);
+        m_group = m_x.addFormat(m_book);
+        m_x.setBold(m_group);
+        m_x.setBgColor(m_group, 0xF2F2F2);
 
         for (int bold = 0; bold < 2; ++bold) {
-            m_text[bold] = workbook_add_format(m_book);
-            m_money[bold] = workbook_add_format(m_book);
-            format_set_num_format(m_money[bold], "0.00");
-            m_integer[bold] = workbook_add_format(m_book);
-            format_set_num_format(m_integer[bold], "0");
-            m_number[bold] = workbook_add_format(m_book);
+            m_text[bold] = m_x.addFormat(m_book);
+            m_money[bold] = m_x.addFormat(m_book);
+            m_x.setNumFormat(m_money[bold], "0.00");
+            m_integer[bold] = m_x.addFormat(m_book);
+            m_x.setNumFormat(m_integer[bold], "0");
+            m_number[bold] = m_x.addFormat(m_book);
             if (bold) {
                 for (lxw_format *f : {m_text[1], m_money[1], m_integer[1], m_number[1]}) {
-                    format_set_bold(f);
-                    format_set_top(f, LXW_BORDER_THIN);
+                    m_x.setBold(f);
+                    m_x.setTop(f, LXW_BORDER_THIN);
                 }
             }
         }
@@ -820,7 +827,7 @@ private:
     {
         if (s.isEmpty() && !format)
             return;
-        worksheet_write_string(m_sheet, row, lxw_col_t(column), Utf8(s).constData(), format);
+        m_x.writeString(m_sheet, row, lxw_col_t(column), Utf8(s).constData(), format);
     }
 
     // A footer's sum as shown: the display text read back, so the workbook holds what the grid
@@ -832,7 +839,7 @@ private:
             bool ok = false;
             const double number = shown.toDouble(&ok);
             if (ok) {
-                worksheet_write_number(
+                m_x.writeNumber(
                     m_sheet, row, lxw_col_t(column), number, numberFormat(column, bold));
                 return;
             }
@@ -850,6 +857,7 @@ private:
         }
     }
 
+    const XlsxLib &m_x;
     const TableStream &m_stream;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;

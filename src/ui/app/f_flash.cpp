@@ -1,24 +1,60 @@
 #include "ui/app/f_flash.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
+#include <QStandardPaths>
 
+#include "core/buildversion.h"
 #include "ui/context/appinfo.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
 
+namespace {
+
+const QSize kSize(492, 260);
+// Raise when the drawing changes: the kept pictures of the old drawing are then not used.
+constexpr int kDrawingRevision = 1;
+
+} // namespace
+
 Tt_flash::Tt_flash()
-    : QSplashScreen(picture())
+    : QSplashScreen(cachedPicture(cacheFile()))
 {
     setObjectName(u"Tt_flash"_s);
 }
 
+QString Tt_flash::cacheFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + u"/morvique/splash-%1-%2-%3.png"_s.arg(BuildVersion())
+                 .arg(kDrawingRevision)
+                 .arg(qHash(kVersionText), 0, 16);
+}
+
+QPixmap Tt_flash::cachedPicture(const QString &cacheFile)
+{
+    QPixmap kept;
+    if (kept.load(cacheFile, "PNG") && kept.size() == kSize)
+        return kept;
+    const QPixmap drawn = picture();
+    // A cache that cannot be written only costs the next start the drawing again.
+    if (QDir().mkpath(QFileInfo(cacheFile).absolutePath())) {
+        QSaveFile file(cacheFile);
+        if (file.open(QIODevice::WriteOnly) && drawn.save(&file, "PNG"))
+            file.commit();
+    }
+    return drawn;
+}
+
 QPixmap Tt_flash::picture()
 {
-    QPixmap pix(492, 260);
+    QPixmap pix(kSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
 

@@ -217,12 +217,21 @@ private:
 
 } // namespace
 
-Tt_main::Tt_main(AppContext &ctx, QWidget *parent)
+Tt_main::Tt_main(AppContext &ctx, QWidget *parent, Build build)
     : QMainWindow(parent)
     , m_ctx(ctx)
 {
     setObjectName(u"Tt_main"_s);
     setWindowTitle(captionText());
+    if (build == Build::Now)
+        ensureBuilt();
+}
+
+void Tt_main::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
     buildMenus();
     buildToolBar();
     buildCentre();
@@ -631,7 +640,8 @@ bool Tt_main::startSession()
     const Session previous = session;
     try {
         const bool reminders = m_ctx.config().startupReminders();
-        m_startupSwitch->setChecked(reminders);
+        if (m_built)
+            m_startupSwitch->setChecked(reminders);
         setWindowTitle(captionText());
 
         std::unique_ptr<QDialog> login =
@@ -643,6 +653,8 @@ bool Tt_main::startSession()
         m_quitChosen = result == Tt_login::QuitProgram;
         if (m_quitChosen)
             return false;
+        ensureBuilt();
+        m_startupSwitch->setChecked(reminders);
         const bool admitted = result == QDialog::Accepted;
         if (!admitted) {
             // Leaving the login keeps who was working, on the file they were working on.

@@ -30,7 +30,10 @@ class Tt_main : public QMainWindow, public HelpBoard
 {
     Q_OBJECT
 public:
-    explicit Tt_main(AppContext &ctx, QWidget *parent = nullptr);
+    // When the menus, tool bar and panels are made: at once, or with the first login (the
+    // program's start, so that the login window comes up without waiting for them).
+    enum class Build { Now, AtFirstLogin };
+    explicit Tt_main(AppContext &ctx, QWidget *parent = nullptr, Build build = Build::Now);
     ~Tt_main() override;
 
     // The login cycle, run at the first start and at every change of operator: read config.ini,
@@ -97,6 +100,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Makes the menus, tool bar, panels and status bar (once).
+    void ensureBuilt();
     void buildMenus();
     void buildToolBar();
     void buildCentre();
@@ -128,6 +133,7 @@ private:
     ReminderModel *m_scheduleModel = nullptr;
     ReminderModel *m_birthdayModel = nullptr;
     QCheckBox *m_startupSwitch = nullptr;
+    bool m_built = false;
     QList<QLabel *> m_panels;
     QTimer *m_clock = nullptr;
 };

@@ -1,13 +1,7 @@
 #include "ui/context/httpfetch.h"
 
-#include <memory>
-
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
+#include "core/data/modules.h"
+#include "modules/netmodule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,37 +9,15 @@ namespace mv {
 
 std::optional<QByteArray> FetchSmallFile(const QString &address, qint64 maxBytes, int timeoutMs)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
+    // The network module is loaded with the first fetch; without it nothing can be fetched.
+    static NetModule *const net = []() -> NetModule * {
+        const auto entry = reinterpret_cast<MorviqueNetModuleEntry>(
+            Modules::entry(u"net"_s, "morvique_net_module"));
+        return entry ? entry(kNetModuleRevision) : nullptr;
+    }();
+    if (!net)
         return std::nullopt;
-
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(),
-                     &QNetworkReply::downloadProgress,
-                     reply.get(),
-                     [r = reply.get(), maxBytes](qint64 got, qint64) {
-                         if (got > maxBytes)
-                             r->abort();
-                     });
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (reply->error() != QNetworkReply::NoError)
-        return std::nullopt;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        return std::nullopt;
-    return reply->read(maxBytes + 1);
+    return net->fetchSmallFile(address, maxBytes, timeoutMs);
 }
 
 } // namespace mv

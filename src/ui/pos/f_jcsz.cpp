@@ -10,8 +10,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -21,9 +19,11 @@
 #include "core/fielderror.h"
 #include "core/pos/displaysettings.h"
 #include "devices/printers.h"
+#include "modules/printmodule.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
+#include "ui/context/printing.h"
 #include "ui/widgets/fielderrors.h"
 
 using namespace Qt::StringLiterals;
@@ -524,14 +524,14 @@ void Tt_jcsz::save()
 
 void Tt_jcsz::testPrinter()
 {
-    QPrinter printer;
-    if (!m_printer->currentText().isEmpty())
-        printer.setPrinterName(m_printer->currentText());
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(u"printerTest"_s);
-    if (dialog.exec() != QDialog::Accepted)
+    PrintModule *printing = Printing();
+    if (!printing) {
+        context().prompt().error(this, kHintCaption, QString::fromUtf16(kNoPrintModule));
         return;
-    const QString name = printer.printerName();
+    }
+    const QString name = printing->choosePrinter(this, m_printer->currentText(), u"printerTest"_s);
+    if (name.isEmpty())
+        return;
     const QString device = PrintQueueDevice(name);
     m_printerFound->setText(name + u"  端口:"_s + (device.isEmpty() ? u"(未知)"_s : device));
 }

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QWidget>
 
 #include "core/reports/retailstats.h"
 
-class QBarSet;
-class QChart;
-class QChartView;
-
 namespace mv {
 
+class ChartModule;
+
 // A bar chart of a statistics window's figures (takings per day, the best-selling items), shown
-// beside the grid and printed with it.
+// beside the grid and printed with it. The drawing is the chart module's, loaded with the first
+// chart; without the module the chart says so and prints as nothing.
 class StatsChart : public QWidget
 {
     Q_OBJECT
@@ -24,18 +24,14 @@ public:
     {
         return m_data;
     }
-    // The bars as drawn (one value per bar); nullptr before the first data.
-    QBarSet *bars() const
-    {
-        return m_bars;
-    }
-    // The chart as a PNG image at its shown size.
+    // The values of the bars as drawn; empty before the first data or without the module.
+    QList<double> drawnValues() const;
+    // The chart as a PNG image at its shown size; empty without the module.
     QByteArray png() const;
 
 private:
-    QChart *m_chart;
-    QChartView *m_view;
-    QBarSet *m_bars = nullptr;
+    ChartModule *m_module = nullptr;
+    QWidget *m_chart = nullptr;
     RetailStats::ChartData m_data;
 };
 

@@ -3,28 +3,16 @@
 #include <algorithm>
 
 #include <QBuffer>
-#include <QCamera>
-#include <QCameraDevice>
-#include <QCameraFormat>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
-#include <QMediaDevices>
 #include <QPushButton>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QVideoFrameFormat>
-#include <QVideoWidget>
 
 #include "core/data/apppaths.h"
 #include "devices/camera.h"
@@ -48,131 +36,6 @@ QPushButton *Button(const QString &name, const QString &text, QWidget *parent)
     b->setAutoDefault(false);
     b->setMinimumWidth(84);
     return b;
-}
-
-QString FormatText(const QCameraFormat &f)
-{
-    const QSize r = f.resolution();
-    QString rate = QString::number(f.maxFrameRate(), 'f', 0);
-    if (qRound(f.minFrameRate()) != qRound(f.maxFrameRate()))
-        rate = QString::number(f.minFrameRate(), 'f', 0) + u'-' + rate;
-    return u"%1 × %2    %3 帧/秒    %4"_s.arg(r.width())
-        .arg(r.height())
-        .arg(rate, QVideoFrameFormat::pixelFormatToString(f.pixelFormat()));
-}
-
-// "视频格式": the formats the camera offers; the chosen one is applied at once.
-void FormatDialog(QCamera &camera, QWidget *parent)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(u"videoFormatDialog"_s);
-    dialog.setWindowTitle(u"视频格式"_s);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(camera.cameraDevice().description(), &dialog));
-    auto *list = new QListWidget(&dialog);
-    list->setMinimumSize(360, 220);
-    const QList<QCameraFormat> formats = camera.cameraDevice().videoFormats();
-    for (const QCameraFormat &f : formats) {
-        list->addItem(FormatText(f));
-        if (f == camera.cameraFormat())
-            list->setCurrentRow(list->count() - 1);
-    }
-    layout->addWidget(list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0)
-        camera.setCameraFormat(formats.at(list->currentRow()));
-}
-
-struct WhiteBalance
-{
-    QCamera::WhiteBalanceMode mode;
-    const char16_t *caption;
-};
-
-const WhiteBalance kWhiteBalances[] = {
-    {QCamera::WhiteBalanceAuto, u"自动"},
-    {QCamera::WhiteBalanceSunlight, u"日光"},
-    {QCamera::WhiteBalanceCloudy, u"阴天"},
-    {QCamera::WhiteBalanceShade, u"阴影"},
-    {QCamera::WhiteBalanceTungsten, u"白炽灯"},
-    {QCamera::WhiteBalanceFluorescent, u"荧光灯"},
-    {QCamera::WhiteBalanceFlash, u"闪光灯"},
-    {QCamera::WhiteBalanceSunset, u"日落"},
-};
-
-// "视频调整": which camera is the source, and the picture settings it supports. Returns the
-// device to switch to when another one was chosen.
-std::optional<QCameraDevice> SourceDialog(QCamera &camera, QWidget *parent)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(u"videoSourceDialog"_s);
-    dialog.setWindowTitle(u"视频调整"_s);
-    auto *form = new QFormLayout(&dialog);
-
-    auto *devices = new QComboBox(&dialog);
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    for (const QCameraDevice &d : inputs) {
-        devices->addItem(d.description());
-        if (d == camera.cameraDevice())
-            devices->setCurrentIndex(devices->count() - 1);
-    }
-    form->addRow(u"摄像头:"_s, devices);
-
-    QSlider *exposure = nullptr;
-    if (camera.supportedFeatures().testFlag(QCamera::Feature::ExposureCompensation)) {
-        // In tenths of a stop, -2 to +2.
-        exposure = new QSlider(Qt::Horizontal, &dialog);
-        exposure->setRange(-20, 20);
-        exposure->setValue(qRound(camera.exposureCompensation() * 10));
-        form->addRow(u"曝光补偿:"_s, exposure);
-    }
-    auto *balance = new QComboBox(&dialog);
-    for (const WhiteBalance &w : kWhiteBalances) {
-        if (!camera.isWhiteBalanceModeSupported(w.mode))
-            continue;
-        balance->addItem(QString::fromUtf16(w.caption), int(w.mode));
-        if (camera.whiteBalanceMode() == w.mode)
-            balance->setCurrentIndex(balance->count() - 1);
-    }
-    if (balance->count() > 1)
-        form->addRow(u"白平衡:"_s, balance);
-    else
-        balance->hide();
-    QSlider *zoom = nullptr;
-    if (camera.maximumZoomFactor() > camera.minimumZoomFactor()) {
-        zoom = new QSlider(Qt::Horizontal, &dialog);
-        zoom->setRange(qRound(camera.minimumZoomFactor() * 10),
-                       qRound(camera.maximumZoomFactor() * 10));
-        zoom->setValue(qRound(camera.zoomFactor() * 10));
-        form->addRow(u"缩放:"_s, zoom);
-    }
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    dialog.setMinimumWidth(340);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-
-    if (exposure)
-        camera.setExposureCompensation(float(exposure->value()) / 10.0f);
-    if (balance->count() > 1)
-        camera.setWhiteBalanceMode(QCamera::WhiteBalanceMode(balance->currentData().toInt()));
-    if (zoom)
-        camera.setZoomFactor(float(zoom->value()) / 10.0f);
-    const int chosen = devices->currentIndex();
-    if (chosen >= 0 && inputs.at(chosen) != camera.cameraDevice())
-        return inputs.at(chosen);
-    return std::nullopt;
 }
 
 QByteArray EncodeJpeg(const QImage &image)
@@ -327,13 +190,17 @@ void PhotoPanel::prepareCamera()
         return;
     }
     if (!m_video) {
-        m_video = new QVideoWidget(m_previewStack);
+        m_video = camera.createPreview(m_previewStack);
+        if (!m_video) {
+            m_previewNote->setText(u"摄像头无法打开"_s);
+            m_previewStack->setCurrentWidget(m_previewNote);
+            return;
+        }
         m_video->setObjectName(u"videoPreview"_s);
-        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
         m_previewStack->addWidget(m_video);
     }
     m_cameraStarted = true;
-    camera.setVideoOutput(m_video);
+    camera.setPreview(m_video);
     m_previewStack->setCurrentWidget(m_video);
     // The first camera, unless "视频调整" chose another one already.
     camera.start();
@@ -348,7 +215,7 @@ void PhotoPanel::stopCamera()
     m_pendingCapture = -1;
     Camera &camera = m_ctx.camera();
     camera.stop();
-    camera.setVideoOutput(nullptr);
+    camera.setPreview(nullptr);
 }
 
 void PhotoPanel::capture()
@@ -439,17 +306,14 @@ void PhotoPanel::clearPicture()
 
 void PhotoPanel::showFormatDialog()
 {
-    if (QCamera *camera = m_cameraStarted ? m_ctx.camera().device() : nullptr)
-        FormatDialog(*camera, this);
+    if (m_cameraStarted)
+        m_ctx.camera().showFormatDialog(this);
 }
 
 void PhotoPanel::showSourceDialog()
 {
-    QCamera *camera = m_cameraStarted ? m_ctx.camera().device() : nullptr;
-    if (!camera)
-        return;
-    if (const std::optional<QCameraDevice> other = SourceDialog(*camera, this))
-        m_ctx.camera().choose(*other);
+    if (m_cameraStarted)
+        m_ctx.camera().showSourceDialog(this);
 }
 
 void PhotoPanel::setPicture(const QImage &image, const QByteArray &jpeg)
@@ -464,7 +328,7 @@ void PhotoPanel::updateButtons()
 {
     // The camera's own dialogs need an open camera; "拍照" stays available and says so when
     // there is none.
-    const bool open = m_cameraStarted && m_ctx.camera().device() != nullptr;
+    const bool open = m_cameraStarted && m_ctx.camera().isOpen();
     m_format->setEnabled(open);
     m_source->setEnabled(open);
 }

@@ -11,7 +11,6 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QVideoWidget;
 
 namespace mv {
 
@@ -83,7 +82,7 @@ private:
     AppContext &m_ctx;
     QStackedWidget *m_previewStack = nullptr;
     QLabel *m_previewNote = nullptr;
-    QVideoWidget *m_video = nullptr; // made when a camera is first prepared
+    QWidget *m_video = nullptr; // the camera's preview, made when a camera is first prepared
     QLabel *m_picture = nullptr;
     QPushButton *m_prepare = nullptr;
     QPushButton *m_capture = nullptr;

@@ -11,9 +11,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
@@ -25,9 +22,11 @@
 #include "core/reports/export.h"
 #include "core/reports/reporttemplate.h"
 #include "core/usererror.h"
+#include "modules/printmodule.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
+#include "ui/context/printing.h"
 #include "ui/widgets/f_template_editor.h"
 #include "ui/widgets/progresswait.h"
 
@@ -110,13 +109,7 @@ ReportInfo InfoFor(AppContext &ctx, const Period &period)
     return info;
 }
 
-void SetUpPrinter(QPrinter &printer, const QString &title)
-{
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 12, 15, 10), QPageLayout::Millimeter);
-    printer.setDocName(title);
-    printer.setCreator(kProductName);
-}
+const QMarginsF kReportMarginsMm(15, 12, 15, 10);
 
 void ExportPdf(AppContext &ctx, QWidget *parent, const QString &title, const QString &html)
 {
@@ -210,33 +203,38 @@ void PrintReport(AppContext &ctx,
         return;
     }
 
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, data.title);
-    if (ctx.config().printDirect()) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setWindowTitle(u"打印 - "_s + data.title);
-        if (dialog.exec() == QDialog::Accepted)
-            PaintReport(printer, report.html, printer.fromPage(), printer.toPage());
+    PrintModule *printing = Printing();
+    if (!printing) {
+        ctx.prompt().error(parent, kHintCaption, QString::fromUtf16(kNoPrintModule));
         return;
     }
-
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(u"打印预览 - "_s + data.title);
-    preview.resize(960, 900);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
-        PaintReport(*p, report.html);
-    });
-    if (auto *bar = preview.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *pdf = bar->addAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                      u"导出PDF"_s);
-        pdf->setObjectName(u"actionPdf"_s);
-        pdf->setToolTip(u"将报表保存为PDF文件"_s);
-        QObject::connect(pdf, &QAction::triggered, &preview, [&] {
-            ExportPdf(ctx, &preview, data.title, report.html);
-        });
+    const PrintModule::Document document{data.title, kProductName, kReportMarginsMm};
+    const QString html = report.html;
+    const PrintModule::Paint paint = [html](QPagedPaintDevice &device, int from, int to) {
+        PaintReport(device, html, from, to);
+    };
+    if (ctx.config().printDirect()) {
+        printing->print(parent, u"打印 - "_s + data.title, document, paint);
+        return;
     }
-    preview.exec();
+    printing->preview(parent,
+                      u"打印预览 - "_s + data.title,
+                      QSize(960, 900),
+                      document,
+                      paint,
+                      [&](QDialog &preview) {
+                          if (auto *bar = preview.findChild<QToolBar *>()) {
+                              bar->addSeparator();
+                              QAction *pdf = bar->addAction(
+                                  preview.style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                  u"导出PDF"_s);
+                              pdf->setObjectName(u"actionPdf"_s);
+                              pdf->setToolTip(u"将报表保存为PDF文件"_s);
+                              QObject::connect(pdf, &QAction::triggered, &preview, [&] {
+                                  ExportPdf(ctx, &preview, data.title, html);
+                              });
+                          }
+                      });
 }
 
 bool PaintReport(QPagedPaintDevice &device, const QString &html, int fromPage, int toPage)
@@ -294,7 +292,7 @@ bool RenderReportToPdf(const QString &html, const QString &pdfPath)
         QPdfWriter writer(&pdf);
         writer.setResolution(600);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 12, 15, 10), QPageLayout::Millimeter);
+        writer.setPageMargins(kReportMarginsMm, QPageLayout::Millimeter);
         writer.setCreator(kProductName);
         QTextDocument probe;
         probe.setHtml(html);

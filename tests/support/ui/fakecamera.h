@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include "devices/camera.h"
 
@@ -23,7 +24,7 @@ public:
     bool present = true; // whether the system offers a camera
     bool opens = true;   // whether start() succeeds
     int starts = 0;
-    QObject *output = nullptr;
+    QWidget *output = nullptr;
 
     bool available() const override
     {
@@ -50,9 +51,13 @@ public:
     {
         return m_active;
     }
-    void setVideoOutput(QObject *o) override
+    QWidget *createPreview(QWidget *parent) override
     {
-        output = o;
+        return new QWidget(parent);
+    }
+    void setPreview(QWidget *preview) override
+    {
+        output = preview;
     }
     int capture() override
     {
@@ -64,11 +69,12 @@ public:
         });
         return id;
     }
-    QCamera *device() override
+    bool isOpen() const override
     {
-        return nullptr;
+        return false;
     }
-    void choose(const QCameraDevice &) override {}
+    void showFormatDialog(QWidget *) override {}
+    void showSourceDialog(QWidget *) override {}
 
 private:
     QImage m_frame;
