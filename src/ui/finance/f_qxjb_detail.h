@@ -12,8 +12,9 @@ class Tt_qxjb_detail : public QueryWindow
 public:
     Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
-    // With `tills` (several tills on a server) the grid also names the till of each handover.
-    static QueryWindowSpec Spec(bool tills = false);
+    // Where tills hand over their own drawers (CashBoxHistory::Columns) the grid also names the
+    // till of each handover.
+    static QueryWindowSpec Spec(Db &db);
 
 protected:
     void openingSearch() override;
