@@ -54,7 +54,13 @@ void Db::noteFailure(const QSqlError &error)
     // A connection libpq has given up, or one the driver closed after such a failure while we
     // held it open, is broken.
     const QSqlDatabase db = connection();
-    const bool broken = (m_held && !db.isOpen()) || ServerConnectionBroken(db);
+    bool broken = (m_held && !db.isOpen()) || ServerConnectionBroken(db);
+    if (!broken && m_held && error.nativeErrorCode().isEmpty() && m_dialect->reconnects()) {
+        // An error libpq raised itself carries no state code: the connection answers a probe
+        // (inside a failed transaction with the state 25P02) or it is gone.
+        QSqlQuery probe(db);
+        broken = !probe.exec(u"select 1"_s) && probe.lastError().nativeErrorCode().isEmpty();
+    }
     if (m_dialect->connectionLost(error.nativeErrorCode(), broken))
         m_connectionLost = true;
 }
