@@ -4,6 +4,8 @@
 
 namespace mv {
 
+class Db;
+
 // "钱箱款出入历史": past cash-box handovers. Mode 1 (from the cash box) lists the handovers of
 // the period; mode 2 (from the income/expense overview) the handover of the overview row's time.
 class Tt_qxjb_detail : public QueryWindow
