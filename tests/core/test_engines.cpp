@@ -202,7 +202,7 @@ TEST_P(EnginePosting, RefusalsAndFailuresWriteNothingAndKeepTheSlip)
         EXPECT_EQ(e.message(), u"零售失败"_s);
     }
     db.exec(u"create table t_packthno (goodsid INTEGER PRIMARY KEY, packthno INTEGER DEFAULT 0, "
-            "pjcb REAL DEFAULT 0)"_s);
+            "pjcb double precision DEFAULT 0)"_s);
     EXPECT_EQ(written(), before);
     // The same connection posts the kept slip afterwards.
     EXPECT_EQ(PostCheckout(db, session, clock, memberSale(15, 30)).bseqid, 1);

@@ -19,7 +19,8 @@ struct GridQueryFixture : test::EngineTest
         test::EngineTest::SetUp();
         if (IsSkipped())
             return;
-        db.exec(u"create table t_lines(k text, \"odd\"\"name\" text, amount real, n integer)"_s);
+        db.exec(
+            u"create table t_lines(k text, \"odd\"\"name\" text, amount double precision, n integer)"_s);
         db.exec(u"insert into t_lines values('a', 'x', 1.5, 1), ('b', 'y', 2.25, 2), "
                 "('a', 'z', 10, 3), (null, 'w', 4, 4)"_s);
     }

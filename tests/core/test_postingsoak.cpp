@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -205,6 +206,11 @@ public:
     {
         return !m_dir.isEmpty() && !m_address.isEmpty();
     }
+    // The server's own database, empty of the shop's tables.
+    const QString &address() const
+    {
+        return m_address;
+    }
     // A new database of the shipped content on this server.
     QString newDatabase()
     {
@@ -328,6 +334,59 @@ TEST(ServerTill, RestartedServerRingsUpOnAnEmptySlipWithoutReopening)
     }
     // Outside the transaction again: the next statement reconnects, and the slip is whole.
     EXPECT_EQ(mv::SlipSums(db, mv::SlipKind::Sale).lines, 2);
+}
+
+// The connection goes under a till in two ways: the server ends the session (the state code
+// 57P01, whatever language its message is in) or stops dead (libpq gives the connection up).
+// Inside a transaction the failure says the connection was lost and nothing runs again; the next
+// statement outside opens a new connection and goes on.
+TEST(ServerTill, LostConnectionIsToldByTheServersStateNotItsWords)
+{
+    if (mv::test::TestServerAddress().isEmpty())
+        GTEST_SKIP() << mv::test::kNoServer;
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    mv::Db db;
+    db.open(server.address());
+    db.exec(u"create table t_probe (id integer primary key, note text)"_s);
+    db.exec(u"insert into t_probe values (1, 'kept')"_s);
+
+    const struct
+    {
+        const char *how;
+        std::function<void()> cut;
+    } ways[] = {
+        {"the session is ended",
+         [&] {
+             mv::Db other;
+             other.open(server.address());
+             const qint64 pid = db.scalar(u"select pg_backend_pid()"_s).toLongLong();
+             // Waits (up to ten seconds) until the session has ended.
+             other.scalar(u"select pg_terminate_backend("_s + QString::number(pid) + u", 10000)"_s);
+         }},
+        {"the server stops dead",
+         [&] {
+             ASSERT_EQ(server.script(u"halt"_s), 0);
+             ASSERT_EQ(server.script(u"resume"_s), 0);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        {
+            mv::Transaction tx(db);
+            way.cut();
+            try {
+                db.exec(u"update t_probe set note = 'lost' where id = 1"_s);
+                ADD_FAILURE() << "ran on a lost connection";
+            } catch (const mv::DbError &e) {
+                EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+            }
+            EXPECT_TRUE(db.connectionLost());
+        }
+        // Outside the transaction the next statement reconnects; nothing of the update stayed.
+        EXPECT_EQ(db.scalar(u"select note from t_probe where id = 1"_s).toString(), u"kept"_s);
+        EXPECT_FALSE(db.connectionLost());
+    }
 }
 
 } // namespace

@@ -124,4 +124,25 @@ TEST(ServerSql, LikeBecomesIlikeOutsideLiteralsNamesAndComments)
         EXPECT_EQ(ServerSql(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));
 }
 
+// Letters beyond ASCII: the file folds ASCII letters only, the server folds every letter its
+// character type knows (the test server's C.UTF-8, as a shop's UTF-8 server): a full-width
+// "ＡＢＣ" is found by "ａｂｃ" there, and also by an equal comparison on a case-blind column.
+// README states the difference.
+TEST_P(SearchCase, FullWidthLettersFoldOnlyOnTheServer)
+{
+    test::ItemRow item;
+    item.goodsid = 8;
+    item.goods = u"ＡＢＣ全角"_s;
+    test::AddItem(db, item);
+    const bool server = GetParam() == Engine::Server;
+    const QList<qint64> folded = server ? QList<qint64>{8} : QList<qint64>{};
+    EXPECT_EQ(contains(u"goods"_s, u"ａｂｃ"_s), folded);
+    EXPECT_EQ(contains(u"goods"_s, u"ＡＢＣ"_s), (QList<qint64>{8}));
+    EXPECT_EQ(found(SqlStatement{u"select goodsid from t_goods_info where goods = :a"_s, {}}.bind(
+                  u"a"_s, u"ａｂｃ全角"_s)),
+              folded);
+    // ASCII letters fold on both, next to the full-width ones.
+    EXPECT_EQ(contains(u"goods"_s, u"abc洗"_s), (QList<qint64>{1}));
+}
+
 } // namespace

@@ -21,12 +21,12 @@
 
 class QDateTime;
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace mv {
 
 class Query;
 class ServerCancel;
+class SqliteStatement;
 
 // A failure of the data file: cannot open it, or a statement failed. The text is for the log and
 // for developers; windows show their own fixed message.
@@ -72,13 +72,18 @@ public:
     {
         return m_readOnly;
     }
+    // What the engine of the open source does its own way (the file's before anything is open).
+    const Dialect &dialect() const
+    {
+        return *m_dialect;
+    }
     Engine engine() const
     {
-        return m_engine;
+        return m_dialect->engine();
     }
     bool isServer() const
     {
-        return m_engine == Engine::Server;
+        return engine() == Engine::Server;
     }
     // The server engine only: opens the same address again after the connection was lost, and
     // prepares the kept statements anew (with the values bound to them). Throws DbError while the
@@ -98,11 +103,16 @@ public:
     }
     QSqlDatabase connection() const;
 
-    // Runs a statement without parameters or results (DDL, pragmas). On the server, schema
-    // statements are put in its words first (ServerDdl), and every statement's LIKE becomes
-    // ILIKE (ServerSql), as in scalar() and Query. Throws DbError.
+    // Runs a statement without parameters or results (DDL, pragmas), as the dialect prepares
+    // every statement (on the server LIKE becomes ILIKE, as in scalar() and Query). Throws
+    // DbError.
     void exec(const QString &sql);
-    // Runs every statement of a script (statements end with ';'; trigger bodies are kept whole).
+    // Runs a statement of the schema, written in the file's words (types, AUTOINCREMENT, COLLATE
+    // NOCASE): on the server it is put in the server's words first (Dialect::schemaStatement).
+    // For schema.sql and the revision steps only; a statement at run time is written portably.
+    void execSchema(const QString &statement);
+    // Runs every statement of a schema script through execSchema() (statements end with ';';
+    // trigger bodies are kept whole).
     void execScript(const QString &script);
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql);
@@ -175,8 +185,11 @@ private:
     QString m_till = QString::fromUtf8("");
     bool m_readOnly = false;
     bool m_removeEmptyLog = false;
-    Engine m_engine = Engine::File;
+    const Dialect *m_dialect;
     bool m_connectionLost = false;
+    // A server connection opened and not closed by us since: one the driver finds closed after a
+    // failure was lost.
+    bool m_held = false;
     bool m_reconnecting = false;
     // Counts the server connections opened: a statement prepared on an earlier one is prepared
     // again before it runs.
@@ -198,6 +211,9 @@ public:
     Query(Db &db, const QString &sql);
     // Prepares the statement and binds its parameters.
     Query(Db &db, const SqlStatement &statement);
+    ~Query();
+    Query(Query &&) noexcept;
+    Query &operator=(Query &&) noexcept;
 
     Query &bind(const QString &name, const QVariant &value);
     // Executes; throws DbError with the statement and the driver's text on failure.
@@ -248,30 +264,15 @@ public:
 
 private:
     friend class Db;
-    // A statement Db::prepared keeps on a data file: prepared straight on the connection's SQLite
-    // handle. The driver's layer rebuilds a record of every column at each run and converts every
-    // value of every row, which costs several times the read itself on the short statements that
-    // run most (a member load, a scanner lookup, a posting's steps).
+    // A statement Db::prepared keeps on a data file, or a reader of one: prepared straight on the
+    // connection's SQLite handle (SqliteStatement).
     Query(Db &db, const QString &sql, sqlite3 *handle);
     int column(const QString &name) const;
     int columnByName(const QString &name) const;
-    // The type of a kept statement's value on the current row (NULL when on no row).
-    int directType(int index) const;
-    QVariant directValue(int index) const;
-    void stepDirect();
-    [[noreturn]] void throwDirect(int rc);
     Db *m_db;
     QString m_sql;
     QSqlQuery m_query;
-    struct StatementDeleter
-    {
-        void operator()(sqlite3_stmt *statement) const;
-    };
-    std::unique_ptr<sqlite3_stmt, StatementDeleter> m_direct;
-    // Where a direct statement stands: not run, a first row read by exec() and not yet taken by
-    // next(), on a row, or at its end.
-    enum class DirectState { Idle, Pending, OnRow, Done } m_state = DirectState::Idle;
-    int m_changes = 0;
+    std::unique_ptr<SqliteStatement> m_direct;
     bool m_reader = false; // made by Reader()
     // On the server: the connection this statement was prepared on (Db::m_generation), and the
     // values bound by name, to bind again on a new connection.
@@ -291,8 +292,6 @@ private:
     };
     mutable std::vector<Asked> m_asked;
     mutable std::size_t m_askAt = 0;
-    // A kept statement's parameter positions by the name the caller binds: found by SQLite once.
-    std::vector<Asked> m_bound;
 };
 
 // A transaction that rolls back unless committed. The outermost one takes the write lock at once

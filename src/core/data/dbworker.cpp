@@ -128,12 +128,16 @@ void DbWorker::loop()
             if (!m_db) {
                 identity = FileIdentity(m_path);
                 auto db = std::make_unique<Db>();
-                db->openReadOnly(m_path);
+                if (!m_path.isEmpty())
+                    db->openReadOnly(m_path);
                 m_db = std::move(db);
             }
-            m_db->setCancelFlag(&job.second.m_state->cancel);
+            const bool connected = m_db->isOpen();
+            if (connected)
+                m_db->setCancelFlag(&job.second.m_state->cancel);
             job.first(*m_db, job.second);
-            m_db->setCancelFlag(nullptr);
+            if (connected)
+                m_db->setCancelFlag(nullptr);
         } catch (...) {
             error = std::current_exception();
             if (m_db && m_db->isOpen())

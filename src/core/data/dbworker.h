@@ -24,7 +24,9 @@ class Db;
 class DbWorker
 {
 public:
-    // Opens the file in the worker thread. Throws DbError when it cannot be opened.
+    // Opens the file in the worker thread. Throws DbError when it cannot be opened. An empty
+    // path makes a worker without a connection of its own, for long work that opens its own (a
+    // migration, the automatic backup): its jobs are given a Db that is not open.
     explicit DbWorker(const QString &path);
     // Waits for the jobs given so far, then closes the connection.
     ~DbWorker();

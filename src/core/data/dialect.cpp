@@ -216,20 +216,167 @@ QStringList ServerPreamble()
     };
 }
 
-bool IsConnectionLost(const QString &driverText)
-{
-    static const QRegularExpression lost(
-        u"server closed the connection|no connection to the server|terminating connection|"
-        "could not receive data from server|could not send data to server|connection to server|"
-        "connection not open|the database system is shutting down|SSL SYSCALL error"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    return lost.match(driverText).hasMatch();
-}
-
 bool IsConnectionLostState(const QString &sqlState)
 {
     return (sqlState.size() == 5 && sqlState.startsWith(u"08"_s)) || sqlState == u"57P01"_s
            || sqlState == u"57P02"_s || sqlState == u"57P03"_s;
+}
+
+namespace {
+
+class FileDialect final : public Dialect
+{
+public:
+    Engine engine() const override
+    {
+        return Engine::File;
+    }
+    QString driver() const override
+    {
+        return u"QSQLITE"_s;
+    }
+    QString prepare(const QString &statement) const override
+    {
+        return statement;
+    }
+    QString schemaStatement(const QString &statement) const override
+    {
+        return statement;
+    }
+    QString begin(bool writing) const override
+    {
+        return writing ? u"begin immediate"_s : u"begin"_s;
+    }
+    QString writeLock(bool) const override
+    {
+        return {};
+    }
+    QString tableNamesStatement() const override
+    {
+        return u"select name from sqlite_master where type='table' "
+               "and name not like 'sqlite\\_%' escape '\\'"_s;
+    }
+    Qt::CaseSensitivity fieldNameCase() const override
+    {
+        return Qt::CaseSensitive;
+    }
+    int schemaRevision(Db &db) const override
+    {
+        return db.scalar(u"pragma user_version"_s).toInt();
+    }
+    void setSchemaRevision(Db &db, int revision) const override
+    {
+        db.exec(u"pragma user_version = "_s + QString::number(revision));
+    }
+    bool connectionLost(const QString &, bool) const override
+    {
+        return false; // a file has no connection to lose
+    }
+    bool reconnects() const override
+    {
+        return false;
+    }
+    bool cursorTakesWholeResult() const override
+    {
+        return false;
+    }
+    QString lastInsertIdStatement() const override
+    {
+        return {};
+    }
+    QString beforeClose() const override
+    {
+        // A quiet moment: let SQLite refresh the planner's statistics where the queries of this
+        // run showed they are missing or stale (a rarely sold item otherwise scans a whole year).
+        return u"pragma optimize"_s;
+    }
+};
+
+class ServerDialect final : public Dialect
+{
+public:
+    Engine engine() const override
+    {
+        return Engine::Server;
+    }
+    QString driver() const override
+    {
+        return u"QPSQL"_s;
+    }
+    QString prepare(const QString &statement) const override
+    {
+        return ServerSql(statement);
+    }
+    QString schemaStatement(const QString &statement) const override
+    {
+        return ServerDdl(statement);
+    }
+    QString begin(bool) const override
+    {
+        return u"begin"_s;
+    }
+    QString writeLock(bool writing) const override
+    {
+        if (!writing)
+            return {};
+        return u"select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock) + u')';
+    }
+    QString tableNamesStatement() const override
+    {
+        return u"select table_name from information_schema.tables where table_schema = "
+               "current_schema() and table_type = 'BASE TABLE'"_s;
+    }
+    Qt::CaseSensitivity fieldNameCase() const override
+    {
+        return Qt::CaseInsensitive;
+    }
+    int schemaRevision(Db &db) const override
+    {
+        if (!db.tableNames().contains(u"mv_schema_revision"_s))
+            return 0;
+        return db.scalar(u"select revision from mv_schema_revision"_s).toInt();
+    }
+    void setSchemaRevision(Db &db, int revision) const override
+    {
+        db.exec(u"create table if not exists mv_schema_revision (revision integer not null)"_s);
+        db.exec(u"delete from mv_schema_revision"_s);
+        Query(db, u"insert into mv_schema_revision (revision) values (:a)"_s)
+            .bind(u"a"_s, revision)
+            .exec();
+    }
+    bool connectionLost(const QString &sqlState, bool connectionBroken) const override
+    {
+        // The server's state code where there is one; an error libpq raised itself carries none,
+        // and then the connection's own state tells.
+        return IsConnectionLostState(sqlState) || connectionBroken;
+    }
+    bool reconnects() const override
+    {
+        return true;
+    }
+    bool cursorTakesWholeResult() const override
+    {
+        return true;
+    }
+    QString lastInsertIdStatement() const override
+    {
+        return u"select lastval()"_s;
+    }
+    QString beforeClose() const override
+    {
+        return {};
+    }
+};
+
+} // namespace
+
+const Dialect &Dialect::Of(Engine engine)
+{
+    static const FileDialect file;
+    static const ServerDialect server;
+    if (engine == Engine::Server)
+        return server;
+    return file;
 }
 
 } // namespace mv

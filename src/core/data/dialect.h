@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace mv {
 
@@ -57,11 +58,65 @@ QStringList ServerPreamble();
 // on the file, so drawing "largest number + 1" stays safe with several tills.
 inline constexpr qint64 kServerWriteLock = 0x4d56'5752'4954'45LL;
 
-// Whether a driver's error text says the connection to the server is gone: for errors that carry
-// no state (libpq's own, when the server is no longer there).
-bool IsConnectionLost(const QString &driverText);
 // Whether the server's state code (SQLSTATE) of an error says the connection is gone: the
-// connection class 08, or the server shutting down or ending the session (57P01 to 57P03).
+// connection class 08, or the server shutting down or ending the session (57P01 to 57P03). The
+// code is the same whatever language the server and libpq write their messages in.
 bool IsConnectionLostState(const QString &sqlState);
+
+class Db;
+
+// What one engine does its own way. A Db holds the dialect of what it has open; everything else
+// in the program writes SQL in the subset both engines understand.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    virtual Engine engine() const = 0;
+    // The QtSql driver that speaks to the engine ("QSQLITE", "QPSQL").
+    virtual QString driver() const = 0;
+
+    // A statement as it is prepared on this engine (on the server: LIKE becomes ILIKE, see
+    // ServerSql). Applied to every statement.
+    virtual QString prepare(const QString &statement) const = 0;
+    // A statement of a schema script (schema.sql, the revision steps), written in the file's
+    // words, in this engine's words (on the server: ServerDdl). Applied to schema statements only.
+    virtual QString schemaStatement(const QString &statement) const = 0;
+
+    // The statement that begins an outermost transaction, and the one run right after it that
+    // takes the write lock ("" when the beginning takes it already). `writing`: the transaction
+    // writes and takes the lock at once (on the file BEGIN IMMEDIATE, on the server the advisory
+    // lock kServerWriteLock).
+    virtual QString begin(bool writing) const = 0;
+    virtual QString writeLock(bool writing) const = 0;
+
+    // The statement listing the user tables (views and the engine's own tables left out), one
+    // name per row.
+    virtual QString tableNamesStatement() const = 0;
+    // How field names compare: the server folds unquoted names to lower case, so a column added
+    // as "BBH" is "bbh" there.
+    virtual Qt::CaseSensitivity fieldNameCase() const = 0;
+
+    // Our own revision of the schema: the file keeps it in its header, a server database in a
+    // one-row table of its own.
+    virtual int schemaRevision(Db &db) const = 0;
+    virtual void setSchemaRevision(Db &db, int revision) const = 0;
+
+    // Whether a failure lost the connection: `sqlState` is the error's state code (empty for an
+    // error libpq raised itself), `connectionBroken` whether the driver's connection has given up
+    // (ServerConnectionBroken). Never by the words of the message.
+    virtual bool connectionLost(const QString &sqlState, bool connectionBroken) const = 0;
+    // Whether a lost connection may be opened again and a statement run once more on it.
+    virtual bool reconnects() const = 0;
+    // Whether a cursor read a batch at a time must take the whole result at once (the server
+    // driver drops the rest of a row-by-row result when the connection runs another statement).
+    virtual bool cursorTakesWholeResult() const = 0;
+    // The statement asking for the key the last insert made; "" when the driver knows it.
+    virtual QString lastInsertIdStatement() const = 0;
+    // What a writing connection runs before it closes ("" for nothing).
+    virtual QString beforeClose() const = 0;
+
+    // The dialect of each engine; both live as long as the program.
+    static const Dialect &Of(Engine engine);
+};
 
 } // namespace mv

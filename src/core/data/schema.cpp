@@ -26,7 +26,7 @@ QString ReadResource(const QString &name)
 void AddColumnIfMissing(Db &db, const QString &table, const QString &column, const QString &type)
 {
     if (!db.hasField(table, column))
-        db.exec(u"alter table "_s + table + u" add "_s + column + u' ' + type);
+        db.execSchema(u"alter table "_s + table + u" add "_s + column + u' ' + type);
 }
 
 // ---- codes and names compared without letter case ---------------------------------------------
@@ -136,7 +136,7 @@ void RebuildTable(Db &db, const CaseInsensitiveTable &t)
                                          QRegularExpression::CaseInsensitiveOption);
     QString createSql = t.createSql;
     createSql.replace(name, u"CREATE TABLE "_s + fresh);
-    db.exec(createSql);
+    db.execSchema(createSql);
 
     const QStringList oldFields = FieldNames(db, table);
     const QStringList newFields = FieldNames(db, fresh);
@@ -148,18 +148,18 @@ void RebuildTable(Db &db, const CaseInsensitiveTable &t)
             type.bind(u"a"_s, table).bind(u"b"_s, field);
             const QString declared = type.first() ? type.text(u"type"_s) : QString();
             static const QRegularExpression plainType(u"^[A-Za-z]+( ?\\(\\d+(,\\d+)?\\))?$"_s);
-            db.exec(u"alter table "_s + fresh + u" add "_s + field
-                    + (plainType.match(declared).hasMatch() ? u' ' + declared : QString()));
+            db.execSchema(u"alter table "_s + fresh + u" add "_s + field
+                          + (plainType.match(declared).hasMatch() ? u' ' + declared : QString()));
         }
         copied << field;
     }
     const QString list = copied.join(u", "_s);
     db.exec(u"insert into "_s + fresh + u" ("_s + list + u") select "_s + list + u" from "_s
             + table);
-    db.exec(u"drop table "_s + table);
-    db.exec(u"alter table "_s + fresh + u" rename to "_s + table);
+    db.execSchema(u"drop table "_s + table);
+    db.execSchema(u"alter table "_s + fresh + u" rename to "_s + table);
     for (const QString &index : std::as_const(indexes))
-        db.exec(index);
+        db.execSchema(index);
     Query(db, u"delete from sqlite_sequence where name=:a"_s).bind(u"a"_s, table).exec();
     if (sequence.isValid())
         Query(db, u"insert into sqlite_sequence(name, seq) values(:a, :b)"_s)
@@ -186,12 +186,12 @@ void MakeCodesCaseInsensitive(Db &db)
     }
     for (const auto &view : std::as_const(views)) {
         RequireIdentifier(view.first);
-        db.exec(u"drop view "_s + view.first);
+        db.execSchema(u"drop view "_s + view.first);
     }
     for (const CaseInsensitiveTable *t : tables)
         RebuildTable(db, *t);
     for (const auto &view : std::as_const(views))
-        db.exec(view.second);
+        db.execSchema(view.second);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,18 +200,18 @@ void UpgradeSteps(Db &db)
 {
     const QStringList tables = db.tableNames();
     if (!tables.contains(u"t_buy_tj"_s)) {
-        db.exec(u"create table t_buy_tj(ID INTEGER PRIMARY KEY AUTOINCREMENT,goodsid integer,"
-                "goods varchar(100),spec varchar(30),unit varchar(20),company varchar(50),"
-                "color varchar(20),price double,total double,amount double,dh  varchar(14),"
-                "store varchar(50),bz text)"_s);
+        db.execSchema(u"create table t_buy_tj(ID INTEGER PRIMARY KEY AUTOINCREMENT,goodsid integer,"
+                      "goods varchar(100),spec varchar(30),unit varchar(20),company varchar(50),"
+                      "color varchar(20),price double,total double,amount double,dh  varchar(14),"
+                      "store varchar(50),bz text)"_s);
     }
     if (!tables.contains(u"t_rc"_s)) {
-        db.exec(
+        db.execSchema(
             u"create table t_rc(ID INTEGER PRIMARY KEY AUTOINCREMENT,txtime datetime,bz text)"_s);
-        db.exec(u"create index idx_rc_txtime on t_rc(txtime)"_s);
+        db.execSchema(u"create index idx_rc_txtime on t_rc(txtime)"_s);
     }
     // The reminder check reads schedule entries through this view.
-    db.exec(u"create view if not exists t_rc_cx as select ID, txtime, bz from t_rc"_s);
+    db.execSchema(u"create view if not exists t_rc_cx as select ID, txtime, bz from t_rc"_s);
 
     Query stamp(db, u"update t_jbsz set BBH=:a"_s);
     stamp.bind(u"a"_s, QString::number(kSchemaVersion)).exec();
@@ -249,16 +249,17 @@ bool StampIsCurrent(Db &db)
 // The birthday reminder looks members up by month and day of the stored birth date.
 void AddBirthdayIndex(Db &db)
 {
-    db.exec(u"create index if not exists ix_member_birthday on t_member (substr(csrq, 6, 5))"_s);
+    db.execSchema(
+        u"create index if not exists ix_member_birthday on t_member (substr(csrq, 6, 5))"_s);
 }
 
 // The bill tables' indexes on the handler and the customer are read by no statement; each only
 // made every posting slower.
 void DropUnreadBillIndexes(Db &db)
 {
-    db.exec(u"drop index if exists ix_bill_header_jbrid"_s);
-    db.exec(u"drop index if exists ix_bill_header_companyid"_s);
-    db.exec(u"drop index if exists ix_bill_detail_companyid"_s);
+    db.execSchema(u"drop index if exists ix_bill_header_jbrid"_s);
+    db.execSchema(u"drop index if exists ix_bill_header_companyid"_s);
+    db.execSchema(u"drop index if exists ix_bill_detail_companyid"_s);
 }
 
 // The bill lines of one item, cashier, guide or member are always asked for within a period, and
@@ -266,14 +267,15 @@ void DropUnreadBillIndexes(Db &db)
 // also carries the date, so the period narrows the search instead of filtering every line.
 void PeriodBillIndexes(Db &db)
 {
-    db.exec(u"create index if not exists ix_bill_detail_fsrq_ywlx on t_bill_detail (fsrq, ywlx)"_s);
+    db.execSchema(
+        u"create index if not exists ix_bill_detail_fsrq_ywlx on t_bill_detail (fsrq, ywlx)"_s);
     for (const char16_t *key : {u"goodsid", u"userid", u"cxyid", u"memberid"}) {
         const QString column = QString::fromUtf16(key);
-        db.exec(u"create index if not exists ix_bill_detail_"_s + column
-                + u"_fsrq on t_bill_detail ("_s + column + u", fsrq)"_s);
-        db.exec(u"drop index if exists ix_bill_detail_"_s + column);
+        db.execSchema(u"create index if not exists ix_bill_detail_"_s + column
+                      + u"_fsrq on t_bill_detail ("_s + column + u", fsrq)"_s);
+        db.execSchema(u"drop index if exists ix_bill_detail_"_s + column);
     }
-    db.exec(u"drop index if exists ix_bill_detail_fsrq"_s);
+    db.execSchema(u"drop index if exists ix_bill_detail_fsrq"_s);
 }
 
 // Several tills on one database: every line of a working slip belongs to the till that rang it
@@ -282,8 +284,9 @@ void TillColumns(Db &db)
 {
     for (const char16_t *table : {u"t_sale", u"t_sale_ls_th", u"t_sale_gdqd"})
         AddColumnIfMissing(db, QString::fromUtf16(table), u"till"_s, u"text not null default ''"_s);
-    db.exec(u"create index if not exists ix_sale_gdqd_till_fsrq on t_sale_gdqd (till, fsrq)"_s);
-    db.exec(u"drop index if exists ix_sale_gdqd_fsrq"_s);
+    db.execSchema(
+        u"create index if not exists ix_sale_gdqd_till_fsrq on t_sale_gdqd (till, fsrq)"_s);
+    db.execSchema(u"drop index if exists ix_sale_gdqd_fsrq"_s);
 }
 
 // The appointment book: bookings and their lines, stylists' hours and blocked periods, the
@@ -293,7 +296,7 @@ void AppointmentBook(Db &db)
     const QStringList tables = db.tableNames();
     const auto create = [&](const QString &table, const QString &sql) {
         if (!tables.contains(table))
-            db.exec(sql);
+            db.execSchema(sql);
     };
     create(u"t_yy"_s,
            u"CREATE TABLE t_yy (id INTEGER PRIMARY KEY AUTOINCREMENT, memberid INTEGER, "
@@ -310,7 +313,7 @@ void AppointmentBook(Db &db)
            u"CREATE TABLE t_yy_zt (id INTEGER PRIMARY KEY AUTOINCREMENT, userid INTEGER, "
            "ksrq TEXT, jsrq TEXT, bz TEXT)"_s);
     if (!tables.contains(u"t_yy_yy"_s)) {
-        db.exec(u"CREATE TABLE t_yy_yy (id INTEGER PRIMARY KEY AUTOINCREMENT, yy TEXT)"_s);
+        db.execSchema(u"CREATE TABLE t_yy_yy (id INTEGER PRIMARY KEY AUTOINCREMENT, yy TEXT)"_s);
         Query reason(db, u"insert into t_yy_yy (yy) values (:a)"_s);
         for (const QString &r :
              {u"顾客临时有事"_s, u"顾客联系不上"_s, u"员工请假"_s, u"重复预约"_s})
@@ -324,7 +327,7 @@ void AppointmentBook(Db &db)
                                  u"ix_yy_detail_ksrq ON t_yy_detail (ksrq)"_s,
                                  u"ix_yy_gzsj_userid_xq ON t_yy_gzsj (userid, xq)"_s,
                                  u"ix_yy_zt_userid_ksrq ON t_yy_zt (userid, ksrq)"_s})
-        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + index);
+        db.execSchema(u"CREATE INDEX IF NOT EXISTS "_s + index);
     AddColumnIfMissing(db, u"t_goods_info"_s, u"yysc"_s, u"INTEGER DEFAULT 0"_s);
     AddColumnIfMissing(db, u"t_goods_info"_s, u"yycl"_s, u"INTEGER DEFAULT 0"_s);
     // The administrator gets the new rights as he got every other one.
@@ -351,17 +354,17 @@ void BillTills(Db &db)
 // The money journal, and the journal head each handover printed.
 void JournalTable(Db &db)
 {
-    db.exec(u"create table if not exists t_journal (seq integer primary key, "
-            "czrq text not null, till text not null default '', userid integer default 0, "
-            "username text default '', kind text not null, object text default '', "
-            "bseqid integer default 0, jsbseqid integer default 0, card text default '', "
-            "lines integer default 0, amount real default 0, receivable real default 0, "
-            "cash real default 0, bank real default 0, wallet real default 0, "
-            "changegiven real default 0, points real default 0, uses integer default 0, "
-            "balances integer default 0, jfafter real default 0, dzqbafter real default 0, "
-            "kycsafter integer default 0, reason text default '', detail text default '', "
-            "prevhash text not null, hash text not null)"_s);
-    db.exec(u"create index if not exists ix_journal_czrq on t_journal (czrq)"_s);
+    db.execSchema(u"create table if not exists t_journal (seq integer primary key, "
+                  "czrq text not null, till text not null default '', userid integer default 0, "
+                  "username text default '', kind text not null, object text default '', "
+                  "bseqid integer default 0, jsbseqid integer default 0, card text default '', "
+                  "lines integer default 0, amount real default 0, receivable real default 0, "
+                  "cash real default 0, bank real default 0, wallet real default 0, "
+                  "changegiven real default 0, points real default 0, uses integer default 0, "
+                  "balances integer default 0, jfafter real default 0, dzqbafter real default 0, "
+                  "kycsafter integer default 0, reason text default '', detail text default '', "
+                  "prevhash text not null, hash text not null)"_s);
+    db.execSchema(u"create index if not exists ix_journal_czrq on t_journal (czrq)"_s);
     AddColumnIfMissing(db, u"t_qxjb"_s, u"rzxh"_s, u"integer default 0"_s);
     AddColumnIfMissing(db, u"t_qxjb"_s, u"rzhash"_s, u"text default ''"_s);
     // The owner's audit of the journal: the administrator has the right from the start.
@@ -491,7 +494,7 @@ void CreateDataFile(const QString &path, const QString &adminPasswordHash)
 bool NeedsUpgrade(Db &db)
 {
     if (!db.hasField(u"t_jbsz"_s, u"BBH"_s))
-        db.exec(u"alter table t_jbsz add BBH varchar(10) null"_s);
+        db.execSchema(u"alter table t_jbsz add BBH varchar(10) null"_s);
     if (!StampIsCurrent(db))
         return true;
     return FileRevision(db) < SchemaRevision();

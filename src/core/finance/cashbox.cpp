@@ -210,6 +210,11 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
 
 namespace CashBoxHistory {
 
+QList<ColumnSpec> Columns(Db &db)
+{
+    return Columns(db.isServer());
+}
+
 QList<ColumnSpec> Columns(bool tills)
 {
     using F = ColumnFormat;

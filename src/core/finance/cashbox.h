@@ -76,6 +76,9 @@ SettleCashBox(Db &db, const Session &session, const Clock &clock, const Handover
 namespace CashBoxHistory {
 // With `tills`, a last column "收银台" names the till of each handover.
 QList<ColumnSpec> Columns(bool tills = false);
+// The columns for the data `db` is open on: with the till where tills hand over their own
+// drawers (a server).
+QList<ColumnSpec> Columns(Db &db);
 SqlStatement InPeriod(const Period &period);
 SqlStatement At(const QString &time); // the handover of that settlement time
 } // namespace CashBoxHistory

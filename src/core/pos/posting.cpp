@@ -11,7 +11,6 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
-#include "core/data/dialect.h"
 #include "core/devices/devices.h"
 #include "core/members/members.h"
 #include "core/pos/checkout.h"
@@ -436,7 +435,7 @@ PostingResult Guarded(const QString &failure, const std::function<PostingResult(
         throw;
     } catch (const Error &e) {
         const auto *dbError = dynamic_cast<const DbError *>(&e);
-        if ((dbError && dbError->connectionLost()) || IsConnectionLost(e.message()))
+        if (dbError && dbError->connectionLost())
             throw PostingFailed(failure
                                     + u"：与数据库服务器的连接中断，单据没有过账，"
                                       "仍保留在单上，请稍后重新结算"_s,

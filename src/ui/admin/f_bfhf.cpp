@@ -14,10 +14,10 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/datastore.h"
 #include "core/admin/rights.h"
 #include "core/admin/serverbackup.h"
 #include "core/data/apppaths.h"
-#include "core/data/dialect.h"
 #include "core/usererror.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
@@ -99,6 +99,7 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
     list->setHorizontalHeaderLabels({u"备份时间"_s, u"种类"_s, u"大小"_s, u"检查结果"_s});
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
+    m_store = DataStore::For(dataFilePath());
 }
 
 // The backups of the folder, newest first, with the result of their check.
@@ -138,8 +139,9 @@ void Tt_bfhf::restoreSelected()
         return;
     }
     const BackupEntry chosen = m_backups[row];
-    const QString keep =
-        m_server ? u"服务器上当前的数据会先另存一份。"_s : u"当前的数据文件会先另存一份。"_s;
+    const QString keep = format() == BackupFormat::ServerDump
+                             ? u"服务器上当前的数据会先另存一份。"_s
+                             : u"当前的数据文件会先另存一份。"_s;
     if (context().prompt().question(
             this,
             u"提示"_s,
@@ -236,8 +238,7 @@ void Tt_bfhf::backup()
         return;
     const QString dest = WithBackupExtension(chosen.trimmed(), format());
     try {
-        if (!m_server)
-            CheckBackupDestination(dataFilePath(), dest);
+        m_store->checkDestination(dest);
     } catch (const UserError &e) {
         ctx.prompt().error(this, u"错误！"_s, e.message());
         return;
@@ -253,10 +254,7 @@ void Tt_bfhf::backup()
         WaitScope wait(this,
                        u"正在备份名称："_s + BackupTimeStamp(ctx.clock().now())
                            + u"的数据库，请稍候... ..."_s);
-        if (m_server)
-            BackupServerData(dataFilePath(), dest);
-        else
-            BackupDataFile(ctx.db(), dest);
+        m_store->backup(ctx.db(), dest);
     } catch (const ServerToolError &e) {
         ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, u"错误！"_s);
         return;
@@ -294,11 +292,7 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
                              ? u"正在处理恢复前的备份数据库，请稍候... ..."_s
                              : u"正在恢复数据库，请稍候... ..."_s);
         };
-        if (m_server)
-            RestoreServerWithSafetyCopy(ctx.db(), source, folder, ctx.clock().now(), stages);
-        else
-            RestoreWithSafetyCopy(
-                ctx.db(), source, dataFilePath(), folder, ctx.clock().now(), stages);
+        m_store->restore(ctx.db(), source, folder, ctx.clock().now(), stages);
     } catch (const ServerToolError &e) {
         listBackups();
         ReportFailure(ctx, this, e, u"恢复失败，请重试!"_s, u"错误！"_s);
@@ -324,10 +318,11 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
 
 void Tt_bfhf::followDataSource()
 {
-    m_server = IsServerAddress(dataFilePath());
-    m_ui->btnCompact->setEnabled(!m_server);
-    m_ui->btnCompact->setToolTip(
-        m_server ? u"数据库服务器自己整理存储空间，“优化”只用于数据文件。"_s : QString());
+    m_store = DataStore::For(dataFilePath());
+    m_ui->btnCompact->setEnabled(m_store->canCompact());
+    m_ui->btnCompact->setToolTip(m_store->canCompact()
+                                     ? QString()
+                                     : u"数据库服务器自己整理存储空间，“优化”只用于数据文件。"_s);
     listBackups();
 }
 
@@ -347,7 +342,7 @@ void Tt_bfhf::openMigration()
 void Tt_bfhf::compact()
 {
     AppContext &ctx = context();
-    if (m_server)
+    if (!m_store->canCompact())
         return;
     QString failure;
     bool ok = false;
@@ -358,7 +353,7 @@ void Tt_bfhf::compact()
             if (folder.isEmpty())
                 folder = Config::defaultBackupFolder();
             std::optional<WaitScope> wait;
-            CompactWithSafetyCopy(ctx.db(), folder, ctx.clock().now(), [&](SafetyStage stage) {
+            m_store->compact(ctx.db(), folder, ctx.clock().now(), [&](SafetyStage stage) {
                 wait.reset();
                 wait.emplace(this,
                              stage == SafetyStage::SafetyCopy

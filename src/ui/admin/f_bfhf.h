@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/admin/autobackup.h"
+#include "core/admin/datastore.h"
 #include "ui/context/f_base_1.h"
 
 namespace Ui {
@@ -48,14 +49,15 @@ private:
     void followDataSource();
     BackupFormat format() const
     {
-        return m_server ? BackupFormat::ServerDump : BackupFormat::DataFile;
+        return m_store->backupFormat();
     }
 
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
     bool m_loaded = false;
-    bool m_server = false;
+    // The data the window works on (followDataSource).
+    std::unique_ptr<DataStore> m_store;
 };
 
 } // namespace mv

@@ -1,12 +1,12 @@
 #include "ui/admin/f_sjqy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTableWidget>
-#include <QThread>
-#include <QTimer>
 
 #include "core/admin/backup.h"
 #include "core/admin/login.h"
@@ -55,10 +55,6 @@ Tt_sjqy::Tt_sjqy(AppContext &ctx, QWidget *parent)
     summary->verticalHeader()->hide();
     summary->horizontalHeader()->setStretchLastSection(true);
 
-    m_poll = new QTimer(this);
-    m_poll->setInterval(100);
-    connect(m_poll, &QTimer::timeout, this, &Tt_sjqy::showProgress);
-
     connect(m_ui->btnChooseFile, &QPushButton::clicked, this, &Tt_sjqy::chooseFile);
     connect(m_ui->btnChooseNewFile, &QPushButton::clicked, this, &Tt_sjqy::chooseNewFile);
     connect(m_ui->btnToServer, &QPushButton::clicked, this, &Tt_sjqy::startToServer);
@@ -69,11 +65,9 @@ Tt_sjqy::Tt_sjqy(AppContext &ctx, QWidget *parent)
 
 Tt_sjqy::~Tt_sjqy()
 {
-    if (m_thread) {
-        m_cancel = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    // A cancelled copy stops at its next row; the job writes into this window until it ends.
+    m_ticket.cancel();
+    m_worker.reset();
 }
 
 void Tt_sjqy::showEvent(QShowEvent *event)
@@ -182,11 +176,7 @@ void Tt_sjqy::start(Direction direction, const QString &from, const QString &to)
 {
     m_direction = direction;
     m_target = to;
-    m_cancel = false;
-    m_done = 0;
-    m_all = 0;
     m_result.clear();
-    m_failure = nullptr;
     m_ui->summary->setRowCount(0);
     m_ui->groupToServer->setEnabled(false);
     m_ui->groupToFile->setEnabled(false);
@@ -195,49 +185,56 @@ void Tt_sjqy::start(Direction direction, const QString &from, const QString &to)
     m_ui->statusLabel->setText(direction == Direction::ToServer ? u"正在迁移数据，请稍候..."_s
                                                                 : u"正在导出数据，请稍候..."_s);
 
-    // The copy opens connections of its own on the worker; only the atomics cross over.
-    const CopyProgress progress = [this](qint64 done, qint64 all) {
-        m_done = done;
-        m_all = all;
-        return !m_cancel;
-    };
-    m_thread = QThread::create([this, direction, from, to, progress] {
-        try {
+    // The job tells its progress through queued calls, at most every tenth of a second; the copy
+    // stops at its next row once the ticket is cancelled.
+    m_worker = std::make_unique<DbWorker>(QString());
+    m_ticket =
+        m_worker->postWatched([this, direction, from, to](Db &, const DbWorker::Ticket &self) {
+            // However the job ends, the window hears of it.
+            const auto ended = qScopeGuard([this] {
+                QMetaObject::invokeMethod(this, &Tt_sjqy::done, Qt::QueuedConnection);
+            });
+            QElapsedTimer since;
+            since.start();
+            const CopyProgress progress = [this, &self, &since](qint64 done, qint64 all) {
+                if (since.elapsed() >= 100 || done == all) {
+                    since.restart();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, done, all] {
+                            showProgress(done, all);
+                        },
+                        Qt::QueuedConnection);
+                }
+                return !self.cancelled();
+            };
             m_result = direction == Direction::ToServer ? MigrateFileToServer(from, to, progress)
                                                         : MigrateServerToFile(from, to, progress);
-        } catch (...) {
-            m_failure = std::current_exception();
-        }
-    });
-    connect(m_thread, &QThread::finished, this, &Tt_sjqy::done, Qt::QueuedConnection);
-    m_thread->start();
-    m_poll->start();
+        });
 }
 
 void Tt_sjqy::cancel()
 {
-    if (!m_thread)
+    if (!m_worker)
         return;
-    m_cancel = true;
+    m_ticket.cancel();
     m_ui->btnCancel->setEnabled(false);
     m_ui->statusLabel->setText(u"正在取消..."_s);
 }
 
 void Tt_sjqy::reject()
 {
-    if (m_thread) {
+    if (m_worker) {
         cancel();
         return;
     }
     Tt_base_1::reject();
 }
 
-void Tt_sjqy::showProgress()
+void Tt_sjqy::showProgress(qint64 done, qint64 all)
 {
-    const qint64 all = m_all;
-    if (all <= 0 || m_cancel)
+    if (!m_worker || all <= 0 || m_ticket.cancelled())
         return;
-    const qint64 done = m_done;
     m_ui->progress->setRange(0, 100);
     m_ui->progress->setValue(static_cast<int>(done * 100 / all));
     m_ui->statusLabel->setText(u"已复制 %1 / %2 行"_s.arg(done).arg(all));
@@ -245,20 +242,22 @@ void Tt_sjqy::showProgress()
 
 void Tt_sjqy::done()
 {
-    if (!m_thread)
+    if (!m_worker)
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    m_poll->stop();
+    std::exception_ptr failure;
+    try {
+        m_ticket.wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool cancelled = m_ticket.cancelled();
+    m_worker.reset();
     m_ui->groupToServer->setEnabled(true);
     m_ui->groupToFile->setEnabled(true);
     m_ui->btnCancel->setEnabled(false);
     m_ui->progress->setRange(0, 100);
 
     const bool toServer = m_direction == Direction::ToServer;
-    const std::exception_ptr failure = m_failure;
-    m_failure = nullptr;
     if (!failure) {
         m_ui->progress->setValue(100);
         showSummary(m_result);
@@ -275,7 +274,7 @@ void Tt_sjqy::done()
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        if (m_cancel) {
+        if (cancelled) {
             m_ui->statusLabel->setText(u"已取消"_s);
             context().prompt().info(this,
                                     kTip,
@@ -333,7 +332,8 @@ void Tt_sjqy::offerSwitch(const QString &address)
 {
     AppContext &ctx = context();
     const QString file = m_ui->fileBox->text().trimmed();
-    if (!ctx.session().loggedIn() || ctx.db().isServer() || !SameFile(file, ctx.db().path())) {
+    // A till on a server has an address for its path: never the same file.
+    if (!ctx.session().loggedIn() || !SameFile(file, ctx.db().path())) {
         ctx.prompt().info(this, kTip, u"数据已迁移到服务器并核对无误。"_s);
         return;
     }

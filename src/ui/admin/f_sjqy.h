@@ -1,15 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 
+#include "core/data/dbworker.h"
 #include "core/data/migrate.h"
 #include "ui/context/f_base_1.h"
-
-class QThread;
-class QTimer;
 
 namespace Ui {
 class Tt_sjqy;
@@ -19,7 +15,7 @@ namespace mv {
 
 // "数据迁移": copies the shop's data file into an empty database on a server (and may then move
 // this computer onto the server), or a server's data back into a new data file the shop can
-// carry. The copy runs on a worker thread with a progress bar and "取消"; afterwards the window
+// carry. The copy runs on a DbWorker with a progress bar and "取消"; afterwards the window
 // lists what was copied, table by table, with the row counts and totals that were checked.
 class Tt_sjqy : public Tt_base_1
 {
@@ -33,7 +29,7 @@ public:
 
     bool isRunning() const
     {
-        return m_thread != nullptr;
+        return m_worker != nullptr;
     }
 
 signals:
@@ -52,23 +48,21 @@ private:
     void startToFile();
     void start(Direction direction, const QString &from, const QString &to);
     void cancel();
-    void showProgress();
+    // How far the copy is, told by the worker's job (queued to this window's thread).
+    void showProgress(qint64 done, qint64 all);
     void done();
     void showSummary(const QList<CopiedTable> &tables);
     void offerSwitch(const QString &address);
     bool refuseAddress(const QString &address);
 
     std::unique_ptr<Ui::Tt_sjqy> m_ui;
-    QThread *m_thread = nullptr;
-    QTimer *m_poll = nullptr;
+    // The copy opens connections of its own: the worker has none.
+    std::unique_ptr<DbWorker> m_worker;
+    DbWorker::Ticket m_ticket;
     Direction m_direction = Direction::ToServer;
     QString m_target;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<qint64> m_done{0};
-    std::atomic<qint64> m_all{0};
-    // Written by the worker, read once it has finished.
+    // Written by the worker's job, read once its ticket is done.
     QList<CopiedTable> m_result;
-    std::exception_ptr m_failure;
     bool m_loaded = false;
 };
 

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/admin/backup.h"
-#include "core/admin/serverbackup.h"
+#include "core/admin/datastore.h"
 #include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_tcxt.h"
@@ -44,14 +44,11 @@ void Tt_tcxt::backupAndLeave()
         EnsureBackupFolder(folder);
         {
             WaitScope wait(this, u"正在备份数据库,请稍候..."_s);
-            if (ctx.db().isServer())
-                BackupServerData(
-                    ctx.db().path(),
-                    BackupFilePath(
-                        folder, ctx.clock().now(), BackupReason::Plain, BackupFormat::ServerDump));
-            else
-                BackupDataFile(ctx.db(),
-                               BackupFilePath(folder, ctx.clock().now(), BackupReason::Plain));
+            const auto store = DataStore::For(ctx.db().path());
+            store->backup(
+                ctx.db(),
+                BackupFilePath(
+                    folder, ctx.clock().now(), BackupReason::Plain, store->backupFormat()));
         }
         accept();
     } catch (const std::exception &) {

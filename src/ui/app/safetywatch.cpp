@@ -4,12 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QThread>
 #include <QWidget>
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
-#include "core/data/background.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
 #include "ui/widgets/formwait.h"
@@ -28,98 +26,62 @@ SafetyWatch::SafetyWatch(AppContext &ctx, QWidget *window)
 
 SafetyWatch::~SafetyWatch()
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    // The job writes into this object until it ends.
+    m_worker.reset();
 }
 
 void SafetyWatch::start()
 {
-    if (m_thread)
+    if (m_worker)
         return;
     const QString earlier = TakePendingBackupFailure(m_ctx.config());
     if (!earlier.isEmpty())
         m_ctx.prompt().warning(
             m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
-    const QString dataPath = m_ctx.db().path();
-    if (dataPath.isEmpty())
+    const SafetyRound round = SafetyAtLogin(m_ctx.config(), m_ctx.db().path(), m_ctx.clock().now());
+    if (round.idle())
         return;
-    const AutoBackupSettings settings = ReadAutoBackupSettings(m_ctx.config());
-    const QDateTime now = m_ctx.clock().now();
-    const bool backup = settings.enabled && settings.moment == AutoBackupMoment::AtLogin
-                        && AutomaticBackupDue(m_ctx.config(), now.date());
-    const QString folder = m_ctx.config().backupFolder();
-    const int keep = settings.keep;
-    if (m_ctx.db().isServer()) {
-        // A database server keeps its own pages sound; what the shop needs is the day's dump.
-        if (!backup)
-            return;
-        m_thread = QThread::create([this, dataPath, folder, now, keep] {
-            Outcome o;
-            const AutoBackupResult r = RunAutomaticServerBackup(dataPath, folder, now, keep);
-            o.backupRan = true;
-            o.backupOk = r.ok;
-            o.backupPath = r.path;
-            o.backupMessage = r.message;
-            m_outcome = o;
-        });
-        connect(m_thread, &QThread::finished, this, &SafetyWatch::report, Qt::QueuedConnection);
-        m_thread->start(QThread::LowPriority);
-        return;
-    }
-    m_thread = QThread::create([this, dataPath, backup, folder, now, keep] {
-        // The check reads the whole file while the cashier works: it runs behind the till.
-        const BackgroundPriority background;
-        Outcome o;
-        o.fault = QuickCheckDataFile(dataPath);
-        // A damaged file is not copied over the good backups.
-        if (backup && o.fault.isEmpty()) {
-            const AutoBackupResult r = RunAutomaticBackup(dataPath, folder, now, keep);
-            o.backupRan = true;
-            o.backupOk = r.ok;
-            o.backupPath = r.path;
-            o.backupMessage = r.message;
-        }
-        m_outcome = o;
+    // The round opens connections of its own; the worker needs none.
+    m_worker = std::make_unique<DbWorker>(QString());
+    m_ticket = m_worker->post([this, round](Db &) {
+        m_outcome = round.run();
+        QMetaObject::invokeMethod(this, &SafetyWatch::report, Qt::QueuedConnection);
     });
-    connect(m_thread, &QThread::finished, this, &SafetyWatch::report, Qt::QueuedConnection);
-    m_thread->start(QThread::LowPriority);
 }
 
 bool SafetyWatch::waitForResult(int milliseconds)
 {
-    if (!m_thread)
+    if (!m_worker)
         return true;
-    if (!m_thread->wait(milliseconds))
+    if (!m_ticket.waitFor(milliseconds))
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (m_thread && timer.elapsed() < milliseconds)
+    while (m_worker && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !m_thread;
+    return !m_worker;
 }
 
 void SafetyWatch::report()
 {
-    if (!m_thread)
+    if (!m_worker)
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    const Outcome o = m_outcome;
+    try {
+        m_ticket.wait();
+    } catch (const std::exception &e) {
+        // Nothing was checked or backed up; the next login runs the round again.
+        qWarning("safety round failed: %s", e.what());
+    }
+    m_worker.reset();
+    const SafetyRound::Outcome o = m_outcome;
 
     if (o.backupRan) {
-        AutoBackupResult r;
-        r.ok = o.backupOk;
-        r.path = o.backupPath;
-        r.message = o.backupMessage;
-        RecordAutomaticBackup(m_ctx.config(), m_ctx.clock().now().date(), r);
-        if (!r.ok) {
+        RecordSafetyRound(m_ctx.config(), m_ctx.clock().now().date(), o);
+        if (!o.backup.ok) {
             // Shown now, so it is not shown again at the next login.
             TakePendingBackupFailure(m_ctx.config());
-            m_ctx.prompt().warning(m_window, u"提示"_s, r.message);
+            m_ctx.prompt().warning(m_window, u"提示"_s, o.backup.message);
         }
     }
     if (!o.fault.isEmpty())
@@ -153,8 +115,8 @@ void SafetyWatch::offerRestore()
         return;
     try {
         WaitScope wait(m_window, u"正在恢复数据库，请稍候... ..."_s);
-        RestoreWithSafetyCopy(
-            m_ctx.db(), good->path, m_ctx.db().path(), folder, m_ctx.clock().now());
+        DataStore::For(m_ctx.db().path())
+            ->restore(m_ctx.db(), good->path, folder, m_ctx.clock().now());
     } catch (const UserError &e) {
         m_ctx.prompt().error(m_window, u"错误！"_s, e.message());
         return;
@@ -168,27 +130,17 @@ void SafetyWatch::offerRestore()
 
 void SafetyWatch::atExit()
 {
-    if (m_thread) {
-        m_thread->wait();
-        report();
-    }
-    const AutoBackupSettings settings = ReadAutoBackupSettings(m_ctx.config());
-    const QDateTime now = m_ctx.clock().now();
-    const QString dataPath = m_ctx.db().path();
-    if (!settings.enabled || settings.moment != AutoBackupMoment::AtExit || dataPath.isEmpty()
-        || !AutomaticBackupDue(m_ctx.config(), now.date()))
+    report();
+    const SafetyRound round = SafetyAtExit(m_ctx.config(), m_ctx.db().path(), m_ctx.clock().now());
+    if (round.idle())
         return;
-    AutoBackupResult r;
+    SafetyRound::Outcome outcome;
     {
         WaitScope wait(nullptr, u"正在自动备份数据库,请稍候..."_s);
-        const QString folder = m_ctx.config().backupFolder();
-        r = m_ctx.db().isServer()
-                ? RunAutomaticServerBackup(dataPath, folder, now, settings.keep)
-                : RunAutomaticBackup(
-                    dataPath, folder, now, settings.keep, AutoBackupPace::Straight);
+        outcome = round.run();
     }
     // A failure is shown at the next login.
-    RecordAutomaticBackup(m_ctx.config(), now.date(), r);
+    RecordSafetyRound(m_ctx.config(), round.now.date(), outcome);
 }
 
 } // namespace mv

@@ -1,21 +1,25 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QString>
 
-class QThread;
+#include "core/admin/datastore.h"
+#include "core/data/dbworker.h"
+
 class QWidget;
 
 namespace mv {
 
 class AppContext;
 
-// The data file's watch after a login: tells the operator about an automatic backup that failed
-// earlier, checks the file in the background (a connection of its own, so the login is not kept
-// waiting) and makes the day's automatic backup when it is made at login. A damaged file is
-// reported plainly, with the offer to restore the newest backup whose check passed.
+// The data's watch after a login: tells the operator about an automatic backup that failed
+// earlier, and runs the round SafetyAtLogin decides (the check of a data file, the day's
+// automatic backup when it is made at login) on a worker, so the login is not kept waiting. A
+// damaged file is reported plainly, with the offer to restore the newest backup whose check
+// passed.
 class SafetyWatch : public QObject
 {
     Q_OBJECT
@@ -38,21 +42,15 @@ signals:
     void reported();
 
 private:
-    struct Outcome
-    {
-        QString fault; // from the integrity check
-        bool backupRan = false;
-        bool backupOk = false;
-        QString backupPath;
-        QString backupMessage;
-    };
     void report();
     void offerRestore();
 
     AppContext &m_ctx;
     QWidget *m_window;
-    QThread *m_thread = nullptr;
-    Outcome m_outcome;
+    std::unique_ptr<DbWorker> m_worker;
+    DbWorker::Ticket m_ticket;
+    // Written by the worker's job, read once its ticket is done.
+    SafetyRound::Outcome m_outcome;
     std::function<void()> m_quit;
 };
 

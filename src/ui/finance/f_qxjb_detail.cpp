@@ -16,11 +16,11 @@ namespace {
 constexpr int kCatalogueHandoverMode = 10;
 } // namespace
 
-QueryWindowSpec Tt_qxjb_detail::Spec(bool tills)
+QueryWindowSpec Tt_qxjb_detail::Spec(Db &db)
 {
     QueryWindowSpec spec;
     spec.title = u"钱箱款出入历史"_s;
-    spec.columns = CashBoxHistory::Columns(tills);
+    spec.columns = CashBoxHistory::Columns(db);
     spec.countColumn = u"fsrq"_s;
     spec.gridSize = QSize(820, 400);
     spec.buildSql = [](const QuerySearch &search) {
@@ -30,7 +30,7 @@ QueryWindowSpec Tt_qxjb_detail::Spec(bool tills)
 }
 
 Tt_qxjb_detail::Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent)
-    : QueryWindow(ctx, Spec(ctx.db().isServer()), mode, parent)
+    : QueryWindow(ctx, Spec(ctx.db()), mode, parent)
 {
     setObjectName(u"Tt_qxjb_detail"_s);
 }

@@ -4,6 +4,8 @@
 
 namespace mv {
 
+class Db;
+
 // "钱箱款出入历史": past cash-box handovers. Mode 1 (from the cash box) lists the handovers of
 // the period; mode 2 (from the income/expense overview) the handover of the overview row's time.
 class Tt_qxjb_detail : public QueryWindow
@@ -12,8 +14,9 @@ class Tt_qxjb_detail : public QueryWindow
 public:
     Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
-    // With `tills` (several tills on a server) the grid also names the till of each handover.
-    static QueryWindowSpec Spec(bool tills = false);
+    // Where tills hand over their own drawers (CashBoxHistory::Columns) the grid also names the
+    // till of each handover.
+    static QueryWindowSpec Spec(Db &db);
 
 protected:
     void openingSearch() override;
