@@ -29,7 +29,7 @@ namespace {
 // for each statement of the posting (ten for each line), the write lock, the commit, the
 // appointment book's look at the slip's bookings and the money journal's head and entry. A
 // ceiling against growth; fewer need the posting's reads made for all lines at once.
-constexpr qsizetype kServerPostingRoundTrips = 66;
+constexpr qsizetype kServerPostingRoundTrips = 20;
 
 class EnginePosting : public test::EngineTest
 {

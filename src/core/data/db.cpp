@@ -1068,11 +1068,11 @@ Transaction::Transaction(Db &db, Mode mode)
         // transaction the old one had open was rolled back by the server.
         if (m_db.m_connectionLost)
             m_db.reconnect();
-        m_db.exec(u"begin"_s);
         if (mode == Mode::Immediate) {
+            // The lock goes with the begin, one exchange with the server for both.
             try {
-                m_db.scalar(u"select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock)
-                            + u')');
+                m_db.exec(u"begin; select pg_advisory_xact_lock("_s
+                          + QString::number(kServerWriteLock) + u')');
             } catch (...) {
                 try {
                     m_db.exec(u"rollback"_s);
@@ -1080,6 +1080,8 @@ Transaction::Transaction(Db &db, Mode mode)
                 }
                 throw;
             }
+        } else {
+            m_db.exec(u"begin"_s);
         }
     } else if (m_level == 0) {
         m_db.exec(mode == Mode::Immediate ? u"begin immediate"_s : u"begin"_s);
