@@ -127,6 +127,57 @@ void BM_PostMemberSaleOnEngine(benchmark::State &state)
 }
 BENCHMARK(BM_PostMemberSaleOnEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
+// Two tills posting 5-line member sales at the same time on one data source, each on its own
+// connection and thread, as two cash desks of one shop do: the write lock makes them take turns.
+// items_per_second is the sales both tills post together in a second.
+void BM_TwoTillsOnEngine(benchmark::State &state)
+{
+    const bool server = state.range(0) == 1;
+    const QString source = Source(server);
+    if (source.isEmpty()) {
+        state.SkipWithError("no server: set MORVIQUE_BENCH_PG or MORVIQUE_TEST_PG");
+        return;
+    }
+    Db db;
+    db.open(source);
+    const int till = state.thread_index();
+    db.setTill(u"till"_s + QString::number(till + 1));
+    Session session;
+    session.userId = 1;
+    const Clock clock;
+    qint64 i = till * 500;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Transaction tx(db);
+            Query &add =
+                db.prepared(u"insert into t_sale(goodsid, goods, price, total, amount, till) "
+                            "values(:g, 'x', 38, 1, 38, :till)"_s);
+            for (int k = 0; k < kLines; ++k)
+                add.bind(u"g"_s, 1 + (i * 104729 + k * 7907) % kItems)
+                    .bind(u"till"_s, db.till())
+                    .exec();
+            tx.commit();
+        }
+        CheckoutInput in;
+        in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
+        in.tendered = 200;
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(PostCheckout(db, session, clock, in));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(server ? "server" : "file");
+}
+BENCHMARK(BM_TwoTillsOnEngine)
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
 // ---- the yearly reports on each engine ---------------------------------------------------------
 
 QString ServerDatabase(const QString &name)

@@ -25,11 +25,13 @@ using namespace mv;
 
 namespace {
 
-// What a 5-line member sale costs on the server, in exchanges with it (see the test below): one
-// for each statement of the posting (ten for each line), the write lock, the commit, the
-// appointment book's look at the slip's bookings and the money journal's head and entry. A
-// ceiling against growth; fewer need the posting's reads made for all lines at once.
-constexpr qsizetype kServerPostingRoundTrips = 20;
+// What a 5-line member sale costs on the server, in exchanges with it (see the test below): 16,
+// whatever the number of lines up to the statements' slice. The begin with the write lock; the
+// slip with its items and stock rows; the member, settings, walk-in customer, bill number and
+// journal head; the store, stock, movement and running-number rows and the bill lines, each
+// table in one statement; the header; the member and its journal row; the appointment book's two
+// looks at the slip's bookings; the money journal's entries; emptying the slip; the commit.
+constexpr qsizetype kServerPostingRoundTrips = 16;
 
 class EnginePosting : public test::EngineTest
 {
