@@ -25,13 +25,11 @@ using namespace mv;
 
 namespace {
 
-// What a 5-line member sale costs on the server, in exchanges with it (see the test below): 16,
+// What a 5-line member sale costs on the server, in exchanges with it (see the test below): 5,
 // whatever the number of lines up to the statements' slice. The begin with the write lock; the
 // slip with its items and stock rows; the member, settings, walk-in customer, bill number and
-// journal head; the store, stock, movement and running-number rows and the bill lines, each
-// table in one statement; the header; the member and its journal row; the appointment book's two
-// looks at the slip's bookings; the money journal's entries; emptying the slip; the commit.
-constexpr qsizetype kServerPostingRoundTrips = 16;
+// journal head; everything the posting writes, as one statement; the commit.
+constexpr qsizetype kServerPostingRoundTrips = 5;
 
 class EnginePosting : public test::EngineTest
 {

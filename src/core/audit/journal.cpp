@@ -17,6 +17,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/valuesrows.h"
+#include "core/data/writebatch.h"
 #include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -353,14 +354,29 @@ JournalHead AppendJournalAfter(Db &db,
                                const JournalHead &previous,
                                const QList<JournalEntry> &entries)
 {
+    WriteBatch batch(db);
+    const JournalHead head = AppendJournalAfter(batch, session, clock, previous, entries);
+    batch.run();
+    return head;
+}
+
+JournalHead AppendJournalAfter(WriteBatch &batch,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries)
+{
+    Db &db = batch.db();
     if (db.transactionDepth() == 0)
         throw DbError(u"营业日志只能在过账的事务中写入"_s);
     static const QStringList names = kColumns.split(u", "_s);
     JournalHead head = previous;
     for (qsizetype from = 0; from < entries.size(); from += kRowsPerStatement) {
         const qsizetype rows = std::min(kRowsPerStatement, entries.size() - from);
-        Query &insert = db.prepared(u"insert into t_journal("_s + kColumns + u") values "_s
-                                    + ValuesRows(names, rows));
+        if (from > 0)
+            batch.split();
+        SqlStatement &insert = batch.add(u"insert into t_journal("_s + kColumns + u") values "_s
+                                         + ValuesRows(names, rows));
         for (qsizetype r = 0; r < rows; ++r) {
             const JournalEntry &e = entries[from + r];
             StoredJournalEntry s;
@@ -404,7 +420,6 @@ JournalHead AppendJournalAfter(Db &db,
             bind(u"hash", s.hash);
             head = {s.seq, s.hash, s.time};
         }
-        insert.exec();
     }
     return head;
 }

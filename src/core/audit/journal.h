@@ -8,6 +8,7 @@ namespace mv {
 class Clock;
 class Db;
 class Query;
+class WriteBatch;
 struct Session;
 
 // The money journal (t_journal): one entry for every event that moves money, a bill, a member's
@@ -108,6 +109,12 @@ AppendJournal(Db &db, const Session &session, const Clock &clock, const JournalE
 // that reads the head together with its other figures. Returns the new head (`previous` when
 // there is nothing to append). Throws DbError as AppendJournal does.
 JournalHead AppendJournalAfter(Db &db,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries);
+// The same, added to `batch` for the caller to run inside the transaction.
+JournalHead AppendJournalAfter(WriteBatch &batch,
                                const Session &session,
                                const Clock &clock,
                                const JournalHead &previous,

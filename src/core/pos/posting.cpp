@@ -16,6 +16,7 @@
 #include "core/data/dialect.h"
 #include "core/data/ids.h"
 #include "core/data/valuesrows.h"
+#include "core/data/writebatch.h"
 #include "core/devices/devices.h"
 #include "core/members/members.h"
 #include "core/pos/checkout.h"
@@ -237,6 +238,7 @@ struct PostingContext
     PostingContext(Db &d, const Session &s)
         : db(d)
         , session(s)
+        , batch(d)
     {}
     Db &db;
     const Session &session;
@@ -248,6 +250,8 @@ struct PostingContext
     QString tjyf;
     PointsSettings points;
     JournalHead journal; // the newest entry, read with the posting's other figures
+    // What the posting writes, run together when the slip is emptied (FinishSlip).
+    WriteBatch batch;
 };
 
 // The member, settings, walk-in customer, bill number and journal head of a posting, read in one
@@ -273,19 +277,20 @@ const QStringList &DetailColumns()
 }
 
 // Writes the bill lines, their values in DetailColumns' order, a few statements for all of them.
-void InsertDetails(Db &db, const QList<QVariantList> &lines)
+void InsertDetails(WriteBatch &batch, const QList<QVariantList> &lines)
 {
     const QStringList &columns = DetailColumns();
     for (qsizetype from = 0; from < lines.size(); from += kRowsPerStatement) {
         const qsizetype rows = std::min(kRowsPerStatement, lines.size() - from);
-        Query &insert = db.prepared(u"insert into t_bill_detail("_s + columns.join(u", "_s)
-                                    + u") values "_s + ValuesRows(columns, rows));
+        if (from > 0)
+            batch.split(); // the lines numbered in slip order
+        SqlStatement &insert = batch.add(u"insert into t_bill_detail("_s + columns.join(u", "_s)
+                                         + u") values "_s + ValuesRows(columns, rows));
         for (qsizetype r = 0; r < rows; ++r) {
             const QVariantList &values = lines[from + r];
             for (qsizetype c = 0; c < columns.size(); ++c)
                 insert.bind(RowParameter(columns[c], r), values[c]);
         }
-        insert.exec();
     }
 }
 
@@ -372,8 +377,8 @@ LinesPosted PostLines(PostingContext &ctx,
         }
         out.amount = Round6(out.amount + row.amount);
     }
-    book.write(db);
-    InsertDetails(db, details);
+    book.write(ctx.batch);
+    InsertDetails(ctx.batch, details);
     return out;
 }
 
@@ -401,13 +406,13 @@ struct HeaderFigures
 void InsertHeader(
     PostingContext &ctx, bool isReturn, const QString &card, qint64 jbrid, const HeaderFigures &h)
 {
-    ctx.db
-        .prepared(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
-                  "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
-                  "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb, till) values(:bseqid, :ywlx, "
-                  ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
-                  ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
-                  ":jfjs, :xfcsjs, 0, :till)"_s)
+    ctx.batch
+        .add(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
+             "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
+             "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb, till) values(:bseqid, :ywlx, "
+             ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
+             ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
+             ":jfjs, :xfcsjs, 0, :till)"_s)
         .bind(u"bseqid"_s, ctx.bseqid)
         .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
         .bind(u"companyid"_s, ctx.companyId)
@@ -431,8 +436,7 @@ void InsertHeader(
         .bind(u"bz"_s, h.bz)
         .bind(u"jfjs"_s, h.jfjs)
         .bind(u"xfcsjs"_s, h.xfcsjs)
-        .bind(u"till"_s, ctx.db.till())
-        .exec();
+        .bind(u"till"_s, ctx.db.till());
 }
 
 struct MemberChange
@@ -464,19 +468,18 @@ MemberBalances PostMember(PostingContext &ctx,
     after.visits = m.visits + 1;
     CheckComputed(after.points, NumberKind::Points, u"会员积分"_s);
     CheckComputed(after.wallet, NumberKind::Amount, u"会员余额"_s);
-    ctx.db
-        .prepared(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
-                  "where memberid=:id"_s)
+    ctx.batch
+        .add(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
+             "where memberid=:id"_s)
         .bind(u"xfcs"_s, after.visits)
         .bind(u"jf"_s, after.points)
         .bind(u"dzqb"_s, after.wallet)
         .bind(u"kycs"_s, after.uses)
-        .bind(u"id"_s, m.id)
-        .exec();
-    ctx.db
-        .prepared(u"insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, "
-                  "bseqid, bz) values(:card, :cznr, :amount, :xfjf, :xfqb, :xfcs, :fsrq, "
-                  ":userid, :bseqid, :bz)"_s)
+        .bind(u"id"_s, m.id);
+    ctx.batch
+        .add(u"insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, "
+             "bseqid, bz) values(:card, :cznr, :amount, :xfjf, :xfqb, :xfcs, :fsrq, "
+             ":userid, :bseqid, :bz)"_s)
         .bind(u"card"_s, card)
         .bind(u"cznr"_s, journal.cznr)
         .bind(u"amount"_s, journal.amount)
@@ -486,8 +489,7 @@ MemberBalances PostMember(PostingContext &ctx,
         .bind(u"fsrq"_s, ctx.czrq)
         .bind(u"userid"_s, ctx.session.userId)
         .bind(u"bseqid"_s, ctx.bseqid)
-        .bind(u"bz"_s, journal.bz)
-        .exec();
+        .bind(u"bz"_s, journal.bz);
     return after;
 }
 
@@ -560,16 +562,18 @@ void JournalBill(PostingContext &ctx,
         given(JournalKind::RoundOff, h.mlje, {});
     if (options.drawer)
         given(JournalKind::DrawerWithPosting, 0, {});
-    ctx.journal = AppendJournalAfter(ctx.db, ctx.session, clock, ctx.journal, entries);
+    ctx.journal = AppendJournalAfter(ctx.batch, ctx.session, clock, ctx.journal, entries);
 }
 
-// Empties the working slip and opens the drawer: the last steps before the commit.
-void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
+// Empties the working slip, writes everything the posting gathered and opens the drawer: the
+// last steps before the commit.
+void FinishSlip(PostingContext &ctx, bool isReturn, const SlipOptions &options)
 {
-    db.prepared(isReturn ? u"delete from t_sale_ls_th where till = :till"_s
-                         : u"delete from t_sale where till = :till"_s)
-        .bind(u"till"_s, db.till())
-        .exec();
+    ctx.batch
+        .add(isReturn ? u"delete from t_sale_ls_th where till = :till"_s
+                      : u"delete from t_sale where till = :till"_s)
+        .bind(u"till"_s, ctx.db.till());
+    ctx.batch.run();
     if (options.drawer)
         options.drawer->kick();
 }
@@ -663,7 +667,7 @@ PostingResult PostSettlement(
         InsertHeader(ctx, false, card, lines.lastGuideId, h);
         PostingResult result;
         result.member = PostMember(ctx, card, change, journal);
-        SettleSlipBookings(db, ctx.bseqid);
+        SettleSlipBookings(ctx.batch, ctx.bseqid);
         JournalBill(ctx,
                     clock,
                     byPoints ? JournalKind::PointsSettlement : JournalKind::UseSettlement,
@@ -672,7 +676,7 @@ PostingResult PostSettlement(
                     lines.lines,
                     result.member,
                     input.slip);
-        FinishSlip(db, false, input.slip);
+        FinishSlip(ctx, false, input.slip);
         tx.commit();
 
         result.bseqid = ctx.bseqid;
@@ -751,9 +755,9 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
             m.wallet = -input.wallet;
             result.member = PostMember(ctx, card, m, {kSale, lines.amount, u"综合结算"_s});
         }
-        SettleSlipBookings(db, ctx.bseqid);
+        SettleSlipBookings(ctx.batch, ctx.bseqid);
         JournalBill(ctx, clock, JournalKind::Sale, card, h, lines.lines, result.member, input.slip);
-        FinishSlip(db, false, input.slip);
+        FinishSlip(ctx, false, input.slip);
         tx.commit();
 
         result.bseqid = ctx.bseqid;
@@ -817,7 +821,7 @@ PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipO
             result.member = PostMember(ctx, card, m, {kReturn, -lines.amount, {}});
         }
         JournalBill(ctx, clock, JournalKind::Return, card, h, lines.lines, result.member, input);
-        FinishSlip(db, true, input);
+        FinishSlip(ctx, true, input);
         tx.commit();
 
         result.bseqid = ctx.bseqid;

@@ -6,6 +6,7 @@
 
 #include "core/data/db.h"
 #include "core/data/valuesrows.h"
+#include "core/data/writebatch.h"
 #include "core/text/numbers.h"
 #include "core/text/pinyin.h"
 
@@ -168,9 +169,10 @@ void StockBook::storePackNo(qint64 goodsId, PackKind kind, qint64 number, double
 
 namespace {
 
-// Runs `sql(rows)` for `items` in slices of kRowsPerStatement, binding each slice's rows.
+// Adds `sql(rows)` for `items` to the batch in slices of kRowsPerStatement, each slice's rows
+// bound.
 template <typename T, typename Bind>
-void WriteRows(Db &db,
+void WriteRows(WriteBatch &batch,
                const std::vector<const T *> &items,
                const std::function<QString(qsizetype)> &sql,
                const Bind &bind)
@@ -178,16 +180,17 @@ void WriteRows(Db &db,
     for (std::size_t from = 0; from < items.size(); from += std::size_t(kRowsPerStatement)) {
         const qsizetype rows =
             qsizetype(std::min(items.size() - from, std::size_t(kRowsPerStatement)));
-        Query &q = db.prepared(sql(rows));
+        if (from > 0)
+            batch.split(); // a table's slices one after another, new rows numbered in order
+        SqlStatement &st = batch.add(sql(rows));
         for (qsizetype r = 0; r < rows; ++r)
-            bind(q, r, *items[from + std::size_t(r)]);
-        q.exec();
+            bind(st, r, *items[from + std::size_t(r)]);
     }
 }
 
 } // namespace
 
-void StockBook::write(Db &db) const
+void StockBook::write(WriteBatch &batch) const
 {
     using Store = std::pair<qint64, StoreRow>;
     using Item = std::pair<qint64, ItemRows>;
@@ -203,7 +206,7 @@ void StockBook::write(Db &db) const
         return RowParameter(QString::fromUtf16(column), row);
     };
     WriteRows(
-        db,
+        batch,
         moved,
         [](qsizetype rows) {
             return u"update t_store set total = v.column2, amount = v.column3, price = v.column4 "
@@ -216,20 +219,20 @@ void StockBook::write(Db &db) const
                                  u"double precision"_s})
                    + u") as v where t_store.id = v.column1"_s;
         },
-        [&](Query &q, qsizetype r, const Store &s) {
+        [&](SqlStatement &q, qsizetype r, const Store &s) {
             q.bind(p(u"i", r), s.second.row.id)
                 .bind(p(u"t", r), s.second.row.total)
                 .bind(p(u"a", r), s.second.row.amount)
                 .bind(p(u"p", r), s.second.row.price);
         });
     WriteRows(
-        db,
+        batch,
         created,
         [](qsizetype rows) {
             return u"insert into t_store(store, goodsid, total, amount, price) values "_s
                    + ValuesRows({u"s"_s, u"g"_s, u"t"_s, u"a"_s, u"p"_s}, rows);
         },
-        [&](Query &q, qsizetype r, const Store &s) {
+        [&](SqlStatement &q, qsizetype r, const Store &s) {
             q.bind(p(u"s", r), s.second.row.store)
                 .bind(p(u"g", r), s.first)
                 .bind(p(u"t", r), s.second.row.total)
@@ -249,7 +252,7 @@ void StockBook::write(Db &db) const
             returned.push_back(&i);
     }
     WriteRows(
-        db,
+        batch,
         items,
         [](qsizetype rows) {
             return u"insert into t_stock(goodsid, total, amount, price) values "_s
@@ -257,14 +260,14 @@ void StockBook::write(Db &db) const
                    + u" on conflict(goodsid) do update set total = excluded.total, "
                      "amount = excluded.amount, price = excluded.price"_s;
         },
-        [&](Query &q, qsizetype r, const Item &i) {
+        [&](SqlStatement &q, qsizetype r, const Item &i) {
             q.bind(p(u"g", r), i.first)
                 .bind(p(u"t", r), i.second.stock.total)
                 .bind(p(u"a", r), i.second.stock.amount)
                 .bind(p(u"p", r), i.second.stockPrice);
         });
     WriteRows(
-        db,
+        batch,
         items,
         [](qsizetype rows) {
             return u"insert into t_jxc(goodsid, totalls, amountls, lsml, lsmll, total, amount) "
@@ -274,7 +277,7 @@ void StockBook::write(Db &db) const
                      "amountls = excluded.amountls, lsml = excluded.lsml, lsmll = excluded.lsmll, "
                      "total = excluded.total, amount = excluded.amount"_s;
         },
-        [&](Query &q, qsizetype r, const Item &i) {
+        [&](SqlStatement &q, qsizetype r, const Item &i) {
             const MovementRowRead &m = i.second.movement;
             q.bind(p(u"g", r), i.first)
                 .bind(p(u"tl", r), m.totalls)
@@ -287,7 +290,7 @@ void StockBook::write(Db &db) const
     for (const bool sale : {true, false}) {
         const int k = sale ? 0 : 1;
         WriteRows(
-            db,
+            batch,
             sale ? sold : returned,
             [sale](qsizetype rows) {
                 const QString table = sale ? u"t_packthno"_s : u"t_packno"_s;
@@ -298,7 +301,7 @@ void StockBook::write(Db &db) const
                          "update set "_s
                        + column + u" = excluded."_s + column + u", pjcb = excluded.pjcb"_s;
             },
-            [&](Query &q, qsizetype r, const Item &i) {
+            [&](SqlStatement &q, qsizetype r, const Item &i) {
                 q.bind(p(u"g", r), i.first)
                     .bind(p(u"n", r), i.second.packNo[k])
                     .bind(p(u"c", r), i.second.packCost[k]);

@@ -10,6 +10,7 @@ namespace mv {
 
 class Db;
 class Query;
+class WriteBatch;
 
 // The pieces every posting of bills is made of. Each runs inside the caller's transaction and
 // throws DbError; none commits.
@@ -92,8 +93,9 @@ public:
     // Keeps the running number the line drew, with the average cost after it (t_packthno for
     // sales, t_packno for returns).
     void storePackNo(qint64 goodsId, PackKind kind, qint64 number, double averageCost);
-    // Writes every row the lines changed or created. Throws DbError.
-    void write(Db &db) const;
+    // Adds the writing of every row the lines changed or created to `batch`, one part per table
+    // (and for t_store one for the rows changed, one for the rows made).
+    void write(WriteBatch &batch) const;
 
 private:
     struct StoreRow
