@@ -17,6 +17,7 @@
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/schema.h"
+#include "core/data/valuesrows.h"
 #include "core/pos/posting.h"
 #include "core/reports/gridquery.h"
 #include "core/reports/retailstats.h"
@@ -146,19 +147,18 @@ void BM_TwoTillsOnEngine(benchmark::State &state)
     session.userId = 1;
     const Clock clock;
     qint64 i = till * 500;
+    // The lines come in one statement of their own, without the posting's write lock: a till
+    // rings up while the other posts.
+    Query &add =
+        db.prepared(u"insert into t_sale(goodsid, till, goods, price, total, amount) "
+                    "select column1, column2, 'x', 38, 1, 38 from (values "_s
+                    + ValuesRows({u"g"_s, u"t"_s}, kLines, {u"bigint"_s, u"text"_s}) + u") as v"_s);
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            Transaction tx(db);
-            Query &add =
-                db.prepared(u"insert into t_sale(goodsid, goods, price, total, amount, till) "
-                            "values(:g, 'x', 38, 1, 38, :till)"_s);
-            for (int k = 0; k < kLines; ++k)
-                add.bind(u"g"_s, 1 + (i * 104729 + k * 7907) % kItems)
-                    .bind(u"till"_s, db.till())
-                    .exec();
-            tx.commit();
-        }
+        for (int k = 0; k < kLines; ++k)
+            add.bind(RowParameter(u"g"_s, k), 1 + (i * 104729 + k * 7907) % kItems)
+                .bind(RowParameter(u"t"_s, k), db.till());
+        add.exec();
         CheckoutInput in;
         in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
         in.tendered = 200;
