@@ -17,6 +17,7 @@
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/schema.h"
+#include "core/data/valuesrows.h"
 #include "core/pos/posting.h"
 #include "core/reports/gridquery.h"
 #include "core/reports/retailstats.h"
@@ -126,6 +127,56 @@ void BM_PostMemberSaleOnEngine(benchmark::State &state)
     state.SetLabel(server ? "server" : "file");
 }
 BENCHMARK(BM_PostMemberSaleOnEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// Two tills posting 5-line member sales at the same time on one data source, each on its own
+// connection and thread, as two cash desks of one shop do: the write lock makes them take turns.
+// items_per_second is the sales both tills post together in a second.
+void BM_TwoTillsOnEngine(benchmark::State &state)
+{
+    const bool server = state.range(0) == 1;
+    const QString source = Source(server);
+    if (source.isEmpty()) {
+        state.SkipWithError("no server: set MORVIQUE_BENCH_PG or MORVIQUE_TEST_PG");
+        return;
+    }
+    Db db;
+    db.open(source);
+    const int till = state.thread_index();
+    db.setTill(u"till"_s + QString::number(till + 1));
+    Session session;
+    session.userId = 1;
+    const Clock clock;
+    qint64 i = till * 500;
+    // The lines come in one statement of their own, without the posting's write lock: a till
+    // rings up while the other posts.
+    Query &add =
+        db.prepared(u"insert into t_sale(goodsid, till, goods, price, total, amount) "
+                    "select column1, column2, 'x', 38, 1, 38 from (values "_s
+                    + ValuesRows({u"g"_s, u"t"_s}, kLines, {u"bigint"_s, u"text"_s}) + u") as v"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < kLines; ++k)
+            add.bind(RowParameter(u"g"_s, k), 1 + (i * 104729 + k * 7907) % kItems)
+                .bind(RowParameter(u"t"_s, k), db.till());
+        add.exec();
+        CheckoutInput in;
+        in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
+        in.tendered = 200;
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(PostCheckout(db, session, clock, in));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(server ? "server" : "file");
+}
+BENCHMARK(BM_TwoTillsOnEngine)
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // ---- the yearly reports on each engine ---------------------------------------------------------
 

@@ -68,10 +68,11 @@ TEST(Dialect, WriteLockAndTransactionBeginning)
     EXPECT_EQ(file.begin(true), u"begin immediate"_s);
     EXPECT_EQ(file.begin(false), u"begin"_s);
     EXPECT_EQ(file.writeLock(true), QString());
-    EXPECT_EQ(server.begin(true), u"begin"_s);
-    EXPECT_EQ(server.writeLock(true),
-              u"select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock) + u')');
-    EXPECT_EQ(server.writeLock(false), QString());
+    // On the server the lock travels with the begin, one exchange for both.
+    EXPECT_EQ(server.begin(true),
+              u"begin; select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock) + u')');
+    EXPECT_EQ(server.begin(false), u"begin"_s);
+    EXPECT_EQ(server.writeLock(true), QString());
 }
 
 TEST(Dialect, LostConnectionByStateCodeNotByWords)

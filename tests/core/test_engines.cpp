@@ -15,21 +15,23 @@
 #include "core/data/db.h"
 #include "core/data/migrate.h"
 #include "core/data/schema.h"
+#include "core/data/writebatch.h"
 #include "core/members/recharge.h"
 #include "core/pos/heldslips.h"
 #include "core/pos/posting.h"
 #include "engines.h"
+#include "rowtext.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
 
 namespace {
 
-// What a 5-line member sale costs on the server, in exchanges with it (see the test below): one
-// for each statement of the posting (ten for each line), the write lock, the commit, the
-// appointment book's look at the slip's bookings and the money journal's head and entry. A
-// ceiling against growth; fewer need the posting's reads made for all lines at once.
-constexpr qsizetype kServerPostingRoundTrips = 66;
+// What a 5-line member sale costs on the server, in exchanges with it (see the test below): 5,
+// whatever the number of lines up to the statements' slice. The begin with the write lock; the
+// slip with its items and stock rows; the member, settings, walk-in customer, bill number and
+// journal head; everything the posting writes, as one statement; the commit.
+constexpr qsizetype kServerPostingRoundTrips = 5;
 
 class EnginePosting : public test::EngineTest
 {
@@ -166,6 +168,39 @@ TEST_P(EnginePosting, ServerRoundTripsOfAMemberSale)
     RecordProperty("round_trips", int(roundTrips));
     EXPECT_GT(roundTrips, 0);
     EXPECT_LE(roundTrips, kServerPostingRoundTrips) << log.toStdString();
+}
+
+// A posting's writes go together: the parts of a batch keep their own parameters (the same name
+// bound to different values in two parts), quoted texts with a colon stay as they are, and each
+// part writes as it would alone, on a data file and as one statement on the server.
+TEST_P(EnginePosting, WriteBatchPartsKeepTheirOwnParameters)
+{
+    Transaction tx(db);
+    WriteBatch batch(db);
+    batch.add(u"update t_member set member = :a where card = :c"_s)
+        .bind(u"a"_s, u"甲"_s)
+        .bind(u"c"_s, u"A1"_s);
+    batch.add(u"insert into t_member_gz(card, cznr, bz) values(:c, :a, 'x:y')"_s)
+        .bind(u"c"_s, u"A1"_s)
+        .bind(u"a"_s, u"乙"_s);
+    batch.run();
+    tx.commit();
+    EXPECT_EQ(db.scalar(u"select member from t_member"_s).toString(), u"甲"_s);
+    EXPECT_EQ(test::RowText(db, u"select card, cznr, bz from t_member_gz"_s), u"A1/乙/x:y"_s);
+}
+
+TEST(WriteBatch, PlaceholdersAreRenamedOutsideQuotedTexts)
+{
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"a = :x and b = :y1", u"a = :p_x and b = :p_y1"},
+        {u"a = 't:x' or a = :x", u"a = 't:x' or a = :p_x"},
+        {u"a = 'it''s :z' and b = :w", u"a = 'it''s :z' and b = :p_w"},
+        {u"cast(:v as bigint), :v::text", u"cast(:p_v as bigint), :p_v::text"},
+        {u"a = : x", u"a = : x"},
+    };
+    for (const auto &[sql, renamed] : cases)
+        EXPECT_EQ(PrefixPlaceholders(QString::fromUtf16(sql), u"p_"_s),
+                  QString::fromUtf16(renamed));
 }
 
 TEST_P(EnginePosting, SettlementsTakePointsAndUseCounts)

@@ -727,4 +727,98 @@ TEST_P(PostingTest, ReturnGoesToTheFirstStoreRowAndTakesThePointsBack)
     EXPECT_EQ(value(u"select jfamount from t_bill_header"_s).toDouble(), -9);
 }
 
+// The lines of a slip are worked out on the rows read once and written together; each line must
+// still find the rows as the lines before it left them. So a slip moves stock, numbers and costs
+// exactly as its lines would, posted one slip each: repeated items, items without any stock row
+// (made by the first line, moved by the next), a second store, and more items than one statement
+// writes.
+TEST_P(PostingTest, OneSlipMovesStockAsItsLinesPostedOneByOne)
+{
+    struct Line
+    {
+        qint64 item;
+        double quantity;
+        double price;
+    };
+    struct Case
+    {
+        const char *name;
+        bool isReturn;
+        std::vector<Line> lines;
+    };
+    std::vector<Line> many;
+    for (qint64 i = 1; i <= 20; ++i)
+        many.push_back({10 + i, double(i % 3 + 1), double(i)});
+    many.push_back({11, 2, 7});
+    many.push_back({30, 1, 3});
+    const std::vector<Case> cases = {
+        {"sale", false, {{1, 2, 20}, {2, 1, 10}, {1, 3, 20}, {3, 1, 5}, {2, 2, 9.5}, {1, 1, 0}}},
+        {"return", true, {{1, 2, 8}, {2, 1, 10}, {3, 2, 6}, {1, 1, 8}, {2, 3, 10}, {3, 1, 6}}},
+        {"more items than a statement writes", false, many},
+    };
+    // Item 1 in stock in the POS store, item 2 without any stock row, item 3 with a row in
+    // another store first; items 11-30 in stock, with movement totals and running numbers.
+    const auto setUp = [&] {
+        freshCase();
+        for (qint64 id : {1, 2, 3})
+            addItem({id, id != 2, 2, 0.5});
+        addStock(1, 10, 31);
+        Query(db,
+              u"insert into t_store(store, goodsid, total, amount, price) values('B仓', 3, 4, 10, "
+              "2.5)"_s)
+            .exec();
+        addStock(3, 7, 22);
+        for (qint64 id = 11; id <= 30; ++id) {
+            addItem({id, true, 1, 0});
+            addStock(id, 100 + double(id), 3.3 * double(id));
+            Query(db,
+                  u"insert into t_jxc(goodsid, totalls, amountls, lsml, total, amount) "
+                  "values(:g, 5, 50, 20, 10, 30)"_s)
+                .bind(u"g"_s, id)
+                .exec();
+            Query(db, u"insert into t_packthno(goodsid, packthno, pjcb) values(:g, 4, 1)"_s)
+                .bind(u"g"_s, id)
+                .exec();
+        }
+    };
+    const auto post = [&](bool isReturn) {
+        CheckoutInput in;
+        in.tendered = 100000;
+        if (isReturn)
+            PostRetailReturn(db, session, clock, {});
+        else
+            checkout(in);
+    };
+    const auto moved = [&] {
+        QStringList out;
+        for (const QString &sql :
+             {u"select store, goodsid, total, amount, price from t_store order by goodsid, store"_s,
+              u"select goodsid, total, amount, price from t_stock order by goodsid"_s,
+              u"select goodsid, totalls, amountls, lsml, lsmll, total, amount from t_jxc "
+              "order by goodsid"_s,
+              u"select goodsid, packthno, pjcb from t_packthno order by goodsid"_s,
+              u"select goodsid, packno, pjcb from t_packno order by goodsid"_s,
+              u"select goodsid, price, total, amount, cb, ml, mll, jjtc, jf from t_bill_detail "
+              "order by id"_s})
+            out << test::RowsText(db, sql).join(u',');
+        return out.join(u'\n');
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp();
+        for (const Line &l : c.lines)
+            addLine(l.item, l.quantity, l.price, {}, c.isReturn);
+        post(c.isReturn);
+        const QString together = moved();
+
+        setUp();
+        for (const Line &l : c.lines) {
+            addLine(l.item, l.quantity, l.price, {}, c.isReturn);
+            post(c.isReturn);
+        }
+        EXPECT_EQ(together, moved());
+        EXPECT_EQ(count(u"t_bill_detail"_s), qint64(c.lines.size()));
+    }
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/data/valuesrows.h"
+#include "core/data/writebatch.h"
 #include "core/text/numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -303,15 +305,28 @@ QString JournalHash(const QByteArray &bytes, const QString &prevHash)
     return Hex(out, sizeof out);
 }
 
+QString JournalHeadStatement()
+{
+    return u"select seq, hash, czrq from t_journal order by seq desc limit 1"_s;
+}
+
+JournalHead JournalHeadFrom(const Query &q, const QString &prefix)
+{
+    JournalHead head;
+    if (q.isNull(prefix + u"seq"_s))
+        return head;
+    head.seq = q.integer(prefix + u"seq"_s);
+    head.hash = q.text(prefix + u"hash"_s);
+    head.time = q.text(prefix + u"czrq"_s);
+    return head;
+}
+
 JournalHead CurrentJournalHead(Db &db)
 {
-    Query &q = db.prepared(u"select seq, hash, czrq from t_journal order by seq desc limit 1"_s);
+    Query &q = db.prepared(JournalHeadStatement());
     JournalHead head;
-    if (q.first()) {
-        head.seq = q.integer(u"seq"_s);
-        head.hash = q.text(u"hash"_s);
-        head.time = q.text(u"czrq"_s);
-    }
+    if (q.first())
+        head = JournalHeadFrom(q);
     q.finish();
     return head;
 }
@@ -330,50 +345,83 @@ JournalHead AppendJournal(Db &db, const Session &session, const Clock &clock, co
 {
     if (db.transactionDepth() == 0)
         throw DbError(u"营业日志只能在过账的事务中写入"_s);
-    const JournalHead previous = CurrentJournalHead(db);
-    StoredJournalEntry s;
-    s.seq = previous.seq + 1;
-    s.time = WholeSecondsText(clock.now());
-    s.till = db.till();
-    s.userId = session.userId;
-    s.userName = session.userName;
-    s.entry = e;
-    s.prevHash = previous.seq == 0 ? JournalGenesis() : previous.hash;
-    s.hash = JournalHash(JournalBytes(s), s.prevHash);
-    db.prepared(u"insert into t_journal("_s + kColumns
-                + u") values(:seq, :czrq, :till, :userid, :username, :kind, :object, :bseqid, "
-                  ":jsbseqid, :card, :lines, :amount, :receivable, :cash, :bank, :wallet, "
-                  ":changegiven, :points, :uses, :balances, :jfafter, :dzqbafter, :kycsafter, "
-                  ":reason, :detail, :prevhash, :hash)"_s)
-        .bind(u"seq"_s, s.seq)
-        .bind(u"czrq"_s, s.time)
-        .bind(u"till"_s, s.till)
-        .bind(u"userid"_s, s.userId)
-        .bind(u"username"_s, s.userName.isNull() ? u""_s : s.userName)
-        .bind(u"kind"_s, e.kind)
-        .bind(u"object"_s, e.object.isNull() ? u""_s : e.object)
-        .bind(u"bseqid"_s, e.bseqid)
-        .bind(u"jsbseqid"_s, e.settlement)
-        .bind(u"card"_s, e.card.isNull() ? u""_s : e.card)
-        .bind(u"lines"_s, e.lines)
-        .bind(u"amount"_s, e.total)
-        .bind(u"receivable"_s, e.receivable)
-        .bind(u"cash"_s, e.cash)
-        .bind(u"bank"_s, e.bank)
-        .bind(u"wallet"_s, e.wallet)
-        .bind(u"changegiven"_s, e.change)
-        .bind(u"points"_s, e.points)
-        .bind(u"uses"_s, e.uses)
-        .bind(u"balances"_s, e.hasBalances ? 1 : 0)
-        .bind(u"jfafter"_s, e.pointsAfter)
-        .bind(u"dzqbafter"_s, e.walletAfter)
-        .bind(u"kycsafter"_s, e.usesAfter)
-        .bind(u"reason"_s, e.reason.isNull() ? u""_s : e.reason)
-        .bind(u"detail"_s, e.detail.isNull() ? u""_s : e.detail)
-        .bind(u"prevhash"_s, s.prevHash)
-        .bind(u"hash"_s, s.hash)
-        .exec();
-    return {s.seq, s.hash, s.time};
+    return AppendJournalAfter(db, session, clock, CurrentJournalHead(db), {e});
+}
+
+JournalHead AppendJournalAfter(Db &db,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries)
+{
+    WriteBatch batch(db);
+    const JournalHead head = AppendJournalAfter(batch, session, clock, previous, entries);
+    batch.run();
+    return head;
+}
+
+JournalHead AppendJournalAfter(WriteBatch &batch,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries)
+{
+    Db &db = batch.db();
+    if (db.transactionDepth() == 0)
+        throw DbError(u"营业日志只能在过账的事务中写入"_s);
+    static const QStringList names = kColumns.split(u", "_s);
+    JournalHead head = previous;
+    for (qsizetype from = 0; from < entries.size(); from += kRowsPerStatement) {
+        const qsizetype rows = std::min(kRowsPerStatement, entries.size() - from);
+        if (from > 0)
+            batch.split();
+        SqlStatement &insert = batch.add(u"insert into t_journal("_s + kColumns + u") values "_s
+                                         + ValuesRows(names, rows));
+        for (qsizetype r = 0; r < rows; ++r) {
+            const JournalEntry &e = entries[from + r];
+            StoredJournalEntry s;
+            s.seq = head.seq + 1;
+            s.time = WholeSecondsText(clock.now());
+            s.till = db.till();
+            s.userId = session.userId;
+            s.userName = session.userName;
+            s.entry = e;
+            s.prevHash = head.seq == 0 ? JournalGenesis() : head.hash;
+            s.hash = JournalHash(JournalBytes(s), s.prevHash);
+            const auto bind = [&](const char16_t *column, const QVariant &value) {
+                insert.bind(RowParameter(QString::fromUtf16(column), r), value);
+            };
+            bind(u"seq", s.seq);
+            bind(u"czrq", s.time);
+            bind(u"till", s.till);
+            bind(u"userid", s.userId);
+            bind(u"username", s.userName.isNull() ? u""_s : s.userName);
+            bind(u"kind", e.kind);
+            bind(u"object", e.object.isNull() ? u""_s : e.object);
+            bind(u"bseqid", e.bseqid);
+            bind(u"jsbseqid", e.settlement);
+            bind(u"card", e.card.isNull() ? u""_s : e.card);
+            bind(u"lines", e.lines);
+            bind(u"amount", e.total);
+            bind(u"receivable", e.receivable);
+            bind(u"cash", e.cash);
+            bind(u"bank", e.bank);
+            bind(u"wallet", e.wallet);
+            bind(u"changegiven", e.change);
+            bind(u"points", e.points);
+            bind(u"uses", e.uses);
+            bind(u"balances", e.hasBalances ? 1 : 0);
+            bind(u"jfafter", e.pointsAfter);
+            bind(u"dzqbafter", e.walletAfter);
+            bind(u"kycsafter", e.usesAfter);
+            bind(u"reason", e.reason.isNull() ? u""_s : e.reason);
+            bind(u"detail", e.detail.isNull() ? u""_s : e.detail);
+            bind(u"prevhash", s.prevHash);
+            bind(u"hash", s.hash);
+            head = {s.seq, s.hash, s.time};
+        }
+    }
+    return head;
 }
 
 QString JournalReport::summary() const

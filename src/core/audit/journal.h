@@ -7,6 +7,8 @@ namespace mv {
 
 class Clock;
 class Db;
+class Query;
+class WriteBatch;
 struct Session;
 
 // The money journal (t_journal): one entry for every event that moves money, a bill, a member's
@@ -102,8 +104,29 @@ const QString &JournalGenesis();
 JournalHead
 AppendJournal(Db &db, const Session &session, const Clock &clock, const JournalEntry &e);
 
+// Appends `entries` in their order after `previous`, the newest entry as read inside the same
+// transaction (under its write lock, with nothing appended since), in one statement. For a posting
+// that reads the head together with its other figures. Returns the new head (`previous` when
+// there is nothing to append). Throws DbError as AppendJournal does.
+JournalHead AppendJournalAfter(Db &db,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries);
+// The same, added to `batch` for the caller to run inside the transaction.
+JournalHead AppendJournalAfter(WriteBatch &batch,
+                               const Session &session,
+                               const Clock &clock,
+                               const JournalHead &previous,
+                               const QList<JournalEntry> &entries);
+
 // The newest entry. Throws DbError.
 JournalHead CurrentJournalHead(Db &db);
+// The statement CurrentJournalHead runs, for reading the head as a part of a larger statement
+// (columns seq, hash and czrq; no row on an empty journal), and the head in a row of it read
+// under a prefix of the column names ("" for the statement itself). A NULL seq is no entry.
+QString JournalHeadStatement();
+JournalHead JournalHeadFrom(const Query &q, const QString &prefix = {});
 
 // The heads printed on the handover slips (t_qxjb), oldest first. Throws DbError.
 QList<JournalHead> HandoverJournalHeads(Db &db);

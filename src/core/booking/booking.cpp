@@ -9,6 +9,7 @@
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 #include "core/data/sqltext.h"
+#include "core/data/writebatch.h"
 #include "core/fielderror.h"
 #include "core/members/pricerule.h"
 #include "core/pos/slip.h"
@@ -781,14 +782,28 @@ CheckoutResult CheckoutBookings(Db &db, const QList<qint64> &bookingIds)
 
 void SettleSlipBookings(Db &db, qint64 bseqid)
 {
-    Query &settle = db.prepared(
-        u"update t_yy set zt='已结账', bseqid=:b, till='' where till=:t and zt='服务中' and "
-        "not exists (select 1 from t_yy_detail d left join t_user_info u on u.userid = d.cxyid "
+    WriteBatch batch(db);
+    SettleSlipBookings(batch, bseqid);
+    batch.run();
+}
+
+void SettleSlipBookings(WriteBatch &batch, qint64 bseqid)
+{
+    // One statement for both: the settled bookings and the ones only let go of the till.
+    const QString allOnSlip =
+        u"not exists (select 1 from t_yy_detail d left join t_user_info u on u.userid = d.cxyid "
         "where d.yyid = t_yy.id and not exists (select 1 from t_sale s where s.till = :t2 and "
-        "s.goodsid = d.goodsid and s.cxyname = u.name))"_s);
-    settle.bind(u"b"_s, bseqid).bind(u"t"_s, db.till()).bind(u"t2"_s, db.till()).exec();
-    Query &release = db.prepared(u"update t_yy set till='' where till=:t and zt='服务中'"_s);
-    release.bind(u"t"_s, db.till()).exec();
+        "s.goodsid = d.goodsid and s.cxyname = u.name))"_s;
+    const QString till = batch.db().till();
+    batch
+        .add(u"update t_yy set zt = case when "_s + allOnSlip
+             + u" then '已结账' else zt end, bseqid = case when "_s
+             + QString(allOnSlip).replace(u":t2"_s, u":t3"_s)
+             + u" then :b else bseqid end, till = '' where till = :t and zt = '服务中'"_s)
+        .bind(u"b"_s, bseqid)
+        .bind(u"t"_s, till)
+        .bind(u"t2"_s, till)
+        .bind(u"t3"_s, till);
 }
 
 std::optional<QString> StylistStillBooked(Db &db, qint64 stylistId)

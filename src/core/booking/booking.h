@@ -17,6 +17,7 @@
 namespace mv {
 
 class Db;
+class WriteBatch;
 struct Session;
 
 // The appointment book: bookings of a client (a member or a walk-in) for one or more services,
@@ -244,6 +245,8 @@ CheckoutResult CheckoutBookings(Db &db, const QList<qint64> &bookingIds);
 // this till whose lines are all on the slip become "已结账" with the bill number; the others are
 // let go of the till and stay "服务中" (their slip was emptied or held).
 void SettleSlipBookings(Db &db, qint64 bseqid);
+// The same, added to the posting's batch (before the part that empties the slip).
+void SettleSlipBookings(WriteBatch &batch, qint64 bseqid);
 
 // The refusal of deleting a stylist who still has open bookings, naming them; nothing when free.
 std::optional<QString> StylistStillBooked(Db &db, qint64 stylistId);

@@ -499,17 +499,17 @@ Transaction::Transaction(Db &db, Mode mode)
         // transaction the old one had open was rolled back by the server.
         if (m_db.m_connectionLost)
             m_db.reconnect();
-        m_db.exec(dialect.begin(writing));
-        if (const QString lock = dialect.writeLock(writing); !lock.isEmpty()) {
-            try {
+        // On the server the lock goes with the begin: one exchange for both.
+        try {
+            m_db.exec(dialect.begin(writing));
+            if (const QString lock = dialect.writeLock(writing); !lock.isEmpty())
                 m_db.scalar(lock);
-            } catch (...) {
-                try {
-                    m_db.exec(u"rollback"_s);
-                } catch (const DbError &) {
-                }
-                throw;
+        } catch (...) {
+            try {
+                m_db.exec(u"rollback"_s);
+            } catch (const DbError &) {
             }
+            throw;
         }
     } else
         m_db.exec(u"savepoint sp_"_s + QString::number(m_level));

@@ -311,15 +311,16 @@ public:
     {
         return ServerDdl(statement);
     }
-    QString begin(bool) const override
+    QString begin(bool writing) const override
     {
-        return u"begin"_s;
-    }
-    QString writeLock(bool writing) const override
-    {
+        // The lock is taken in the same exchange as the begin.
         if (!writing)
-            return {};
-        return u"select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock) + u')';
+            return u"begin"_s;
+        return u"begin; select pg_advisory_xact_lock("_s + QString::number(kServerWriteLock) + u')';
+    }
+    QString writeLock(bool) const override
+    {
+        return {};
     }
     QString tableNamesStatement() const override
     {

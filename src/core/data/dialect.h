@@ -85,7 +85,7 @@ public:
     // The statement that begins an outermost transaction, and the one run right after it that
     // takes the write lock ("" when the beginning takes it already). `writing`: the transaction
     // writes and takes the lock at once (on the file BEGIN IMMEDIATE, on the server the advisory
-    // lock kServerWriteLock).
+    // lock kServerWriteLock, sent with the begin as one exchange).
     virtual QString begin(bool writing) const = 0;
     virtual QString writeLock(bool writing) const = 0;
 

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
-qint64 NextId(Db &db, IdKind kind)
+QString LastIdStatement(IdKind kind)
 {
     QString sql;
     switch (kind) {
@@ -29,7 +29,12 @@ qint64 NextId(Db &db, IdKind kind)
         sql = u"select max(goodsid) as id from t_goods_id"_s;
         break;
     }
-    Query &q = db.prepared(sql);
+    return sql;
+}
+
+qint64 NextId(Db &db, IdKind kind)
+{
+    Query &q = db.prepared(LastIdStatement(kind));
     // Finished at once: a statement left on its row would hold a read snapshot of the file.
     const qint64 next = q.first() && !q.isNull(u"id"_s) ? q.integer(u"id"_s) + 1 : 1;
     q.finish();

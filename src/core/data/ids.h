@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 namespace mv {
 
@@ -10,6 +10,9 @@ class Db;
 // is none). Gaps are never reused. Inside a posting, call this within the transaction.
 enum class IdKind { User, Customer, Bill, Settlement, Member, Item };
 qint64 NextId(Db &db, IdKind kind);
+// The statement NextId reads the largest number in use with (column "id", NULL when there is
+// none), for reading it as a part of a larger statement.
+QString LastIdStatement(IdKind kind);
 
 // Per-item running numbers of retail sales (t_packthno) and retail returns (t_packno): the
 // stored number plus one, 1 without a row.

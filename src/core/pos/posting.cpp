@@ -1,6 +1,8 @@
 #include "core/pos/posting.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QList>
@@ -11,6 +13,10 @@
 #include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
+#include "core/data/dialect.h"
+#include "core/data/ids.h"
+#include "core/data/valuesrows.h"
+#include "core/data/writebatch.h"
 #include "core/devices/devices.h"
 #include "core/members/members.h"
 #include "core/pos/checkout.h"
@@ -42,15 +48,37 @@ struct SlipRow
     double amount = 0;
     QString cxyname;
     QString bz;
+    // The line's item as the catalogue has it; a line whose item is gone moves no stock and
+    // writes no bill line.
+    bool itemFound = false;
+    double commission = 0;
+    bool takesPoints = false;
+    qint64 pointsPerUnit = 0;
+    ItemStockRead stock;
 };
 
+// The working slip in slip order, each line with its item and the stock rows the posting moves
+// for it, in one statement.
 QList<SlipRow> ReadSlip(Db &db, bool isReturn)
 {
+    const QString slip = isReturn ? u"t_sale_ls_th"_s : u"t_sale"_s;
+    // A sale takes from the row (store, item); a return goes back to the item's first row.
+    const QString storeRow =
+        isReturn ? u"left join t_store st on st.id = (select min(f.id) from t_store f where "
+                   "f.goodsid = s.goodsid) "_s
+                 : u"left join t_store st on st.store = coalesce(s.store, '') and st.goodsid = "
+                   "s.goodsid "_s;
     Query &q = db.prepared(
-        isReturn ? u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
-                   "bz from t_sale_ls_th where till = :till order by id"_s
-                 : u"select goodsid, coalesce(store, '') as store, price, total, amount, cxyname, "
-                   "bz from t_sale where till = :till order by id"_s);
+        u"select s.goodsid, coalesce(s.store, '') as store, s.price, s.total, s.amount, "
+        "s.cxyname, s.bz, g.goodsid as item, g.jjtc, g.dpjfqy, g.dpjf, st.id as st_id, "
+        "st.store as st_store, st.total as st_total, st.amount as st_amount, st.price as "
+        "st_price, k.goodsid as k_item, k.total as k_total, k.amount as k_amount, j.goodsid as "
+        "j_item, j.totalls as j_totalls, j.amountls as j_amountls, j.lsml as j_lsml, j.total as "
+        "j_total, j.amount as j_amount, ps.packthno as ps_no, pr.packno as pr_no from "_s
+        + slip + u" s left join t_goods_info g on g.goodsid = s.goodsid "_s + storeRow
+        + u"left join t_stock k on k.goodsid = s.goodsid left join t_jxc j on j.goodsid = "
+          "s.goodsid left join t_packthno ps on ps.goodsid = s.goodsid left join t_packno pr on "
+          "pr.goodsid = s.goodsid where s.till = :till order by s.id"_s);
     q.bind(u"till"_s, db.till()).exec();
     QList<SlipRow> rows;
     while (q.next()) {
@@ -62,6 +90,34 @@ QList<SlipRow> ReadSlip(Db &db, bool isReturn)
         r.amount = q.real(u"amount"_s);
         r.cxyname = q.text(u"cxyname"_s).trimmed();
         r.bz = q.text(u"bz"_s);
+        r.itemFound = !q.isNull(u"item"_s);
+        if (r.itemFound) {
+            r.commission = q.real(u"jjtc"_s);
+            r.takesPoints = q.boolean(u"dpjfqy"_s);
+            r.pointsPerUnit = q.integer(u"dpjf"_s);
+            StoreRowRead &st = r.stock.store;
+            st.found = !q.isNull(u"st_id"_s);
+            if (st.found) {
+                st.id = q.integer(u"st_id"_s);
+                st.store = q.text(u"st_store"_s);
+                st.total = q.real(u"st_total"_s);
+                st.amount = q.real(u"st_amount"_s);
+                st.price = q.real(u"st_price"_s);
+            }
+            StockRowRead &k = r.stock.stock;
+            k.found = !q.isNull(u"k_item"_s);
+            k.total = q.real(u"k_total"_s);
+            k.amount = q.real(u"k_amount"_s);
+            MovementRowRead &j = r.stock.movement;
+            j.found = !q.isNull(u"j_item"_s);
+            j.totalls = q.real(u"j_totalls"_s);
+            j.amountls = q.real(u"j_amountls"_s);
+            j.lsml = q.real(u"j_lsml"_s);
+            j.total = q.real(u"j_total"_s);
+            j.amount = q.real(u"j_amount"_s);
+            r.stock.saleNo = q.integer(u"ps_no"_s);
+            r.stock.returnNo = q.integer(u"pr_no"_s);
+        }
         rows.append(r);
     }
     q.finish();
@@ -98,15 +154,10 @@ struct MemberRow
     QString passwordHash;
 };
 
-std::optional<MemberRow> FindMember(Db &db, const QString &card)
+const QString kMemberColumns = u"memberid, jf, dzqb, kycs, xfcs, xfmm"_s;
+
+MemberRow MemberFrom(const Query &q)
 {
-    if (card.isEmpty())
-        return std::nullopt;
-    Query &q =
-        db.prepared(u"select memberid, jf, dzqb, kycs, xfcs, xfmm from t_member where card=:a"_s);
-    q.bind(u"a"_s, card);
-    if (!q.first())
-        return std::nullopt;
     MemberRow m;
     m.id = q.integer(u"memberid"_s);
     m.points = q.real(u"jf"_s);
@@ -114,8 +165,62 @@ std::optional<MemberRow> FindMember(Db &db, const QString &card)
     m.uses = q.integer(u"kycs"_s);
     m.visits = q.integer(u"xfcs"_s);
     m.passwordHash = q.text(u"xfmm"_s);
+    return m;
+}
+
+std::optional<MemberRow> FindMember(Db &db, const QString &card)
+{
+    if (card.isEmpty())
+        return std::nullopt;
+    Query &q = db.prepared(u"select "_s + kMemberColumns + u" from t_member where card=:a"_s);
+    q.bind(u"a"_s, card);
+    if (!q.first())
+        return std::nullopt;
+    const MemberRow m = MemberFrom(q);
     q.finish();
     return m;
+}
+
+// What a posting reads besides its slip, under the write lock and in one statement: the member
+// of the card, the points settings, the walk-in customer, the last bill number and the money
+// journal's newest entry.
+struct PostingStart
+{
+    std::optional<MemberRow> member;
+    PointsSettings points;
+    qint64 walkIn = 0; // 0: not made yet
+    qint64 bseqid = 0;
+    JournalHead journal;
+};
+
+PostingStart ReadPostingStart(Db &db, const QString &card)
+{
+    Query &q = db.prepared(
+        u"select "_s + PointsSettingsColumns(u"j"_s)
+        + u", (select companyid from t_company_info where companyinfo = :walkin limit 1) as "
+          "walkin, ("_s
+        + LastIdStatement(IdKind::Bill) + u") as lastbill, m."_s
+        + kMemberColumns.split(u", "_s).join(u", m."_s)
+        + u", h.seq as h_seq, h.hash as h_hash, h.czrq as h_czrq from (select 1 as one) o "
+          "left join t_jbsz j on 1 = 1 left join (select "_s
+        + kMemberColumns + u" from t_member where card = :card limit 1) m on 1 = 1 left join ("_s
+        + JournalHeadStatement() + u") h on 1 = 1"_s);
+    q.bind(u"walkin"_s, WalkInCustomerName()).bind(u"card"_s, card).exec();
+    PostingStart start;
+    bool first = true;
+    while (q.next()) {
+        if (first) {
+            if (!card.isEmpty() && !q.isNull(u"memberid"_s))
+                start.member = MemberFrom(q);
+            start.walkIn = q.integer(u"walkin"_s);
+            start.bseqid = q.isNull(u"lastbill"_s) ? 1 : q.integer(u"lastbill"_s) + 1;
+            start.journal = JournalHeadFrom(q, u"h_"_s);
+            first = false;
+        }
+        AddPointsSettingsRow(start.points, q);
+    }
+    q.finish();
+    return start;
 }
 
 // What writing the lines of a slip yields for its header.
@@ -133,6 +238,7 @@ struct PostingContext
     PostingContext(Db &d, const Session &s)
         : db(d)
         , session(s)
+        , batch(d)
     {}
     Db &db;
     const Session &session;
@@ -143,9 +249,53 @@ struct PostingContext
     QString czrq;
     QString tjyf;
     PointsSettings points;
+    JournalHead journal; // the newest entry, read with the posting's other figures
+    // What the posting writes, run together when the slip is emptied (FinishSlip).
+    WriteBatch batch;
 };
 
-// Stock, bill line and counters of every slip line, in slip order.
+// The member, settings, walk-in customer, bill number and journal head of a posting, read in one
+// statement inside its transaction.
+void StartPosting(PostingContext &ctx, const QString &card)
+{
+    PostingStart start = ReadPostingStart(ctx.db, card);
+    ctx.member = start.member;
+    ctx.points = start.points;
+    ctx.companyId = start.walkIn != 0 ? start.walkIn : WalkInCustomer(ctx.db);
+    ctx.bseqid = start.bseqid;
+    ctx.journal = start.journal;
+}
+
+const QStringList &DetailColumns()
+{
+    static const QStringList columns = {
+        u"bseqid"_s, u"ywlx"_s,   u"goodsid"_s, u"companyid"_s, u"memberid"_s, u"price"_s,
+        u"total"_s,  u"amount"_s, u"userid"_s,  u"cxyid"_s,     u"cb"_s,       u"ml"_s,
+        u"mll"_s,    u"store"_s,  u"jjtc"_s,    u"fsrq"_s,      u"czrq"_s,     u"tjyf"_s,
+        u"bz"_s,     u"jf"_s,     u"jfbs"_s};
+    return columns;
+}
+
+// Writes the bill lines, their values in DetailColumns' order, a few statements for all of them.
+void InsertDetails(WriteBatch &batch, const QList<QVariantList> &lines)
+{
+    const QStringList &columns = DetailColumns();
+    for (qsizetype from = 0; from < lines.size(); from += kRowsPerStatement) {
+        const qsizetype rows = std::min(kRowsPerStatement, lines.size() - from);
+        if (from > 0)
+            batch.split(); // the lines numbered in slip order
+        SqlStatement &insert = batch.add(u"insert into t_bill_detail("_s + columns.join(u", "_s)
+                                         + u") values "_s + ValuesRows(columns, rows));
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QVariantList &values = lines[from + r];
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                insert.bind(RowParameter(columns[c], r), values[c]);
+        }
+    }
+}
+
+// Stock, bill line and counters of every slip line, in slip order: worked out line by line on the
+// rows read with the slip, then written for all lines at once.
 LinesPosted PostLines(PostingContext &ctx,
                       const SlipOptions &options,
                       const QList<SlipRow> &rows,
@@ -154,83 +304,81 @@ LinesPosted PostLines(PostingContext &ctx,
     Db &db = ctx.db;
     LinesPosted out;
     const double sign = isReturn ? -1.0 : 1.0;
-    const qint64 defaultGuide = GuideId(db, options.defaultGuide.trimmed());
+    StockBook book(isReturn ? StockDirection::Return : StockDirection::Sale);
+    for (const SlipRow &row : rows)
+        if (row.itemFound)
+            book.know(row.store, row.goodsid, row.stock);
+
+    // A slip names few guides, most often one on every line: each is looked up once.
+    std::map<QString, qint64> guides;
+    const auto guideOf = [&](const QString &name) -> qint64 {
+        if (name.isEmpty())
+            return 0;
+        auto it = guides.find(name);
+        if (it == guides.end())
+            it = guides.emplace(name, GuideId(db, name)).first;
+        return it->second;
+    };
+    const qint64 defaultGuide = guideOf(options.defaultGuide.trimmed());
+    const QVariant member =
+        ctx.member ? QVariant(ctx.member->id) : QVariant(QMetaType(QMetaType::LongLong));
+
+    QList<QVariantList> details;
     for (const SlipRow &row : rows) {
-        const qint64 guide = row.cxyname.isEmpty() ? defaultGuide : GuideId(db, row.cxyname);
+        const qint64 guide = row.cxyname.isEmpty() ? defaultGuide : guideOf(row.cxyname);
         out.lastGuideId = guide;
 
-        Query &item =
-            db.prepared(u"select jjtc, dpjfqy, dpjf from t_goods_info where goodsid=:a"_s);
-        item.bind(u"a"_s, row.goodsid);
-        if (item.first()) {
-            const double commission = item.real(u"jjtc"_s);
-            const bool takesPoints = item.boolean(u"dpjfqy"_s);
-            const qint64 pointsPerUnit = item.integer(u"dpjf"_s);
-            item.finish();
-
-            const qint64 saleNo = NextPackNo(db, row.goodsid, PackKind::Sale);
-            const qint64 returnNo = isReturn ? NextPackNo(db, row.goodsid, PackKind::Return) : 0;
-            const StockMove move =
-                ApplyStockRule(db,
-                               isReturn ? StockDirection::Return : StockDirection::Sale,
-                               row.store,
-                               row.goodsid,
-                               row.total,
-                               row.amount);
+        if (row.itemFound) {
+            const qint64 saleNo = book.nextPackNo(row.goodsid, PackKind::Sale);
+            const qint64 returnNo = isReturn ? book.nextPackNo(row.goodsid, PackKind::Return) : 0;
+            const StockMove move = book.apply(row.store, row.goodsid, row.total, row.amount);
             const double cost = Round6(sign * row.total * move.unitCost);
             const double amount = sign * row.amount;
             const double margin = Round6(amount - cost);
 
             double linePoints = 0;
-            if (takesPoints) {
+            if (row.takesPoints) {
                 if (ctx.points.perItem) {
                     linePoints = RoundPoints(sign * static_cast<double>(ctx.points.perItemMultiple)
-                                             * row.total * static_cast<double>(pointsPerUnit));
+                                             * row.total * static_cast<double>(row.pointsPerUnit));
                     out.itemPoints = RoundPoints(out.itemPoints + linePoints);
                 }
             } else {
                 out.noPointsBase = Round6(out.noPointsBase + row.amount);
             }
 
-            db.prepared(u"insert into t_bill_detail(bseqid, ywlx, goodsid, companyid, memberid, "
-                        "price, total, amount, userid, cxyid, cb, ml, mll, store, jjtc, fsrq, "
-                        "czrq, tjyf, bz, jf, jfbs) values(:bseqid, :ywlx, :goodsid, :companyid, "
-                        ":memberid, :price, :total, :amount, :userid, :cxyid, :cb, :ml, :mll, "
-                        ":store, :jjtc, :fsrq, :czrq, :tjyf, :bz, :jf, :jfbs)"_s)
-                .bind(u"bseqid"_s, ctx.bseqid)
-                .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
-                .bind(u"goodsid"_s, row.goodsid)
-                .bind(u"companyid"_s, ctx.companyId)
-                .bind(u"memberid"_s,
-                      ctx.member ? QVariant(ctx.member->id)
-                                 : QVariant(QMetaType(QMetaType::LongLong)))
-                .bind(u"price"_s, row.price)
-                .bind(u"total"_s, sign * row.total)
-                .bind(u"amount"_s, amount)
-                .bind(u"userid"_s, ctx.session.userId)
-                .bind(u"cxyid"_s, guide)
-                .bind(u"cb"_s, cost)
-                .bind(u"ml"_s, margin)
-                .bind(u"mll"_s, MarginRate(amount, margin))
-                .bind(u"store"_s, row.store)
-                .bind(u"jjtc"_s, Round6(sign * row.total * commission))
-                .bind(u"fsrq"_s, ctx.fsrq)
-                .bind(u"czrq"_s, ctx.czrq)
-                .bind(u"tjyf"_s, ctx.tjyf)
-                .bind(u"bz"_s, row.bz)
-                .bind(u"jf"_s, linePoints)
-                .bind(u"jfbs"_s, takesPoints)
-                .exec();
+            // In DetailColumns' order.
+            details.append({ctx.bseqid,
+                            isReturn ? kReturn : kSale,
+                            row.goodsid,
+                            ctx.companyId,
+                            member,
+                            row.price,
+                            sign * row.total,
+                            amount,
+                            ctx.session.userId,
+                            guide,
+                            cost,
+                            margin,
+                            MarginRate(amount, margin),
+                            row.store,
+                            Round6(sign * row.total * row.commission),
+                            ctx.fsrq,
+                            ctx.czrq,
+                            ctx.tjyf,
+                            row.bz,
+                            linePoints,
+                            row.takesPoints});
             ++out.lines;
 
             if (isReturn)
-                StorePackNo(db, row.goodsid, PackKind::Return, returnNo, move.averageCostAfter);
-            StorePackNo(db, row.goodsid, PackKind::Sale, saleNo, move.averageCostAfter);
-        } else {
-            item.finish();
+                book.storePackNo(row.goodsid, PackKind::Return, returnNo, move.averageCostAfter);
+            book.storePackNo(row.goodsid, PackKind::Sale, saleNo, move.averageCostAfter);
         }
         out.amount = Round6(out.amount + row.amount);
     }
+    book.write(ctx.batch);
+    InsertDetails(ctx.batch, details);
     return out;
 }
 
@@ -258,13 +406,13 @@ struct HeaderFigures
 void InsertHeader(
     PostingContext &ctx, bool isReturn, const QString &card, qint64 jbrid, const HeaderFigures &h)
 {
-    ctx.db
-        .prepared(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
-                  "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
-                  "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb, till) values(:bseqid, :ywlx, "
-                  ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
-                  ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
-                  ":jfjs, :xfcsjs, 0, :till)"_s)
+    ctx.batch
+        .add(u"insert into t_bill_header(bseqid, ywlx, companyid, card, zdzk, zkje, amount, "
+             "yjs, wjs, yhje, mlje, czje, xjje, ylje, ssje, zlje, userid, jbrid, store, fsrq, "
+             "czrq, jfamount, kdsl, bz, jfjs, xfcsjs, qxjb, till) values(:bseqid, :ywlx, "
+             ":companyid, :card, :zdzk, :zkje, :amount, :yjs, 0, 0, :mlje, :czje, :xjje, "
+             ":ylje, :ssje, :zlje, :userid, :jbrid, '', :fsrq, :czrq, :jfamount, :kdsl, :bz, "
+             ":jfjs, :xfcsjs, 0, :till)"_s)
         .bind(u"bseqid"_s, ctx.bseqid)
         .bind(u"ywlx"_s, isReturn ? kReturn : kSale)
         .bind(u"companyid"_s, ctx.companyId)
@@ -288,8 +436,7 @@ void InsertHeader(
         .bind(u"bz"_s, h.bz)
         .bind(u"jfjs"_s, h.jfjs)
         .bind(u"xfcsjs"_s, h.xfcsjs)
-        .bind(u"till"_s, ctx.db.till())
-        .exec();
+        .bind(u"till"_s, ctx.db.till());
 }
 
 struct MemberChange
@@ -321,19 +468,18 @@ MemberBalances PostMember(PostingContext &ctx,
     after.visits = m.visits + 1;
     CheckComputed(after.points, NumberKind::Points, u"会员积分"_s);
     CheckComputed(after.wallet, NumberKind::Amount, u"会员余额"_s);
-    ctx.db
-        .prepared(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
-                  "where memberid=:id"_s)
+    ctx.batch
+        .add(u"update t_member set xfcs=:xfcs, jf=:jf, dzqb=:dzqb, kycs=:kycs "
+             "where memberid=:id"_s)
         .bind(u"xfcs"_s, after.visits)
         .bind(u"jf"_s, after.points)
         .bind(u"dzqb"_s, after.wallet)
         .bind(u"kycs"_s, after.uses)
-        .bind(u"id"_s, m.id)
-        .exec();
-    ctx.db
-        .prepared(u"insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, "
-                  "bseqid, bz) values(:card, :cznr, :amount, :xfjf, :xfqb, :xfcs, :fsrq, "
-                  ":userid, :bseqid, :bz)"_s)
+        .bind(u"id"_s, m.id);
+    ctx.batch
+        .add(u"insert into t_member_gz(card, cznr, amount, xfjf, xfqb, xfcs, fsrq, userid, "
+             "bseqid, bz) values(:card, :cznr, :amount, :xfjf, :xfqb, :xfcs, :fsrq, "
+             ":userid, :bseqid, :bz)"_s)
         .bind(u"card"_s, card)
         .bind(u"cznr"_s, journal.cznr)
         .bind(u"amount"_s, journal.amount)
@@ -343,9 +489,14 @@ MemberBalances PostMember(PostingContext &ctx,
         .bind(u"fsrq"_s, ctx.czrq)
         .bind(u"userid"_s, ctx.session.userId)
         .bind(u"bseqid"_s, ctx.bseqid)
-        .bind(u"bz"_s, journal.bz)
-        .exec();
+        .bind(u"bz"_s, journal.bz);
     return after;
+}
+
+// The points a settlement by points takes for `total`.
+qint64 PointsNeeded(const PointsSettings &settings, double total)
+{
+    return static_cast<qint64>(HalfUp(WholeBillPoints(settings, total)));
 }
 
 // The dates of a posting: the business date (date only) and the moment to the second.
@@ -394,7 +545,7 @@ void JournalBill(PostingContext &ctx,
     }
     e.detail = h.bz;
     e.reason = options.reason.trimmed();
-    AppendJournal(ctx.db, ctx.session, clock, e);
+    QList<JournalEntry> entries{e};
 
     auto given = [&](const QString &what, double amount, const QString &detail) {
         JournalEntry g;
@@ -403,7 +554,7 @@ void JournalBill(PostingContext &ctx,
         g.card = card;
         g.total = amount;
         g.detail = detail;
-        AppendJournal(ctx.db, ctx.session, clock, g);
+        entries.append(g);
     };
     if (discount < 100)
         given(JournalKind::BillDiscount, allowance, u"整单折扣 "_s + PlainNumber(discount) + u'%');
@@ -411,15 +562,18 @@ void JournalBill(PostingContext &ctx,
         given(JournalKind::RoundOff, h.mlje, {});
     if (options.drawer)
         given(JournalKind::DrawerWithPosting, 0, {});
+    ctx.journal = AppendJournalAfter(ctx.batch, ctx.session, clock, ctx.journal, entries);
 }
 
-// Empties the working slip and opens the drawer: the last steps before the commit.
-void FinishSlip(Db &db, bool isReturn, const SlipOptions &options)
+// Empties the working slip, writes everything the posting gathered and opens the drawer: the
+// last steps before the commit.
+void FinishSlip(PostingContext &ctx, bool isReturn, const SlipOptions &options)
 {
-    db.prepared(isReturn ? u"delete from t_sale_ls_th where till = :till"_s
-                         : u"delete from t_sale where till = :till"_s)
-        .bind(u"till"_s, db.till())
-        .exec();
+    ctx.batch
+        .add(isReturn ? u"delete from t_sale_ls_th where till = :till"_s
+                      : u"delete from t_sale where till = :till"_s)
+        .bind(u"till"_s, ctx.db.till());
+    ctx.batch.run();
     if (options.drawer)
         options.drawer->kick();
 }
@@ -473,23 +627,20 @@ PostingResult PostSettlement(
             throw EmptySlip();
         const QString card = input.slip.card.trimmed();
         PostingContext ctx(db, session);
-        ctx.member = FindMember(db, card);
+        StartPosting(ctx, card);
         if (!ctx.member)
             throw UserError(kInvalidMember);
-        ctx.points = ReadPointsSettings(db);
 
         // The balance is checked again against the row as it is now: another till may have
         // spent it since the sale window looked.
         const double slipTotal = SlipTotal(rows);
-        const qint64 pointsNeeded = byPoints ? PointsForSettlement(db, slipTotal) : 0;
+        const qint64 pointsNeeded = byPoints ? PointsNeeded(ctx.points, slipTotal) : 0;
         if (byPoints && ctx.member->points < static_cast<double>(pointsNeeded))
             throw UserError(u"您选择的会员积分结算不足,请重新选择一个有效会员！"_s);
         if (!byPoints && ctx.member->uses < 1)
             throw UserError(u"您选择的会员可以销售次数不足,请重新选择一个有效会员！"_s);
 
         SetDates(ctx, clock, input.slip.businessDate);
-        ctx.companyId = WalkInCustomer(db);
-        ctx.bseqid = NextBillNumber(db);
         const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
 
         HeaderFigures h;
@@ -516,7 +667,7 @@ PostingResult PostSettlement(
         InsertHeader(ctx, false, card, lines.lastGuideId, h);
         PostingResult result;
         result.member = PostMember(ctx, card, change, journal);
-        SettleSlipBookings(db, ctx.bseqid);
+        SettleSlipBookings(ctx.batch, ctx.bseqid);
         JournalBill(ctx,
                     clock,
                     byPoints ? JournalKind::PointsSettlement : JournalKind::UseSettlement,
@@ -525,7 +676,7 @@ PostingResult PostSettlement(
                     lines.lines,
                     result.member,
                     input.slip);
-        FinishSlip(db, false, input.slip);
+        FinishSlip(ctx, false, input.slip);
         tx.commit();
 
         result.bseqid = ctx.bseqid;
@@ -542,8 +693,7 @@ PostingResult PostSettlement(
 
 qint64 PointsForSettlement(Db &db, double total)
 {
-    const PointsSettings s = ReadPointsSettings(db);
-    return static_cast<qint64>(HalfUp(WholeBillPoints(s, total)));
+    return PointsNeeded(ReadPointsSettings(db), total);
 }
 
 PostingResult
@@ -565,7 +715,7 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
 
         const QString card = input.slip.card.trimmed();
         PostingContext ctx(db, session);
-        ctx.member = FindMember(db, card);
+        StartPosting(ctx, card);
         if (input.wallet != 0) {
             if (card.isEmpty())
                 throw UserError(u"您选择的的是会员充值卡付款,请回到销售窗口选择一个会员"_s);
@@ -575,11 +725,8 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
             if (input.wallet > ctx.member->wallet)
                 throw UserError(u"您输入的会员充值卡金额超出卡本身余额，请重新输入"_s);
         }
-        ctx.points = ReadPointsSettings(db);
 
         SetDates(ctx, clock, input.slip.businessDate);
-        ctx.companyId = WalkInCustomer(db);
-        ctx.bseqid = NextBillNumber(db);
         const LinesPosted lines = PostLines(ctx, input.slip, rows, false);
 
         HeaderFigures h;
@@ -608,9 +755,9 @@ PostCheckout(Db &db, const Session &session, const Clock &clock, const CheckoutI
             m.wallet = -input.wallet;
             result.member = PostMember(ctx, card, m, {kSale, lines.amount, u"综合结算"_s});
         }
-        SettleSlipBookings(db, ctx.bseqid);
+        SettleSlipBookings(ctx.batch, ctx.bseqid);
         JournalBill(ctx, clock, JournalKind::Sale, card, h, lines.lines, result.member, input.slip);
-        FinishSlip(db, false, input.slip);
+        FinishSlip(ctx, false, input.slip);
         tx.commit();
 
         result.bseqid = ctx.bseqid;
@@ -651,11 +798,8 @@ PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipO
         SlipTotal(rows); // refuses lines beyond their bounds before anything is written
         const QString card = input.card.trimmed();
         PostingContext ctx(db, session);
-        ctx.member = FindMember(db, card);
-        ctx.points = ReadPointsSettings(db);
+        StartPosting(ctx, card);
         SetDates(ctx, clock, input.businessDate);
-        ctx.companyId = WalkInCustomer(db);
-        ctx.bseqid = NextBillNumber(db);
         const LinesPosted lines = PostLines(ctx, input, rows, true);
 
         HeaderFigures h;
@@ -677,7 +821,7 @@ PostRetailReturn(Db &db, const Session &session, const Clock &clock, const SlipO
             result.member = PostMember(ctx, card, m, {kReturn, -lines.amount, {}});
         }
         JournalBill(ctx, clock, JournalKind::Return, card, h, lines.lines, result.member, input);
-        FinishSlip(db, true, input);
+        FinishSlip(ctx, true, input);
         tx.commit();
 
         result.bseqid = ctx.bseqid;
