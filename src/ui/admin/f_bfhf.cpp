@@ -16,9 +16,11 @@
 #include "core/admin/backup.h"
 #include "core/admin/rights.h"
 #include "core/admin/serverbackup.h"
+#include "core/audit/journalwatch.h"
 #include "core/data/apppaths.h"
 #include "core/data/dialect.h"
 #include "core/usererror.h"
+#include "ui/admin/backupcarepanel.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
@@ -99,6 +101,12 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
     list->setHorizontalHeaderLabels({u"备份时间"_s, u"种类"_s, u"大小"_s, u"检查结果"_s});
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
+
+    m_care = new BackupCarePanel(ctx, this);
+    m_ui->backupsLayout->insertWidget(0, m_care);
+    connect(list, &QTableWidget::currentCellChanged, this, [this](int row) {
+        m_care->showManifest(row >= 0 && row < m_backups.size() ? &m_backups[row] : nullptr);
+    });
 }
 
 // The backups of the folder, newest first, with the result of their check.
@@ -110,6 +118,7 @@ void Tt_bfhf::listBackups()
     if (folder.isEmpty())
         folder = context().config().backupFolder();
     m_backups = ListBackups(folder, format());
+    m_care->refresh(folder, format());
     list->setRowCount(static_cast<int>(m_backups.size()));
     for (int row = 0; row < m_backups.size(); ++row) {
         const BackupEntry &e = m_backups[row];
@@ -285,6 +294,7 @@ void Tt_bfhf::restore()
 void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
 {
     AppContext &ctx = context();
+    const JournalHead replaced = HeadBeforeRestore(ctx.db());
     try {
         std::optional<WaitScope> wait;
         const StageCallback stages = [&](SafetyStage stage) {
@@ -312,6 +322,15 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
         ctx.prompt().error(this, u"错误！"_s, u"恢复失败，请重试!"_s);
         return;
     }
+    // The restored data's journal goes on with the restore's entry.
+    RunGuarded(ctx, this, [&] {
+        JournalRestore(dataFilePath(),
+                       ctx.db().till(),
+                       ctx.session(),
+                       ctx.clock(),
+                       QFileInfo(source).fileName(),
+                       replaced);
+    });
     ctx.prompt().info(this, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
     {
         Tt_tcxt exitWindow(ctx, this);

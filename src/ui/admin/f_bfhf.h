@@ -12,6 +12,8 @@ class Tt_bfhf;
 
 namespace mv {
 
+class BackupCarePanel;
+
 // Backup, restore and compaction of the data file, and the backup folder they use.
 class Tt_bfhf : public Tt_base_1
 {
@@ -25,6 +27,10 @@ public:
     void setQuitHandler(std::function<void()> quit)
     {
         m_quit = std::move(quit);
+    }
+    BackupCarePanel *carePanel() const
+    {
+        return m_care;
     }
 
 protected:
@@ -54,6 +60,7 @@ private:
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
+    BackupCarePanel *m_care = nullptr;
     bool m_loaded = false;
     bool m_server = false;
 };

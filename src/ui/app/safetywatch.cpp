@@ -3,20 +3,49 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 #include <QWidget>
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/rights.h"
+#include "core/audit/journalwatch.h"
 #include "core/data/background.h"
+#include "core/data/db.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+namespace {
+
+// The right of the journal's verification window.
+const QString kJournalRight = u"备份恢复"_s;
+
+// The quick verification on a connection of its own (this runs on the watch's thread). A file
+// or server that cannot be read is the integrity check's to report.
+void CheckJournal(const QString &source,
+                  const JournalHead &verified,
+                  bool &checked,
+                  JournalReport &report)
+{
+    try {
+        Db db;
+        db.openReadOnly(source);
+        report = QuickVerifyJournal(db, verified);
+        checked = true;
+    } catch (const std::exception &) {
+        checked = false;
+    }
+}
+
+} // namespace
 
 SafetyWatch::SafetyWatch(AppContext &ctx, QWidget *window)
     : m_ctx(ctx)
@@ -52,28 +81,32 @@ void SafetyWatch::start()
                         && AutomaticBackupDue(m_ctx.config(), now.date());
     const QString folder = m_ctx.config().backupFolder();
     const int keep = settings.keep;
+    const JournalHead verified = LastVerifiedHead(m_ctx.config());
     if (m_ctx.db().isServer()) {
         // A database server keeps its own pages sound; what the shop needs is the day's dump.
-        if (!backup)
-            return;
-        m_thread = QThread::create([this, dataPath, folder, now, keep] {
+        m_thread = QThread::create([this, dataPath, backup, folder, now, keep, verified] {
             Outcome o;
-            const AutoBackupResult r = RunAutomaticServerBackup(dataPath, folder, now, keep);
-            o.backupRan = true;
-            o.backupOk = r.ok;
-            o.backupPath = r.path;
-            o.backupMessage = r.message;
+            CheckJournal(dataPath, verified, o.journalChecked, o.journal);
+            if (backup) {
+                const AutoBackupResult r = RunAutomaticServerBackup(dataPath, folder, now, keep);
+                o.backupRan = true;
+                o.backupOk = r.ok;
+                o.backupPath = r.path;
+                o.backupMessage = r.message;
+            }
             m_outcome = o;
         });
         connect(m_thread, &QThread::finished, this, &SafetyWatch::report, Qt::QueuedConnection);
         m_thread->start(QThread::LowPriority);
         return;
     }
-    m_thread = QThread::create([this, dataPath, backup, folder, now, keep] {
+    m_thread = QThread::create([this, dataPath, backup, folder, now, keep, verified] {
         // The check reads the whole file while the cashier works: it runs behind the till.
         const BackgroundPriority background;
         Outcome o;
         o.fault = QuickCheckDataFile(dataPath);
+        if (o.fault.isEmpty())
+            CheckJournal(dataPath, verified, o.journalChecked, o.journal);
         // A damaged file is not copied over the good backups.
         if (backup && o.fault.isEmpty()) {
             const AutoBackupResult r = RunAutomaticBackup(dataPath, folder, now, keep);
@@ -122,9 +155,29 @@ void SafetyWatch::report()
             m_ctx.prompt().warning(m_window, u"提示"_s, r.message);
         }
     }
+    if (o.journalChecked)
+        reportJournal(o.journal);
     if (!o.fault.isEmpty())
         offerRestore();
     emit reported();
+}
+
+void SafetyWatch::reportJournal(const JournalReport &journal)
+{
+    if (journal.clean()) {
+        RememberVerifiedHead(m_ctx.config(), journal.head);
+        return;
+    }
+    // The owner is told; a cashier is not, and the head stays where it was until the owner logs in.
+    bool owner = false;
+    RunGuarded(m_ctx, m_window, [&] {
+        owner = MayUse(m_ctx.db(), m_ctx.session(), kJournalRight);
+    });
+    if (owner)
+        m_ctx.prompt().warning(m_window,
+                               u"警告"_s,
+                               u"营业日志检查发现问题：\n"_s + journal.summary()
+                                   + u"\n请在“系统”菜单的“校验营业日志”中查看全部结果。"_s);
 }
 
 void SafetyWatch::offerRestore()
@@ -151,10 +204,11 @@ void SafetyWatch::offerRestore()
                   "现在用它恢复数据吗？当前的数据文件会先另存一份。"_s.arg(when, size))
         != Prompt::Answer::Yes)
         return;
+    const JournalHead replaced = HeadBeforeRestore(m_ctx.db());
+    const QString dataPath = m_ctx.db().path();
     try {
         WaitScope wait(m_window, u"正在恢复数据库，请稍候... ..."_s);
-        RestoreWithSafetyCopy(
-            m_ctx.db(), good->path, m_ctx.db().path(), folder, m_ctx.clock().now());
+        RestoreWithSafetyCopy(m_ctx.db(), good->path, dataPath, folder, m_ctx.clock().now());
     } catch (const UserError &e) {
         m_ctx.prompt().error(m_window, u"错误！"_s, e.message());
         return;
@@ -162,6 +216,14 @@ void SafetyWatch::offerRestore()
         m_ctx.prompt().error(m_window, u"错误！"_s, u"恢复失败，请重试!"_s);
         return;
     }
+    RunGuarded(m_ctx, m_window, [&] {
+        JournalRestore(dataPath,
+                       m_ctx.db().till(),
+                       m_ctx.session(),
+                       m_ctx.clock(),
+                       QFileInfo(good->path).fileName(),
+                       replaced);
+    });
     m_ctx.prompt().info(m_window, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
     m_quit();
 }

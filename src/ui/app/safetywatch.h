@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/audit/journal.h"
+
 class QThread;
 class QWidget;
 
@@ -15,7 +17,10 @@ class AppContext;
 // The data file's watch after a login: tells the operator about an automatic backup that failed
 // earlier, checks the file in the background (a connection of its own, so the login is not kept
 // waiting) and makes the day's automatic backup when it is made at login. A damaged file is
-// reported plainly, with the offer to restore the newest backup whose check passed.
+// reported plainly, with the offer to restore the newest backup whose check passed. The money
+// journal's newest entries (those after the head verified last on this computer) are verified
+// too; what is found is shown to an operator who holds the verification's right, and the head
+// is remembered only when they were clean.
 class SafetyWatch : public QObject
 {
     Q_OBJECT
@@ -45,7 +50,11 @@ private:
         bool backupOk = false;
         QString backupPath;
         QString backupMessage;
+        // The quick verification of the money journal since the head verified last.
+        bool journalChecked = false;
+        JournalReport journal;
     };
+    void reportJournal(const JournalReport &journal);
     void report();
     void offerRestore();
 
