@@ -86,7 +86,7 @@ void StatsChart::setData(const RetailStats::ChartData &data)
     series->attachAxis(x);
 
     auto *y = new QValueAxis;
-    y->setTitleText(u"金额"_s);
+    y->setTitleText(data.valueTitle);
     // Room above the highest bar for its label; an empty period gets a plain 0 to 100 scale.
     y->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : 100);
     y->applyNiceNumbers();
