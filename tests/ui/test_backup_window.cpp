@@ -397,6 +397,13 @@ TEST_F(BackupWindow, RestoreDrillPassesThenFindsATamperedBackup)
         << shown->shown[0].toStdString();
     EXPECT_TRUE(shown->shown[0].contains(u"用时"_s));
     EXPECT_EQ(ProbeRows(home.dataFile()), 5);
+    // With MORVIQUE_SCREENSHOTS set, the window's picture is written there to be looked at.
+    const QString shots = qEnvironmentVariable("MORVIQUE_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        auto *list = w.findChild<QTableWidget *>(u"backupList"_s);
+        list->selectRow(0);
+        w.grab().toImage().save(shots + u"/backup-window.png"_s);
+    }
 
     {
         Db backup;

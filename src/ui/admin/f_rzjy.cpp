@@ -15,6 +15,19 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 
+namespace {
+
+// A long hash in groups of sixteen, so the label can wrap it between them.
+QString Grouped(const QString &hash)
+{
+    QStringList groups;
+    for (qsizetype at = 0; at < hash.size(); at += 16)
+        groups << hash.mid(at, 16);
+    return groups.join(u' ');
+}
+
+} // namespace
+
 Tt_rzjy::Tt_rzjy(AppContext &ctx, QWidget *parent)
     : Tt_base_1(ctx, parent)
     , m_ui(std::make_unique<Ui::Tt_rzjy>())
@@ -23,10 +36,9 @@ Tt_rzjy::Tt_rzjy(AppContext &ctx, QWidget *parent)
     setObjectName(u"Tt_rzjy"_s);
     connect(m_ui->btnVerify, &QPushButton::clicked, this, &Tt_rzjy::verify);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    // The head's hash is shown whole on a line of its own, and copied whole for the owner's notes.
+    // The head's hash is shown whole, in groups that wrap with the window, and copied whole for
+    // the owner's notes.
     m_ui->lblHead->setWordWrap(true);
-    m_ui->lblHead->setMinimumWidth(
-        m_ui->lblHead->fontMetrics().horizontalAdvance(u"校验值 "_s + QString(64, u'f')) + 8);
     m_copyHead = new QPushButton(u"复制校验值"_s, this);
     m_copyHead->setObjectName(u"btnCopyHead"_s);
     m_copyHead->setEnabled(false);
@@ -61,7 +73,8 @@ void Tt_rzjy::verify()
     m_ui->lblHead->setText(report.head.seq == 0
                                ? u"营业日志还没有记录"_s
                                : u"日志末条：第 "_s + QString::number(report.head.seq) + u" 条（"_s
-                                     + report.head.time + u"）\n校验值 "_s + report.head.hash);
+                                     + report.head.time + u"）\n校验值 "_s
+                                     + Grouped(report.head.hash));
     m_ui->lblHead->setToolTip(m_headHash);
     m_copyHead->setEnabled(!m_headHash.isEmpty());
 }
