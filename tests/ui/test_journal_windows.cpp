@@ -69,20 +69,22 @@ TEST_F(JournalWindows, VerificationShowsACleanJournalThenTheChangedBill)
     EXPECT_TRUE(result->text().startsWith(u"校验通过"_s)) << result->text().toStdString();
     EXPECT_TRUE(report->toPlainText().contains(u"共 3 条"_s))
         << report->toPlainText().toStdString();
-    // The head's hash is shown whole (in groups the label wraps) and copied whole.
+    // The head's hash is shown elided, whole in its tooltip, and copied whole.
     auto *head = w.findChild<QLabel *>(u"lblHead"_s);
     const QString hash = CurrentJournalHead(ctx.db()).hash;
     ASSERT_EQ(hash.size(), 64);
     EXPECT_TRUE(head->text().contains(u"第 3 条"_s));
-    EXPECT_TRUE(QString(head->text()).remove(u' ').contains(hash)) << head->text().toStdString();
-    EXPECT_TRUE(head->wordWrap());
+    EXPECT_TRUE(head->text().contains(hash.left(16) + u'…' + hash.right(16)))
+        << head->text().toStdString();
     EXPECT_EQ(head->toolTip(), hash);
     QGuiApplication::clipboard()->clear();
     w.findChild<QPushButton *>(u"btnCopyHead"_s)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), hash);
     const QString shots = qEnvironmentVariable("MORVIQUE_SCREENSHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
+        QTest::qWait(50); // the layout's resize to the new texts
         w.grab().toImage().save(shots + u"/verification-window.png"_s);
+    }
 
     ctx.db().exec(u"update t_bill_header set amount = 3 where bseqid = 1"_s);
     w.findChild<QPushButton *>(u"btnVerify"_s)->click();

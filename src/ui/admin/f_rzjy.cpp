@@ -17,13 +17,11 @@ namespace mv {
 
 namespace {
 
-// A long hash in groups of sixteen, so the label can wrap it between them.
-QString Grouped(const QString &hash)
+// A hash too long for the window's width: its head and tail around an ellipsis (the tooltip and
+// "复制校验值" give the whole of it).
+QString Elided(const QString &hash)
 {
-    QStringList groups;
-    for (qsizetype at = 0; at < hash.size(); at += 16)
-        groups << hash.mid(at, 16);
-    return groups.join(u' ');
+    return hash.size() <= 32 ? hash : hash.left(16) + u'…' + hash.right(16);
 }
 
 } // namespace
@@ -36,9 +34,8 @@ Tt_rzjy::Tt_rzjy(AppContext &ctx, QWidget *parent)
     setObjectName(u"Tt_rzjy"_s);
     connect(m_ui->btnVerify, &QPushButton::clicked, this, &Tt_rzjy::verify);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    // The head's hash is shown whole, in groups that wrap with the window, and copied whole for
-    // the owner's notes.
-    m_ui->lblHead->setWordWrap(true);
+    // The head's hash is shown elided; its tooltip and "复制校验值" give it whole for the owner's
+    // notes.
     m_copyHead = new QPushButton(u"复制校验值"_s, this);
     m_copyHead->setObjectName(u"btnCopyHead"_s);
     m_copyHead->setEnabled(false);
@@ -74,7 +71,7 @@ void Tt_rzjy::verify()
                                ? u"营业日志还没有记录"_s
                                : u"日志末条：第 "_s + QString::number(report.head.seq) + u" 条（"_s
                                      + report.head.time + u"）\n校验值 "_s
-                                     + Grouped(report.head.hash));
+                                     + Elided(report.head.hash));
     m_ui->lblHead->setToolTip(m_headHash);
     m_copyHead->setEnabled(!m_headHash.isEmpty());
 }
