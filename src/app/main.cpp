@@ -138,6 +138,7 @@ int main(int argc, char **argv)
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     mv::SafetyWatch watch(ctx, &window);
+    QObject::connect(&watch, &mv::SafetyWatch::reported, &window, &mv::Tt_main::refreshBackupAge);
     watch.start();
     const int code = QApplication::exec();
     watch.atExit();

@@ -390,14 +390,14 @@ TEST_P(AppointmentBook, DeletedMemberKeepsTheNameAndStylistsWithBookingsStay)
     EXPECT_TRUE(day.first().card.isEmpty());
 
     try {
-        DeleteUser(db, kWang, 1);
+        DeleteUser(db, session, test::FakeClock(), kWang);
         ADD_FAILURE() << "a booked stylist was deleted";
     } catch (const UserError &e) {
         EXPECT_TRUE(e.message().contains(u"2026-05-04 10:00 张三"_s)) << e.message().toStdString();
     }
     EXPECT_EQ(count(u"t_user_info where userid=2"_s), 1);
     SetBookingStatus(db, id, kCancelled, u"员工请假"_s);
-    EXPECT_NO_THROW(DeleteUser(db, kWang, 1));
+    EXPECT_NO_THROW(DeleteUser(db, session, test::FakeClock(), kWang));
 }
 
 TEST_P(AppointmentBook, DayStylistsSearchAndReminder)

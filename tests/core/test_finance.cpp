@@ -34,7 +34,7 @@ struct FinanceCore : test::EngineTest
     }
     qint64 account(const QString &name, double opening)
     {
-        return Accounts::Add(db, {name, QString::number(opening), {}});
+        return Accounts::Add(db, session, clock, {name, QString::number(opening), {}});
     }
     // sr, zc, amount of an account.
     std::tuple<double, double, double> totals(const QString &name)
@@ -300,27 +300,27 @@ TEST_P(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
     post(MovementKind::Deposit, u"工行"_s, u"100"_s);
     // Saving the form unchanged changes nothing; a new opening amount moves the balance by the
     // difference.
-    Accounts::Change(db, id, {u"工行"_s, u"50"_s, {}});
+    Accounts::Change(db, session, clock, id, {u"工行"_s, u"50"_s, {}});
     EXPECT_EQ(totals(u"工行"_s), std::make_tuple(100.0, 0.0, 150.0));
-    Accounts::Change(db, id, {u" 工商银行 "_s, u"80"_s, u"主账户"_s});
+    Accounts::Change(db, session, clock, id, {u" 工商银行 "_s, u"80"_s, u"主账户"_s});
     EXPECT_EQ(totals(u"工商银行"_s), std::make_tuple(100.0, 0.0, 180.0));
     EXPECT_EQ(db.scalar(u"select qcje from t_yh_detail"_s).toDouble(), 80);
 
     try {
-        Accounts::Add(db, {u"  "_s, u"1"_s, {}});
+        Accounts::Add(db, session, clock, {u"  "_s, u"1"_s, {}});
         ADD_FAILURE();
     } catch (const FieldError &e) {
         EXPECT_EQ(e.message(), u"请输入账户名称"_s);
     }
     try {
-        Accounts::Change(db, id, {u"工行"_s, u"abc"_s, {}});
+        Accounts::Change(db, session, clock, id, {u"工行"_s, u"abc"_s, {}});
         ADD_FAILURE();
     } catch (const FieldError &e) {
         EXPECT_EQ(e.field(), Accounts::OpeningField);
     }
     EXPECT_EQ(db.scalar(u"select qcje from t_yh_detail"_s).toDouble(), 80);
     // An empty opening amount is 0.
-    Accounts::Add(db, {u"农行"_s, {}, {}});
+    Accounts::Add(db, session, clock, {u"农行"_s, {}, {}});
     EXPECT_EQ(totals(u"农行"_s), std::make_tuple(0.0, 0.0, 0.0));
 }
 
@@ -329,8 +329,8 @@ TEST_P(FinanceCore, CashAccountCannotBeDeleted)
     const qint64 cash = account(u"现金"_s, 0);
     const qint64 bank = account(u"工行"_s, 0);
     EXPECT_EQ(Accounts::DeleteRefusal(u"现金"_s), u"\"现金\"账户不能删除"_s);
-    EXPECT_THROW(Accounts::Remove(db, cash), UserError);
-    Accounts::Remove(db, bank);
+    EXPECT_THROW(Accounts::Remove(db, session, clock, cash), UserError);
+    Accounts::Remove(db, session, clock, bank);
     EXPECT_EQ(count(u"t_yh_detail"_s), 1);
 }
 

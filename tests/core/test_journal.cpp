@@ -8,9 +8,12 @@
 
 #include "builders.h"
 #include "core/admin/autobackup.h"
+#include "core/admin/initialise.h"
 #include "core/admin/session.h"
+#include "core/admin/users.h"
 #include "core/audit/audit.h"
 #include "core/audit/journal.h"
+#include "core/audit/journalwatch.h"
 #include "core/data/db.h"
 #include "core/finance/accounts.h"
 #include "core/finance/cashbox.h"
@@ -233,10 +236,12 @@ TEST_P(Journal, AnEntryRewrittenWithItsHashBreaksTheNextLink)
 TEST_P(Journal, EveryMoneyChangingFunctionWritesItsEntry)
 {
     test::RecordingDrawer drawer;
-    Accounts::Add(db, {u"工行"_s, u"0"_s, {}});
+    Accounts::Add(db, session, clock, {u"工行"_s, u"0"_s, {}});
     db.exec(u"insert into t_zp_detail(zpmc, xfjf, cb, ydsl, cbje) values('毛巾', 10, 2, 0, 0)"_s);
     const QDateTime heldAt(QDate(2026, 12, 14), QTime(10, 0, 0));
     SlipLine line;
+    qint64 account = 0;
+    qint64 user = 0;
 
     struct Step
     {
@@ -405,6 +410,70 @@ TEST_P(Journal, EveryMoneyChangingFunctionWritesItsEntry)
              OpenDrawerWithoutSale(db, session, clock, drawer, u"换零钱"_s);
          },
          {JournalKind::Drawer}},
+        {"Accounts::Add",
+         [&] {
+             account = Accounts::Add(db, session, clock, {u"农行"_s, u"30"_s, {}});
+         },
+         {JournalKind::AccountChanged}},
+        {"Accounts::Change",
+         [&] {
+             Accounts::Change(db, session, clock, account, {u"农业银行"_s, u"50"_s, {}});
+         },
+         {JournalKind::AccountChanged}},
+        {"Accounts::Remove",
+         [&] {
+             Accounts::Remove(db, session, clock, account);
+         },
+         {JournalKind::AccountChanged}},
+        {"AddUser",
+         [&] {
+             UserInput u;
+             u.name = u"小赵"_s;
+             u.department = u"全部"_s;
+             u.number = u"9"_s;
+             user = AddUser(db, session, clock, u);
+         },
+         {JournalKind::UserChanged}},
+        {"UpdateUser",
+         [&] {
+             UserInput u;
+             u.name = u"小赵"_s;
+             u.department = u"全部"_s;
+             u.number = u"10"_s;
+             UpdateUser(db, session, clock, user, u);
+         },
+         {JournalKind::UserChanged}},
+        {"SaveRights",
+         [&] {
+             SaveRights(db, session, clock, user, {u"会员跟踪"_s});
+         },
+         {JournalKind::RightsChanged}},
+        {"ChangePassword",
+         [&] {
+             ChangePassword(db, session, clock, user, u"888"_s, u"x1"_s, u"x1"_s);
+         },
+         {JournalKind::UserChanged}},
+        {"DeleteUser",
+         [&] {
+             DeleteUser(db, session, clock, user);
+         },
+         {JournalKind::UserChanged}},
+        {"JournalRestore",
+         [&] {
+             JournalRestore(home.dataSource(GetParam()),
+                            db.till(),
+                            session,
+                            clock,
+                            u"2026-12-14 09-00-00.db"_s,
+                            CurrentJournalHead(db));
+         },
+         {JournalKind::Restore}},
+        // Last: it empties the bills the entries above name, and the journal goes on.
+        {"InitialiseSystemData",
+         [&] {
+             InitialiseSystemData(db, {session.userId, clock.now(), session.userName});
+         },
+         {JournalKind::Initialise}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -419,6 +488,8 @@ TEST_P(Journal, EveryMoneyChangingFunctionWritesItsEntry)
     EXPECT_EQ(drawer.kicks, 2);
     EXPECT_EQ(db.scalar(u"select reason from t_journal where kind = '开钱箱'"_s).toString(),
               u"换零钱"_s);
+    // The initialisation took the bills the entries name: not a finding.
+    EXPECT_EQ(db.scalar(u"select count(*) from t_bill_header"_s).toInt(), 0);
     const JournalReport report = VerifyJournal(db);
     EXPECT_TRUE(report.clean()) << report.summary().toStdString();
 }

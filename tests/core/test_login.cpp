@@ -5,6 +5,7 @@
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/versioncheck.h"
+#include "core/audit/journal.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
 #include "core/data/schema.h"
@@ -152,6 +153,21 @@ TEST_P(LoginData, LogInOpensChecksAndStampsInOneCall)
     EXPECT_EQ(out.kind, LoginOutcome::Kind::Refused);
     EXPECT_FALSE(out.session.loggedIn());
     EXPECT_TRUE(stages.isEmpty()); // upgraded once only
+
+    // The journal holds the login, the refusal (the number typed, not the password) and a
+    // change of operator, in that order, in one chain.
+    out = LogIn(db, clock, {path, u"5"_s, u"aaa"_s, {}, u"乙"_s});
+    ASSERT_EQ(out.kind, LoginOutcome::Kind::Admitted);
+    Query q(db, u"select kind, object, userid, detail from t_journal order by seq"_s);
+    q.exec();
+    QStringList written;
+    while (q.next())
+        written << q.text(u"kind"_s) + u'|' + q.text(u"object"_s) + u'|'
+                       + QString::number(q.integer(u"userid"_s)) + u'|' + q.text(u"detail"_s);
+    EXPECT_EQ(written,
+              (QStringList{
+                  u"登录|甲|2|"_s, u"登录失败|编号 5|0|"_s, u"更换操作员|甲|2|由 乙 换为 甲"_s}));
+    EXPECT_TRUE(VerifyJournal(db).clean());
 
     out = LogIn(db, clock, {home.file(u"missing/none.db"_s), u"1"_s, u"888"_s}, record);
     EXPECT_EQ(out.kind, LoginOutcome::Kind::NotConnected);

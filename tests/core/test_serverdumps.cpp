@@ -7,6 +7,9 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/session.h"
+#include "core/audit/journal.h"
+#include "core/data/db.h"
 #include "engines.h"
 #include "testhome.h"
 
@@ -23,6 +26,15 @@ TEST(ServerDumps, AutomaticBackupIsACheckedDumpKeptLikeTheFileCopies)
     test::TestHome home;
     const QString address = home.dataSource(Engine::Server);
     const QString folder = home.file(u"auto"_s);
+    {
+        Db db;
+        db.open(address);
+        Transaction tx(db);
+        JournalEntry login;
+        login.kind = JournalKind::Login;
+        AppendJournal(db, Session{}, test::FakeClock(), login);
+        tx.commit();
+    }
     for (int day = 1; day <= 3; ++day) {
         const AutoBackupResult r = RunAutomaticServerBackup(
             address, folder, QDateTime(QDate(2026, 5, day), QTime(8, 0)), 2);
@@ -34,6 +46,19 @@ TEST(ServerDumps, AutomaticBackupIsACheckedDumpKeptLikeTheFileCopies)
     EXPECT_EQ(kept.first().at.date(), QDate(2026, 5, 3));
     EXPECT_TRUE(kept.first().automatic);
     EXPECT_TRUE(kept.first().checkedOk);
+    // Its manifest holds the server's figures, the journal head among them.
+    {
+        Db db;
+        db.open(address);
+        const std::optional<BackupManifest> manifest = ReadBackupManifest(kept.first().path);
+        ASSERT_TRUE(manifest);
+        EXPECT_EQ(manifest->revision, db.schemaRevision());
+        EXPECT_EQ(manifest->counts.value(u"t_user_info"_s),
+                  db.scalar(u"select count(*) from t_user_info"_s).toLongLong());
+        EXPECT_EQ(manifest->head.seq, 1);
+        EXPECT_EQ(manifest->head, CurrentJournalHead(db));
+        EXPECT_EQ(BackupJournalHeads(folder).size(), 2);
+    }
 
     const AutoBackupResult refused =
         RunAutomaticServerBackup(u"postgresql:///nowhere?host=/nonexistent&sslmode=disable"_s,

@@ -3,6 +3,7 @@
 #include "core/admin/login.h"
 #include "core/admin/password.h"
 #include "core/admin/rights.h"
+#include "core/admin/session.h"
 #include "core/admin/users.h"
 #include "core/data/db.h"
 #include "core/fielderror.h"
@@ -16,6 +17,15 @@ namespace {
 
 struct UsersCore : test::EngineTest
 {
+    Session session = Operator(1);
+    test::FakeClock clock;
+    static Session Operator(qint64 id)
+    {
+        Session s;
+        s.userId = id;
+        s.userName = u"操作员"_s + QString::number(id);
+        return s;
+    }
     static UserInput User(const QString &name, const QString &number = u"7"_s)
     {
         UserInput u;
@@ -60,7 +70,7 @@ TEST_P(UsersCore, NewUserGetsTheNextIdAndLogsInWithTheDefaultPassword)
     in.birthDate = QDate(1995, 2, 3);
     in.wage = 3000.5;
     in.remark = u"早班"_s;
-    const qint64 id = AddUser(db, in);
+    const qint64 id = AddUser(db, session, clock, in);
     EXPECT_EQ(id, 2);
 
     const std::optional<UserRecord> stored = LoadUser(db, id);
@@ -101,16 +111,16 @@ TEST_P(UsersCore, RequiredFieldsAndDuplicateNames)
     for (const auto &c : refused) {
         SCOPED_TRACE(c.message.toStdString());
         EXPECT_EQ(failureOf([&] {
-                      AddUser(db, c.input);
+                      AddUser(db, session, clock, c.input);
                   }),
                   c.message);
     }
     EXPECT_EQ(db.scalar(u"select count(*) from t_user_info"_s).toInt(), 1);
 
     // Numbers are not unique: a second user may share the administrator's.
-    EXPECT_EQ(AddUser(db, User(u"王五"_s, u"1"_s)), 2);
+    EXPECT_EQ(AddUser(db, session, clock, User(u"王五"_s, u"1"_s)), 2);
     // Editing does not test names.
-    UpdateUser(db, 2, User(u"系统管理员"_s, u"5"_s));
+    UpdateUser(db, session, clock, 2, User(u"系统管理员"_s, u"5"_s));
     EXPECT_EQ(db.scalar(u"select count(*) from t_user_info where name='系统管理员'"_s).toInt(), 2);
 }
 
@@ -154,11 +164,11 @@ TEST_P(UsersCore, EditorInputIsCheckedBoxByBox)
 
 TEST_P(UsersCore, UpdateKeepsIdAndPassword)
 {
-    const qint64 id = AddUser(db, User(u"赵六"_s));
+    const qint64 id = AddUser(db, session, clock, User(u"赵六"_s));
     const QString pass = db.scalar(u"select pass from t_user_info where userid=2"_s).toString();
     UserInput changed = User(u"赵六六"_s, u"8"_s);
     changed.allowance = 12.25;
-    UpdateUser(db, id, changed);
+    UpdateUser(db, session, clock, id, changed);
     const std::optional<UserRecord> stored = LoadUser(db, id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->fields.name, u"赵六六"_s);
@@ -170,22 +180,22 @@ TEST_P(UsersCore, UpdateKeepsIdAndPassword)
 
 TEST_P(UsersCore, DeleteTakesContactsAndRightsAlongAndRefusesTheAdministratorAndTheOperator)
 {
-    const qint64 id = AddUser(db, User(u"孙七"_s));
+    const qint64 id = AddUser(db, session, clock, User(u"孙七"_s));
     AddContact(db, id, Mobile(u"139"_s));
-    SaveRights(db, id, {u"会员跟踪"_s});
+    SaveRights(db, session, clock, id, {u"会员跟踪"_s});
 
     EXPECT_EQ(failureOf([&] {
-                  DeleteUser(db, 1, id);
+                  DeleteUser(db, Operator(id), clock, 1);
               }),
               kAdministratorNotDeleted);
     EXPECT_EQ(failureOf([&] {
-                  DeleteUser(db, id, id);
+                  DeleteUser(db, Operator(id), clock, id);
               }),
               u"【孙七】是当前登录的操作员,不能删除"_s);
     EXPECT_EQ(column(u"select name from t_user_info where userid=:a"_s, id),
               QStringList{u"孙七"_s});
 
-    DeleteUser(db, id, 1);
+    DeleteUser(db, Operator(1), clock, id);
     EXPECT_TRUE(column(u"select name from t_user_info where userid=:a"_s, id).isEmpty());
     EXPECT_TRUE(column(u"select qxmc from t_user_qx where userid=:a"_s, id).isEmpty());
     EXPECT_TRUE(column(u"select yddh from t_user_fz where userid=:a"_s, id).isEmpty());
@@ -193,16 +203,16 @@ TEST_P(UsersCore, DeleteTakesContactsAndRightsAlongAndRefusesTheAdministratorAnd
 
 TEST_P(UsersCore, FailedDeleteLeavesEverything)
 {
-    const qint64 id = AddUser(db, User(u"孙七"_s));
+    const qint64 id = AddUser(db, session, clock, User(u"孙七"_s));
     AddContact(db, id, Mobile(u"139"_s));
     failOn(u"delete"_s, u"t_user_info"_s);
-    EXPECT_THROW(DeleteUser(db, id, 1), DbError);
+    EXPECT_THROW(DeleteUser(db, Operator(1), clock, id), DbError);
     EXPECT_EQ(column(u"select yddh from t_user_fz where userid=:a"_s, id), QStringList{u"139"_s});
 }
 
 TEST_P(UsersCore, ContactsKeepTheirOwnerAndName)
 {
-    const qint64 id = AddUser(db, User(u"周八"_s));
+    const qint64 id = AddUser(db, session, clock, User(u"周八"_s));
     ContactInput in;
     in.officePhone = u" 010-1 "_s;
     in.education = u"本科"_s;
@@ -244,54 +254,54 @@ TEST_P(UsersCore, RightsTreeHasSevenGroupsAnd34Rights)
 
 TEST_P(UsersCore, SavingRightsStoresGroupsAndRootAndReplacesTheOldRows)
 {
-    const qint64 id = AddUser(db, User(u"吴九"_s));
-    SaveRights(db, id, {u"单据目录"_s, u"收费项目"_s});
-    SaveRights(db, id, {u"会员跟踪"_s, u"不存在的权限"_s});
+    const qint64 id = AddUser(db, session, clock, User(u"吴九"_s));
+    SaveRights(db, session, clock, id, {u"单据目录"_s, u"收费项目"_s});
+    SaveRights(db, session, clock, id, {u"会员跟踪"_s, u"不存在的权限"_s});
     EXPECT_EQ(LoadRights(db, id), (QStringList{u"全部权限"_s, u"会员维护"_s, u"会员跟踪"_s}));
     EXPECT_TRUE(HasRight(db, id, u"会员跟踪"_s));
     EXPECT_FALSE(HasRight(db, id, u"单据目录"_s));
 
-    SaveRights(db, id, {});
+    SaveRights(db, session, clock, id, {});
     EXPECT_TRUE(LoadRights(db, id).isEmpty());
 }
 
 TEST_P(UsersCore, FailedRightsSaveKeepsThePreviousRights)
 {
-    const qint64 id = AddUser(db, User(u"吴九"_s));
-    SaveRights(db, id, {u"单据目录"_s});
+    const qint64 id = AddUser(db, session, clock, User(u"吴九"_s));
+    SaveRights(db, session, clock, id, {u"单据目录"_s});
     // The group row goes in, then the right fails.
     failOn(u"insert"_s, u"t_user_qx"_s, u"new.qxmc='会员跟踪'"_s);
-    EXPECT_THROW(SaveRights(db, id, {u"会员跟踪"_s}), DbError);
+    EXPECT_THROW(SaveRights(db, session, clock, id, {u"会员跟踪"_s}), DbError);
     EXPECT_EQ(LoadRights(db, id), (QStringList{u"全部权限"_s, u"统计查询"_s, u"单据目录"_s}));
 }
 
 TEST_P(UsersCore, ChangingThePassword)
 {
-    const qint64 id = AddUser(db, User(u"郑十"_s, u"10"_s));
+    const qint64 id = AddUser(db, session, clock, User(u"郑十"_s, u"10"_s));
     EXPECT_EQ(failureOf([&] {
-                  ChangePassword(db, id, u"000"_s, u"abc"_s, u"abc"_s);
+                  ChangePassword(db, session, clock, id, u"000"_s, u"abc"_s, u"abc"_s);
               }),
               kWrongOldPassword);
     EXPECT_EQ(failureOf([&] {
-                  ChangePassword(db, id, u" 888 "_s, u"abc"_s, u"abd"_s);
+                  ChangePassword(db, session, clock, id, u" 888 "_s, u"abc"_s, u"abd"_s);
               }),
               kPasswordsDiffer);
     EXPECT_TRUE(Authenticate(db, u"10"_s, kDefaultUserPassword));
 
-    ChangePassword(db, id, u"888"_s, u" abc"_s, u"abc "_s);
+    ChangePassword(db, session, clock, id, u"888"_s, u" abc"_s, u"abc "_s);
     EXPECT_FALSE(Authenticate(db, u"10"_s, kDefaultUserPassword));
     EXPECT_TRUE(Authenticate(db, u"10"_s, u"abc"_s));
 
     // An empty new password is allowed.
-    ChangePassword(db, id, u"abc"_s, {}, {});
+    ChangePassword(db, session, clock, id, u"abc"_s, {}, {});
     EXPECT_TRUE(Authenticate(db, u"10"_s, {}));
 }
 
 TEST_P(UsersCore, SearchesTakeTypedTextAsPlainText)
 {
-    AddUser(db, User(u"张三"_s));
-    AddUser(db, User(u"O'Brien%\"x"_s));
-    AddUser(db, User(u"a_b"_s));
+    AddUser(db, session, clock, User(u"张三"_s));
+    AddUser(db, session, clock, User(u"O'Brien%\"x"_s));
+    AddUser(db, session, clock, User(u"a_b"_s));
     const auto found = [&](UserLookup lookup, const QString &text, bool exact) {
         QStringList names;
         Query q(db, UserList::Search(lookup, text, exact));
@@ -341,10 +351,10 @@ TEST_P(UsersCore, DepartmentsAndRightsEditorUsers)
 {
     UserInput a = User(u"甲"_s);
     a.department = u"美发部"_s;
-    AddUser(db, a);
+    AddUser(db, session, clock, a);
     UserInput b = User(u"sys"_s);
     b.department = u"烫染\"组"_s;
-    AddUser(db, b);
+    AddUser(db, session, clock, b);
     Query q(db, UserList::InDepartments({u"美发部"_s, u"烫染\"组"_s}));
     q.exec();
     int rows = 0;

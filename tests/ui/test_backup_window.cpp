@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,7 +14,9 @@
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/audit/journal.h"
 #include "core/data/apppaths.h"
+#include "core/data/db.h"
 #include "scripted.h"
 #include "test_main_fixture.h"
 #include "testhome.h"
@@ -293,8 +296,18 @@ TEST_F(BackupWindow, ListsTheBackupsWithTheirCheckAndRestoresOneInOneClick)
     EXPECT_EQ(list->item(0, 0)->text(), u"2024-04-30 09:00:00"_s);
     EXPECT_EQ(list->item(0, 1)->text(), u"自动备份"_s);
     EXPECT_EQ(list->item(0, 3)->text(), u"通过"_s);
+    // The newest good backup is a day and a half old: in red. The chosen backup's manifest shows.
+    auto *age = w.findChild<QLabel *>(u"backupAge"_s);
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->text(), u"最近一次通过检查的备份: 33 小时前"_s);
+    EXPECT_TRUE(age->styleSheet().contains(u"#c00000"_s));
+    auto *manifest = w.findChild<QLabel *>(u"manifestView"_s);
+    ASSERT_NE(manifest, nullptr);
 
     list->selectRow(0);
+    EXPECT_TRUE(manifest->text().startsWith(u"清单：备份于 2024-04-30 09:00:00"_s))
+        << manifest->text().toStdString();
+    EXPECT_TRUE(manifest->text().contains(u"t_user_info 1"_s)) << manifest->text().toStdString();
     prompt->expect(Kind::Question,
                    u"提示"_s,
                    u"用 2024-04-30 09:00:00 的备份恢复数据吗？当前的数据文件会先另存一份。"_s);
@@ -328,6 +341,81 @@ TEST_F(BackupWindow, RestoreReplacesTheDataFileThenTheProgramEnds)
     EXPECT_FALSE(ctx.db().isOpen());
     EXPECT_EQ(ProbeRows(home.dataFile()), 5);
     EXPECT_EQ(ProbeRows(folder + u'/' + kStamp + u"恢复前的备份.db"_s), 8);
+    // The restored data's journal goes on with the restore's entry, naming the file.
+    Db restored;
+    restored.open(home.dataFile());
+    Query entry(restored, u"select kind, object from t_journal order by seq desc limit 1"_s);
+    ASSERT_TRUE(entry.first());
+    EXPECT_EQ(entry.text(u"kind"_s), JournalKind::Restore);
+    EXPECT_EQ(entry.text(u"object"_s), u"saved.db"_s);
+}
+
+// What the drill told the operator, whatever it was.
+class RecordingPrompt : public Prompt
+{
+public:
+    QStringList shown;
+    void info(QWidget *, const QString &, const QString &text) override
+    {
+        shown << u"info|"_s + text;
+    }
+    void warning(QWidget *, const QString &, const QString &text) override
+    {
+        shown << u"warning|"_s + text;
+    }
+    void error(QWidget *, const QString &, const QString &text) override
+    {
+        shown << u"error|"_s + text;
+    }
+    Answer question(QWidget *, const QString &, const QString &text, Buttons) override
+    {
+        shown << u"question|"_s + text;
+        return Answer::No;
+    }
+};
+
+// "恢复演练" in the window: a good automatic backup passes and the data file stays as it was; a
+// backup changed since fails with what was found.
+TEST_F(BackupWindow, RestoreDrillPassesThenFindsATamperedBackup)
+{
+    configure(folder);
+    QDir().mkdir(folder);
+    const AutoBackupResult made = RunAutomaticBackup(home.dataFile(), folder, clock->now(), 30);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    auto recorder = std::make_unique<RecordingPrompt>();
+    RecordingPrompt *shown = recorder.get();
+    ctx.setPrompt(std::move(recorder));
+
+    Tt_bfhf w(ctx);
+    w.show();
+    auto *drill = w.findChild<QPushButton *>(u"btnDrill"_s);
+    ASSERT_NE(drill, nullptr);
+    EXPECT_TRUE(drill->isEnabled());
+    drill->click();
+    ASSERT_EQ(shown->shown.size(), 1);
+    EXPECT_TRUE(shown->shown[0].startsWith(u"info|恢复演练通过"_s))
+        << shown->shown[0].toStdString();
+    EXPECT_TRUE(shown->shown[0].contains(u"用时"_s));
+    EXPECT_EQ(ProbeRows(home.dataFile()), 5);
+    // With MORVIQUE_SCREENSHOTS set, the window's picture is written there to be looked at.
+    const QString shots = qEnvironmentVariable("MORVIQUE_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        auto *list = w.findChild<QTableWidget *>(u"backupList"_s);
+        list->selectRow(0);
+        w.grab().toImage().save(shots + u"/backup-window.png"_s);
+    }
+
+    {
+        Db backup;
+        backup.open(made.path);
+        backup.exec(u"delete from t_user_info"_s);
+    }
+    drill->click();
+    ASSERT_EQ(shown->shown.size(), 2);
+    EXPECT_TRUE(shown->shown[1].startsWith(u"warning|恢复演练未通过"_s))
+        << shown->shown[1].toStdString();
+    EXPECT_TRUE(shown->shown[1].contains(u"数据表 t_user_info 清单为 1 行，备份中为 0 行"_s))
+        << shown->shown[1].toStdString();
 }
 
 TEST_F(BackupWindow, CompactionReportsSuccessOrFailure)

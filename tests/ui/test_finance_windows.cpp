@@ -51,7 +51,7 @@ struct FinanceWindows : test::WindowFixture
               u"insert into t_company_info(companyid, companyinfo, pym, khmc, amountyf, yfyjs) "
               "values(1, '张记', 'ZJ', '全部', 0, 0)"_s)
             .exec();
-        Accounts::Add(ctx.db(), {u"现金"_s, u"100"_s, {}});
+        Accounts::Add(ctx.db(), ctx.session(), ctx.clock(), {u"现金"_s, u"100"_s, {}});
     }
     template <typename T = QLineEdit> static T *child(QWidget &w, const QString &name)
     {
@@ -230,7 +230,7 @@ TEST_F(FinanceWindows, OverviewShowsTodayGroupedWithSums)
 
 TEST_F(FinanceWindows, AccountListGuardsTheCashAccountAndChoosesWithoutTheRight)
 {
-    Accounts::Add(ctx.db(), {u"工行"_s, u"0"_s, {}});
+    Accounts::Add(ctx.db(), ctx.session(), ctx.clock(), {u"工行"_s, u"0"_s, {}});
     {
         Tt_yh_detail list(ctx, 1);
         list.show();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,7 +69,22 @@ TEST_F(JournalWindows, VerificationShowsACleanJournalThenTheChangedBill)
     EXPECT_TRUE(result->text().startsWith(u"校验通过"_s)) << result->text().toStdString();
     EXPECT_TRUE(report->toPlainText().contains(u"共 3 条"_s))
         << report->toPlainText().toStdString();
-    EXPECT_TRUE(w.findChild<QLabel *>(u"lblHead"_s)->text().contains(u"第 3 条"_s));
+    // The head's hash is shown elided, whole in its tooltip, and copied whole.
+    auto *head = w.findChild<QLabel *>(u"lblHead"_s);
+    const QString hash = CurrentJournalHead(ctx.db()).hash;
+    ASSERT_EQ(hash.size(), 64);
+    EXPECT_TRUE(head->text().contains(u"第 3 条"_s));
+    EXPECT_TRUE(head->text().contains(hash.left(16) + u'…' + hash.right(16)))
+        << head->text().toStdString();
+    EXPECT_EQ(head->toolTip(), hash);
+    QGuiApplication::clipboard()->clear();
+    w.findChild<QPushButton *>(u"btnCopyHead"_s)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hash);
+    const QString shots = qEnvironmentVariable("MORVIQUE_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QTest::qWait(50); // the layout's resize to the new texts
+        w.grab().toImage().save(shots + u"/verification-window.png"_s);
+    }
 
     ctx.db().exec(u"update t_bill_header set amount = 3 where bseqid = 1"_s);
     w.findChild<QPushButton *>(u"btnVerify"_s)->click();
@@ -84,6 +102,11 @@ TEST_F(JournalWindows, AuditShowsTheOperatorAndListsTheEntries)
     EXPECT_EQ(w.grid()->value(0, u"scs"_s).toInt(), 1);
     EXPECT_DOUBLE_EQ(w.grid()->value(0, u"scje"_s).toDouble(), 60);
     EXPECT_EQ(w.grid()->value(0, u"kxs"_s).toInt(), 1);
+    // The chart counts entries: its value axis says so.
+    auto *view = w.findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+    QTRY_VERIFY(!view->chart()->axes(Qt::Vertical).isEmpty());
+    EXPECT_EQ(view->chart()->axes(Qt::Vertical).first()->titleText(), u"次数"_s);
 
     bool opened = false;
     test::AnswerNextModal<Tt_yysj_detail>([&](Tt_yysj_detail *detail) {

@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QTranslator>
 
+#include "core/admin/autobackup.h"
 #include "test_main_fixture.h"
 #include "ui/app/fmain.h"
 #include "ui/app/qttranslations.h"
 #include "ui/context/appcontext.h"
+#include "ui/widgets/backupagelabel.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -32,6 +34,31 @@ TEST_F(MainFixture, CaptionAndStatusBar)
     EXPECT_EQ(w.statusPanel(1)->text(), u"操作员:张三"_s);
     EXPECT_EQ(w.statusPanel(2)->text(), u"2026-03-09 14:05:07"_s);
     EXPECT_EQ(w.statusPanel(3)->text(), u"/srv/shop/data.db"_s);
+}
+
+// The status bar tells how old the newest good backup is: none yet, in red; a fresh one plainly.
+TEST_F(MainFixture, StatusBarShowsTheAgeOfTheNewestGoodBackup)
+{
+    home.openData(ctx.db());
+    const QString folder = home.file(u"backups"_s);
+    ctx.config().setBackupFolder(folder);
+    Tt_main w(ctx);
+    w.showSession();
+    BackupAgeLabel *age = w.backupAgePanel();
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->text(), u"最近一次通过检查的备份: 无"_s);
+    EXPECT_TRUE(age->stale());
+
+    const AutoBackupResult made = RunAutomaticBackup(ctx.db().path(),
+                                                     folder,
+                                                     ctx.clock().now().addSecs(-2 * 3600 - 5),
+                                                     5,
+                                                     AutoBackupPace::Straight);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    w.refreshBackupAge();
+    EXPECT_EQ(age->text(), u"最近一次通过检查的备份: 2 小时前"_s);
+    EXPECT_FALSE(age->stale());
+    EXPECT_TRUE(age->styleSheet().isEmpty());
 }
 
 TEST_F(MainFixture, ToolBarIconsAreDrawnAndEachItsOwn)

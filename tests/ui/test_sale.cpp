@@ -33,6 +33,7 @@
 #include "ui/pos/f_sale_gdqd.h"
 #include "ui/reports/f_store_info.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/f_reason.h"
 #include "ui/widgets/formwait.h"
 #include "windowfixture.h"
 
@@ -937,6 +938,39 @@ TEST_F(SaleWindow, TicketQueryOpensTodaysRetailBills)
     QTest::keyClick(b, Qt::Key_Space);
     EXPECT_EQ(mode, 2);
     EXPECT_EQ(bills, QList<qint64>{1});
+}
+
+// F4 opens the drawer without a sale only with a reason: the question comes up over the till, a
+// cancelled question opens nothing, and the reason given goes into the money journal.
+TEST_F(SaleWindow, DrawerWithoutSaleAsksTheReasonOnF4)
+{
+    ASSERT_TRUE(ctx.config().askDrawerReason());
+    ctx.config().setCommonReasons({u"换零钱"_s, u"找零有误"_s});
+    auto w = open();
+    QLineEdit *code = find(*w, u"edtCode"_s);
+
+    bool asked = false;
+    test::AnswerNextModal<Tt_reason>([&](Tt_reason *dialog) {
+        asked = true;
+        dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+    });
+    QTest::keyClick(code, Qt::Key_F4);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(drawer->kicks, 0);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_journal"_s).toInt(), 0);
+
+    backTo(w.get());
+    test::AnswerNextModal<Tt_reason>([](Tt_reason *dialog) {
+        dialog->findChild<QComboBox *>(u"cbbReason"_s)->setCurrentIndex(1);
+        dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+    });
+    QTest::keyClick(code, Qt::Key_F4);
+    EXPECT_EQ(drawer->kicks, 1);
+    Query entry(ctx.db(), u"select kind, reason, username from t_journal"_s);
+    ASSERT_TRUE(entry.first());
+    EXPECT_EQ(entry.text(u"kind"_s), u"开钱箱"_s);
+    EXPECT_EQ(entry.text(u"reason"_s), u"找零有误"_s);
+    EXPECT_EQ(entry.text(u"username"_s), u"李四"_s);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "ui/pos/f_sale.h"
 #include "ui/pos/f_sale_ls_th.h"
 #include "ui/widgets/datagrid.h"
+#include "ui/widgets/f_reason.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -460,6 +461,38 @@ TEST_F(ReturnWindow, FitsTheSmallestTillScreen)
     const QString folder = qEnvironmentVariable("MORVIQUE_SCREENSHOTS");
     if (!folder.isEmpty())
         w->grab().toImage().save(folder + u"/return.png"_s);
+}
+
+// A return without its original bill asks for the reason on F8: cancelled, nothing is posted;
+// typed, the return posts and its journal entry keeps the reason.
+TEST_F(ReturnWindow, ReturnAsksTheReasonOnF8)
+{
+    ctx.config().setAskReturnReason(true);
+    auto w = open();
+    returnItem(*w, u"6901"_s);
+    ASSERT_EQ(slipLines(), 1);
+    QLineEdit *code = find(*w, u"edtCode"_s);
+
+    test::AnswerNextModal<Tt_reason>([](Tt_reason *dialog) {
+        dialog->findChild<QPushButton *>(u"btnCancel"_s)->click();
+    });
+    QTest::keyClick(code, Qt::Key_F8);
+    EXPECT_EQ(slipLines(), 1);
+    EXPECT_EQ(ctx.db().scalar(u"select count(*) from t_bill_header"_s).toInt(), 0);
+
+    backTo(w.get());
+    test::AnswerNextModal<Tt_reason>([](Tt_reason *dialog) {
+        dialog->findChild<QComboBox *>(u"cbbReason"_s)->setEditText(u"顾客过敏"_s);
+        dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+    });
+    QTest::keyClick(code, Qt::Key_F8);
+    EXPECT_EQ(slipLines(), 0);
+    Query entry(ctx.db(),
+                u"select j.reason, j.bseqid, h.ywlx from t_journal j "
+                "join t_bill_header h on h.bseqid = j.bseqid where j.kind = '零售退回'"_s);
+    ASSERT_TRUE(entry.first());
+    EXPECT_EQ(entry.text(u"reason"_s), u"顾客过敏"_s);
+    EXPECT_EQ(entry.text(u"ywlx"_s), u"零售退回"_s);
 }
 
 } // namespace

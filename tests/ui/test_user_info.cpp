@@ -274,7 +274,7 @@ TEST_F(UserInfo, ContactsFollowTheCurrentUser)
 
 TEST_F(UserInfo, DeletingUsers)
 {
-    SaveRights(ctx.db(), 3, {u"单据目录"_s});
+    SaveRights(ctx.db(), ctx.session(), ctx.clock(), 3, {u"单据目录"_s});
     AddContact(ctx.db(), 3, test::Mobile(u"138"_s));
     Tt_user_info &w = open();
 
@@ -324,7 +324,7 @@ TEST_F(UserInfo, RightsButtonNeedsTheRightExceptForTheAdministrator)
     prompt->expect(Kind::Info, u"提示"_s, u"您没有[权限管理]权限，请联系系统管理赋予权限"_s);
     child<QPushButton>(u"btnRights"_s)->click();
     EXPECT_EQ(opened.size(), 1);
-    SaveRights(ctx.db(), 2, {u"权限管理"_s});
+    SaveRights(ctx.db(), ctx.session(), ctx.clock(), 2, {u"权限管理"_s});
     child<QPushButton>(u"btnRights"_s)->click();
     EXPECT_EQ(opened.size(), 2);
 }

@@ -119,7 +119,7 @@ TEST_F(RightsEditor, GrantingOneRightStoresItsGroupAndTheRootAndTakesEffectAtOnc
 
 TEST_F(RightsEditor, ChangedTicksAreOfferedForSavingWhenAnotherUserIsChosen)
 {
-    SaveRights(ctx.db(), 3, {u"单据目录"_s});
+    SaveRights(ctx.db(), ctx.session(), ctx.clock(), 3, {u"单据目录"_s});
     Tt_user_qx &w = open();
     tick(u"收费项目"_s);
     prompt->expect(Kind::Question, u"提示"_s, u"权限已改变，是否保存修改？"_s, Prompt::Answer::No);
@@ -142,7 +142,7 @@ TEST_F(RightsEditor, ChangedTicksAreOfferedForSavingWhenAnotherUserIsChosen)
 
 TEST_F(RightsEditor, AFailedSaveKeepsThePreviousRightsAndSaysSo)
 {
-    SaveRights(ctx.db(), 4, {u"单据目录"_s});
+    SaveRights(ctx.db(), ctx.session(), ctx.clock(), 4, {u"单据目录"_s});
     ctx.db().exec(u"create trigger no_rights before insert on t_user_qx when new.userid=4 "
                   "begin select raise(abort, 'disk full'); end"_s);
     Tt_user_qx &w = open();

@@ -1,5 +1,6 @@
 #include "core/admin/autobackup.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,7 @@
 
 #include "core/admin/backup.h"
 #include "core/admin/serverbackup.h"
+#include "core/audit/backupcare.h"
 #include "core/data/background.h"
 #include "core/data/config.h"
 #include "core/data/db.h"
@@ -127,6 +129,11 @@ TableCounts CountTables(const ReadOnlyDb &db)
 
 } // namespace
 
+const QStringList &BackupCountedTables()
+{
+    return MainTables();
+}
+
 AutoBackupSettings ReadAutoBackupSettings(Config &config)
 {
     AutoBackupSettings s;
@@ -203,7 +210,8 @@ AutoBackupResult RunAutomatic(const QString &folder,
                               const QDateTime &now,
                               int keep,
                               BackupFormat format,
-                              const std::function<QString(const QString &path)> &copy)
+                              const std::function<QString(const QString &path)> &copy,
+                              const std::function<BackupManifest(const QString &path)> &manifest)
 {
     AutoBackupResult result;
     Ini record = Record(folder);
@@ -219,12 +227,10 @@ AutoBackupResult RunAutomatic(const QString &folder,
             throw Error(fault);
         }
         record.writeString(name, u"JIANCHA"_s, kPassed);
-        if (format == BackupFormat::DataFile) {
-            try {
-                WriteManifest(record, name, ManifestOfCopy(result.path, now));
-            } catch (const Error &) {
-                // A sound copy stays a good backup without its manifest.
-            }
+        try {
+            WriteManifest(record, name, manifest(result.path));
+        } catch (const Error &) {
+            // A sound copy stays a good backup without its manifest.
         }
         result.ok = true;
     } catch (const ServerToolError &) {
@@ -264,15 +270,23 @@ AutoBackupResult RunAutomaticBackup(const QString &dataPath,
     std::optional<BackgroundPriority> background;
     if (pace == AutoBackupPace::YieldToTill)
         background.emplace();
-    return RunAutomatic(folder, now, keep, BackupFormat::DataFile, [&](const QString &path) {
-        RemoveStaleBackupTemporaries(dataPath, folder);
-        const TableCounts before = CountTablesOf(dataPath);
-        if (pace == AutoBackupPace::YieldToTill)
-            BackupDataFileInSteps(dataPath, path);
-        else
-            BackupDataFile(dataPath, path);
-        return VerifyBackupCopy(path, before, CountTablesOf(dataPath));
-    });
+    return RunAutomatic(
+        folder,
+        now,
+        keep,
+        BackupFormat::DataFile,
+        [&](const QString &path) {
+            RemoveStaleBackupTemporaries(dataPath, folder);
+            const TableCounts before = CountTablesOf(dataPath);
+            if (pace == AutoBackupPace::YieldToTill)
+                BackupDataFileInSteps(dataPath, path);
+            else
+                BackupDataFile(dataPath, path);
+            return VerifyBackupCopy(path, before, CountTablesOf(dataPath));
+        },
+        [&](const QString &path) {
+            return ManifestOfCopy(path, now);
+        });
 }
 
 AutoBackupResult RunAutomaticServerBackup(const QString &address,
@@ -280,10 +294,19 @@ AutoBackupResult RunAutomaticServerBackup(const QString &address,
                                           const QDateTime &now,
                                           int keep)
 {
-    return RunAutomatic(folder, now, keep, BackupFormat::ServerDump, [&](const QString &path) {
-        BackupServerData(address, path);
-        return CheckServerDump(path);
-    });
+    return RunAutomatic(
+        folder,
+        now,
+        keep,
+        BackupFormat::ServerDump,
+        [&](const QString &path) {
+            BackupServerData(address, path);
+            return CheckServerDump(path);
+        },
+        [&](const QString &) {
+            // The dump is the server's data of a moment ago: its figures are read just after.
+            return ManifestOfServer(address, now);
+        });
 }
 
 QString TakePendingBackupFailure(Config &config)
@@ -378,7 +401,11 @@ std::optional<BackupManifest> ReadBackupManifest(const QString &backupPath)
 QList<JournalHead> BackupJournalHeads(const QString &folder)
 {
     QList<JournalHead> heads;
-    const QList<BackupEntry> backups = ListBackups(folder);
+    QList<BackupEntry> backups = ListBackups(folder);
+    backups += ListBackups(folder, BackupFormat::ServerDump);
+    std::sort(backups.begin(), backups.end(), [](const BackupEntry &a, const BackupEntry &b) {
+        return a.at > b.at;
+    });
     for (auto it = backups.crbegin(); it != backups.crend(); ++it) {
         const std::optional<BackupManifest> m = ReadBackupManifest(it->path);
         if (m && m->head.seq > 0)

@@ -30,6 +30,8 @@ AutoBackupSettings ReadAutoBackupSettings(Config &config);
 
 // Row counts of the main tables (those present in the file).
 using TableCounts = QMap<QString, qint64>;
+// The main tables a backup's check and manifest count.
+const QStringList &BackupCountedTables();
 
 // The outcome of one automatic backup.
 struct AutoBackupResult
@@ -64,7 +66,8 @@ AutoBackupResult RunAutomaticBackup(const QString &dataPath,
 
 // The same for a shop on a database server: a dump of the server (pg_dump, which reads one
 // consistent snapshot and keeps no till waiting) into `folder`, checked by reading it back whole
-// with the restore tool; kept and recorded the same way. Safe to run on a worker thread.
+// with the restore tool; kept and recorded the same way, its manifest read from the server just
+// after the dump. Safe to run on a worker thread.
 AutoBackupResult RunAutomaticServerBackup(const QString &address,
                                           const QString &folder,
                                           const QDateTime &now,
@@ -113,7 +116,7 @@ struct BackupManifest
 std::optional<BackupManifest> ReadBackupManifest(const QString &backupPath);
 // Reads the manifest's figures from a backup copy itself. Throws DbError.
 BackupManifest ManifestOfCopy(const QString &copy, const QDateTime &now);
-// The journal heads of every manifest in `folder`, oldest first.
+// The journal heads of every manifest in `folder` (copies and dumps), oldest first.
 QList<JournalHead> BackupJournalHeads(const QString &folder);
 
 // The quick integrity check of a data file through a connection of its own, reading only (may

@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "core/admin/session.h"
 #include "core/admin/users.h"
+#include "core/audit/journal.h"
+#include "core/data/clock.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
 
@@ -31,6 +34,22 @@ void KeepTreeRoot(Db &db, const QString &sql)
     Query(db, sql).bind(u"a"_s, kTreeRoot).exec();
 }
 
+// The stamp's moment as the journal's clock.
+class StampClock : public Clock
+{
+public:
+    explicit StampClock(QDateTime at)
+        : m_at(std::move(at))
+    {}
+    QDateTime now() const override
+    {
+        return m_at;
+    }
+
+private:
+    QDateTime m_at;
+};
+
 void AppendLog(Db &db, const LogStamp &stamp, const QString &text)
 {
     Query(db, u"insert into t_log(czrq, userid, czzy) values(:a, :b, :c)"_s)
@@ -38,6 +57,13 @@ void AppendLog(Db &db, const LogStamp &stamp, const QString &text)
         .bind(u"b"_s, stamp.userId)
         .bind(u"c"_s, text)
         .exec();
+    Session session;
+    session.userId = stamp.userId;
+    session.userName = stamp.userName;
+    JournalEntry e;
+    e.kind = JournalKind::Initialise;
+    e.object = text;
+    AppendJournal(db, session, StampClock(stamp.at), e);
 }
 
 // Runs `statements` and logs `text`, all in one transaction.

@@ -9,11 +9,13 @@ namespace mv {
 
 class Db;
 
-// Who runs an initialisation and when: the operation log entry's operator and time.
+// Who runs an initialisation and when: the operation log entry's operator and time, and the
+// money journal's.
 struct LogStamp
 {
     qint64 userId = 0;
     QDateTime at;
+    QString userName = {};
 };
 
 namespace OperationLogList {
@@ -22,8 +24,9 @@ SqlStatement All();
 } // namespace OperationLogList
 
 // Data initialisation. Each operation runs all its statements and appends its entry to the
-// operation log t_log in one transaction: a failure (DbError) leaves every table as it was,
-// the log included.
+// operation log t_log and to the money journal in one transaction: a failure (DbError) leaves
+// every table as it was, the logs included. The money journal is never emptied: the
+// initialisation's entry goes on from the entry before it.
 
 // Empties the business data. Users and their rights, the settings row (apart from the
 // settlement counter), member levels, price strategies and the four tree roots "全部" stay; the

@@ -1,6 +1,7 @@
 #include "core/admin/login.h"
 
 #include "core/admin/password.h"
+#include "core/audit/journal.h"
 #include "core/data/clock.h"
 #include "core/data/config.h"
 #include "core/data/datetime.h"
@@ -55,6 +56,31 @@ void RecordLastLogin(Db &db, const Clock &clock)
     tx.commit();
 }
 
+namespace {
+
+// The journal's entry of a refused login: written only on a file that is up to date (an older one
+// is left exactly as it was), on a connection opened for it. A failure to write it does not change
+// the refusal.
+void JournalRefusedLogin(Db &db, const Clock &clock, const LoginAttempt &attempt)
+{
+    try {
+        if (NeedsUpgrade(db))
+            return;
+        db.setTill(attempt.till.trimmed());
+        db.open(attempt.dataPath);
+        Transaction tx(db);
+        JournalEntry e;
+        e.kind = JournalKind::LoginFailed;
+        e.object = u"编号 "_s + attempt.userNumber.trimmed();
+        AppendJournal(db, Session{}, clock, e);
+        tx.commit();
+    } catch (const std::exception &) {
+        // The refusal stands; the file may be read-only or busy.
+    }
+}
+
+} // namespace
+
 LoginOutcome LogIn(Db &db,
                    const Clock &clock,
                    const LoginAttempt &attempt,
@@ -81,6 +107,7 @@ LoginOutcome LogIn(Db &db,
         return outcome;
     }
     if (!user) {
+        JournalRefusedLogin(db, clock, attempt);
         outcome.kind = LoginOutcome::Kind::Refused;
         return outcome;
     }
@@ -96,10 +123,25 @@ LoginOutcome LogIn(Db &db,
         // A file the upgrade could not bring up to date may lack the till column.
         if (upToDate)
             TakeOverUnownedSlips(db);
-        RecordLastLogin(db, clock);
-        outcome.kind = LoginOutcome::Kind::Admitted;
         outcome.session.userId = user->userId;
         outcome.session.userName = user->name;
+        {
+            Transaction tx(db);
+            RecordLastLogin(db, clock);
+            // A file the upgrade could not bring up to date may lack the journal.
+            if (upToDate) {
+                const QString previous = attempt.previousOperator.trimmed();
+                JournalEntry e;
+                e.kind = previous.isEmpty() || previous == user->name ? JournalKind::Login
+                                                                      : JournalKind::OperatorChange;
+                e.object = user->name;
+                if (e.kind == JournalKind::OperatorChange)
+                    e.detail = u"由 "_s + previous + u" 换为 "_s + user->name;
+                AppendJournal(db, outcome.session, clock, e);
+            }
+            tx.commit();
+        }
+        outcome.kind = LoginOutcome::Kind::Admitted;
         outcome.session.dataPath = attempt.dataPath.trimmed();
         outcome.session.loginReachedDatabase = true;
         outcome.session.initialPassword = IsInitialPassword(attempt.password);

@@ -48,6 +48,9 @@ struct LoginAttempt
     // This computer's till (config.ini [TILL] ID): the working slips the session rings up on.
     // Empty: the slips of no till, as a data file had them before tills had an identity.
     QString till = {};
+    // The operator logged in before this login (empty for the first login of the program): a
+    // login of someone else is journalled as a change of operator.
+    QString previousOperator = {};
 };
 
 // What the login window hears while LogIn works, so it can show its wait window.
@@ -73,8 +76,10 @@ struct LoginOutcome
 // The login: checks the operator (Authenticate) on the data file at `attempt.dataPath` opened
 // read-only, then opens it for work as `attempt.till`, brings an older file up to date (reporting
 // the stages through `progress`), hands the till the slips that belong to no till yet
-// (TakeOverUnownedSlips) and stamps the login time (RecordLastLogin). Never throws: every failure
-// to reach or read the file is NotConnected. The connection stays on the new file whatever the
+// (TakeOverUnownedSlips) and stamps the login time (RecordLastLogin), journalling the login (or
+// the change of operator) in the same transaction. A refused login on a file that is up to date
+// is journalled too (the number typed, never the password). Never throws: every failure to reach
+// or read the file is NotConnected. The connection stays on the new file whatever the
 // outcome; a window that gives up the login goes back with ReturnToSessionFile.
 LoginOutcome LogIn(Db &db,
                    const Clock &clock,

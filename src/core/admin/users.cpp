@@ -6,6 +6,8 @@
 #include <QSet>
 
 #include "core/admin/password.h"
+#include "core/admin/session.h"
+#include "core/audit/journal.h"
 #include "core/booking/booking.h"
 #include "core/data/datetime.h"
 #include "core/data/db.h"
@@ -22,6 +24,27 @@ namespace {
 QVariant DateValue(const QDate &date)
 {
     return date.isValid() ? QVariant(date) : QVariant();
+}
+
+void JournalUser(Db &db,
+                 const Session &session,
+                 const Clock &clock,
+                 const QString &kind,
+                 const QString &user,
+                 const QString &detail)
+{
+    JournalEntry e;
+    e.kind = kind;
+    e.object = user;
+    e.detail = detail;
+    AppendJournal(db, session, clock, e);
+}
+
+QString UserNameOf(Db &db, qint64 userId)
+{
+    Query q(db, u"select name from t_user_info where userid=:a"_s);
+    q.bind(u"a"_s, userId);
+    return q.first() ? q.text(u"name"_s) : QString::number(userId);
 }
 
 void RequireUserFields(const UserInput &input)
@@ -119,7 +142,7 @@ UserInput CheckUserInput(UserInput input, const UserNumberTexts &numbers)
     return input;
 }
 
-qint64 AddUser(Db &db, const UserInput &input)
+qint64 AddUser(Db &db, const Session &session, const Clock &clock, const UserInput &input)
 {
     RequireUserFields(input);
     // Hashing is slow on purpose; it is done before the write lock is taken.
@@ -139,20 +162,36 @@ qint64 AddUser(Db &db, const UserInput &input)
             ":csrq, :sgrq, :bm, :zw, :jbgz, :jt, :bz)"_s);
     BindUserFields(q, input);
     q.bind(u"userid"_s, id).bind(u"pass"_s, hash).exec();
+    JournalUser(db,
+                session,
+                clock,
+                JournalKind::UserChanged,
+                input.name.trimmed(),
+                u"新增用户，编号 "_s + input.number.trimmed() + u"，部门 "_s
+                    + input.department.trimmed());
     tx.commit();
     return id;
 }
 
-void UpdateUser(Db &db, qint64 userId, const UserInput &input)
+void UpdateUser(
+    Db &db, const Session &session, const Clock &clock, qint64 userId, const UserInput &input)
 {
     RequireUserFields(input);
     Transaction tx(db);
+    const QString before = UserNameOf(db, userId);
     Query q(db,
             u"update t_user_info set name=:name, userbh=:userbh, pym=:pym, sex=:sex, sfz=:sfz, "
             "age=:age, csrq=:csrq, sgrq=:sgrq, bm=:bm, zw=:zw, jbgz=:jbgz, jt=:jt, bz=:bz "
             "where userid=:userid"_s);
     BindUserFields(q, input);
     q.bind(u"userid"_s, userId).exec();
+    JournalUser(db,
+                session,
+                clock,
+                JournalKind::UserChanged,
+                input.name.trimmed(),
+                u"修改用户资料（原名 "_s + before + u"），编号 "_s + input.number.trimmed()
+                    + u"，部门 "_s + input.department.trimmed());
     tx.commit();
 }
 
@@ -180,7 +219,7 @@ std::optional<UserRecord> LoadUser(Db &db, qint64 userId)
     return r;
 }
 
-void DeleteUser(Db &db, qint64 userId, qint64 operatorId)
+void DeleteUser(Db &db, const Session &session, const Clock &clock, qint64 userId)
 {
     Transaction tx(db);
     Query user(db, u"select name from t_user_info where userid=:a"_s);
@@ -192,7 +231,7 @@ void DeleteUser(Db &db, qint64 userId, qint64 operatorId)
     if (IsAdministratorName(name))
         throw UserError(kAdministratorNotDeleted);
     // Deleting the operator at work would leave the session naming nobody.
-    if (userId == operatorId)
+    if (userId == session.userId)
         throw UserError(LoggedInUserText(name));
     if (const std::optional<QString> booked = StylistStillBooked(db, userId))
         throw UserError(*booked);
@@ -203,6 +242,7 @@ void DeleteUser(Db &db, qint64 userId, qint64 operatorId)
         Query q(db, sql);
         q.bind(u"a"_s, userId).exec();
     }
+    JournalUser(db, session, clock, JournalKind::UserChanged, name, u"删除用户及其权限"_s);
     tx.commit();
 }
 
@@ -331,7 +371,8 @@ QStringList LoadRights(Db &db, qint64 userId)
     return names;
 }
 
-void SaveRights(Db &db, qint64 userId, const QStringList &granted)
+void SaveRights(
+    Db &db, const Session &session, const Clock &clock, qint64 userId, const QStringList &granted)
 {
     QSet<QString> wanted;
     for (const QString &name : granted)
@@ -356,6 +397,17 @@ void SaveRights(Db &db, qint64 userId, const QStringList &granted)
     Query insert(db, u"insert into t_user_qx (userid, qxmc) values (:a, :b)"_s);
     for (const QString &name : std::as_const(rows))
         insert.bind(u"a"_s, userId).bind(u"b"_s, name).exec();
+    QStringList rights;
+    for (const RightGroup &group : RightGroups())
+        for (const QString &right : group.rights)
+            if (wanted.contains(right))
+                rights << right;
+    JournalUser(db,
+                session,
+                clock,
+                JournalKind::RightsChanged,
+                UserNameOf(db, userId),
+                rights.isEmpty() ? u"收回全部权限"_s : u"权限："_s + rights.join(u"、"_s));
     tx.commit();
 }
 
@@ -370,6 +422,8 @@ QList<UserEntry> RightsEditorUsers(Db &db)
 }
 
 void ChangePassword(Db &db,
+                    const Session &session,
+                    const Clock &clock,
                     qint64 userId,
                     const QString &oldPassword,
                     const QString &newPassword,
@@ -387,6 +441,8 @@ void ChangePassword(Db &db,
     Transaction tx(db);
     Query q(db, u"update t_user_info set pass=:a where userid=:b"_s);
     q.bind(u"a"_s, hash).bind(u"b"_s, userId).exec();
+    JournalUser(
+        db, session, clock, JournalKind::UserChanged, UserNameOf(db, userId), u"修改密码"_s);
     tx.commit();
 }
 

@@ -11,7 +11,9 @@
 
 namespace mv {
 
+class Clock;
 class Db;
+struct Session;
 
 // The operator who may not be edited or deleted, and who opens the rights editor without the
 // right to. Recognised by name, here only.
@@ -64,12 +66,16 @@ struct UserNumberTexts
 // FieldError naming the field: "name", "department", "number", "age", "wage", "allowance".
 UserInput CheckUserInput(UserInput input, const UserNumberTexts &numbers);
 
+// Every change of a user, his password or his rights appends its entry to the money journal
+// (operator and time from `session` and `clock`) in the change's own transaction.
+
 // Adds a user with the next user id and the default password (hashed). Throws FieldError when
 // the name, department or number is empty, UserError when a user of that name exists; DbError.
-qint64 AddUser(Db &db, const UserInput &input);
+qint64 AddUser(Db &db, const Session &session, const Clock &clock, const UserInput &input);
 // Changes everything but the id and the password. Several users may end up with one name: the
 // duplicate test is for new users only. Throws FieldError for the empty fields; DbError.
-void UpdateUser(Db &db, qint64 userId, const UserInput &input);
+void UpdateUser(
+    Db &db, const Session &session, const Clock &clock, qint64 userId, const UserInput &input);
 // Throws DbError.
 std::optional<UserRecord> LoadUser(Db &db, qint64 userId);
 
@@ -79,8 +85,8 @@ inline const QString kAdministratorNotEdited = QStringLiteral("【系统管理�
 QString LoggedInUserText(const QString &name);
 
 // Deletes the user with his contacts and rights, all or nothing. The administrator and the
-// operator who is logged in (`operatorId`) are refused with UserError. Throws DbError.
-void DeleteUser(Db &db, qint64 userId, qint64 operatorId);
+// operator who is logged in (`session`) are refused with UserError. Throws DbError.
+void DeleteUser(Db &db, const Session &session, const Clock &clock, qint64 userId);
 
 // ---- Contacts ----------------------------------------------------------------------------
 
@@ -133,7 +139,8 @@ QStringList LoadRights(Db &db, qint64 userId);
 // Replaces the user's rights by the granted rights (names of RightGroups(); others are
 // ignored), storing also every group with a granted right and the root when anything is
 // granted. All or nothing: on failure the previous rights stay and DbError is thrown.
-void SaveRights(Db &db, qint64 userId, const QStringList &granted);
+void SaveRights(
+    Db &db, const Session &session, const Clock &clock, qint64 userId, const QStringList &granted);
 
 // The users the rights editor lists (everyone but "sys"), by id.
 struct UserEntry
@@ -152,6 +159,8 @@ inline const QString kPasswordsDiffer = QStringLiteral("两次密码输入不一
 // trimmed), then stores the hash of the new one. An empty new password is allowed. Throws
 // UserError with kWrongOldPassword or kPasswordsDiffer; DbError.
 void ChangePassword(Db &db,
+                    const Session &session,
+                    const Clock &clock,
                     qint64 userId,
                     const QString &oldPassword,
                     const QString &newPassword,

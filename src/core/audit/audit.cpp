@@ -184,6 +184,7 @@ RetailStats::ChartData Chart(Db &db, const Period &period)
     RetailStats::ChartData chart;
     chart.title = u"每日审计事项"_s;
     chart.axisTitle = u"日期"_s;
+    chart.valueTitle = u"次数"_s;
     Query q(db, CountsPerDay(period));
     q.exec();
     while (q.next())

@@ -146,7 +146,8 @@ bool IsBillKind(const QString &kind)
            || kind == JournalKind::PointsSettlement || kind == JournalKind::UseSettlement;
 }
 
-void CheckBill(Db &db, const StoredJournalEntry &s, QList<JournalFinding> &out)
+// `wiped`: an initialisation after the entry emptied the data, so a bill gone is its doing.
+void CheckBill(Db &db, const StoredJournalEntry &s, bool wiped, QList<JournalFinding> &out)
 {
     const JournalEntry &e = s.entry;
     const QString name =
@@ -155,7 +156,8 @@ void CheckBill(Db &db, const StoredJournalEntry &s, QList<JournalFinding> &out)
                            "from t_bill_header where bseqid = :b"_s);
     h.bind(u"b"_s, e.bseqid);
     if (!h.first()) {
-        out.append({JournalFinding::Kind::BillMissing, s.seq, name + u" 已不在数据中"_s});
+        if (!wiped)
+            out.append({JournalFinding::Kind::BillMissing, s.seq, name + u" 已不在数据中"_s});
         return;
     }
     QStringList changed;
@@ -189,7 +191,7 @@ void CheckBill(Db &db, const StoredJournalEntry &s, QList<JournalFinding> &out)
                     name + u" 被改动："_s + changed.join(u"；"_s)});
 }
 
-void CheckBooking(Db &db, const StoredJournalEntry &s, QList<JournalFinding> &out)
+void CheckBooking(Db &db, const StoredJournalEntry &s, bool wiped, QList<JournalFinding> &out)
 {
     const JournalEntry &e = s.entry;
     const QString name =
@@ -201,9 +203,10 @@ void CheckBooking(Db &db, const StoredJournalEntry &s, QList<JournalFinding> &ou
     const qint64 n = q.integer(u"n"_s);
     const double amount = q.real(u"a"_s);
     q.finish();
-    if (n == 0)
-        out.append({JournalFinding::Kind::BookingChanged, s.seq, name + u" 已不在数据中"_s});
-    else if (!Same(amount, e.total))
+    if (n == 0) {
+        if (!wiped)
+            out.append({JournalFinding::Kind::BookingChanged, s.seq, name + u" 已不在数据中"_s});
+    } else if (!Same(amount, e.total))
         out.append(
             {JournalFinding::Kind::BookingChanged,
              s.seq,
@@ -453,6 +456,16 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
         }
     }
 
+    // Bills and bookings named before the newest initialisation may be gone with it.
+    qint64 lastWipe = 0;
+    {
+        Query w(db, u"select coalesce(max(seq), 0) as s from t_journal where kind = :k"_s);
+        w.bind(u"k"_s, JournalKind::Initialise);
+        if (w.first())
+            lastWipe = w.integer(u"s"_s);
+    }
+    // Restores met on the way: each entry's number and time.
+    std::vector<std::pair<qint64, QString>> restores;
     std::map<QString, MemberSeen> members;
     std::vector<qint64> billsNamed;
     // Read a batch at a time and checked after: the server's driver drops the rest of a result
@@ -501,12 +514,18 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
             expectPrev = s.hash;
             report.head = {s.seq, s.hash, s.time};
 
+            const bool wiped = s.seq < lastWipe;
             if (s.entry.bseqid != 0 && IsBillKind(s.entry.kind)) {
-                CheckBill(db, s, out);
+                CheckBill(db, s, wiped, out);
                 billsNamed.push_back(s.entry.bseqid);
             }
             if (s.entry.settlement != 0)
-                CheckBooking(db, s, out);
+                CheckBooking(db, s, wiped, out);
+            // An initialisation may have removed members, and a new one may take a card again.
+            if (s.entry.kind == JournalKind::Initialise)
+                members.clear();
+            if (s.entry.kind == JournalKind::Restore)
+                restores.emplace_back(s.seq, s.time);
             if (s.entry.hasBalances && !s.entry.card.isEmpty())
                 members[s.entry.card] = {
                     s.seq, s.entry.pointsAfter, s.entry.walletAfter, s.entry.usesAfter};
@@ -545,8 +564,15 @@ JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads, qint64
                             + u" 没有营业日志记录：不是由收银过账写入的"_s});
     }
 
+    // A restore goes on from the restored data's newest entry: a head written down before it
+    // with a number past that entry belonged to the data the restore replaced.
+    const auto replacedByRestore = [&restores](const JournalHead &known) {
+        return std::any_of(restores.begin(), restores.end(), [&known](const auto &r) {
+            return known.seq >= r.first && !known.time.isEmpty() && known.time < r.second;
+        });
+    };
     for (const JournalHead &known : knownHeads) {
-        if (known.seq <= 0)
+        if (known.seq <= 0 || replacedByRestore(known))
             continue;
         Query h(db, u"select hash from t_journal where seq = :s"_s);
         h.bind(u"s"_s, known.seq);

@@ -45,10 +45,12 @@ inline const QString Movement = QStringLiteral("财务收支");
 inline const QString Reprint = QStringLiteral("重打小票");
 inline const QString LoginFailed = QStringLiteral("登录失败");
 inline const QString Login = QStringLiteral("登录");
+inline const QString OperatorChange = QStringLiteral("更换操作员");
 inline const QString RightsChanged = QStringLiteral("权限修改");
 inline const QString UserChanged = QStringLiteral("用户修改");
 inline const QString Initialise = QStringLiteral("数据初始化");
 inline const QString Restore = QStringLiteral("数据恢复");
+inline const QString AccountChanged = QStringLiteral("财务账户修改");
 } // namespace JournalKind
 
 // What the caller knows of an event; the journal adds the number, the till, the operator, the
@@ -181,7 +183,10 @@ struct JournalReport
 // Recomputes the chain from entry `fromSeq` on (0: from the first; a later start trusts the
 // entry before it, as the login's quick check does from the last verified head), checks every
 // head in `knownHeads` is still there with its hash, and compares the bills, bookings and
-// members the entries name with their rows. Reads only. Throws DbError.
+// members the entries name with their rows. A bill or booking named before the newest data
+// initialisation may be gone (the initialisation emptied it); a head written down before a
+// restore, past the entry the restore went on from, belonged to the data it replaced. Reads only.
+// Throws DbError.
 JournalReport VerifyJournal(Db &db, const QList<JournalHead> &knownHeads = {}, qint64 fromSeq = 0);
 
 } // namespace mv

@@ -74,7 +74,8 @@ struct ChartBar
 struct ChartData
 {
     QString title;
-    QString axisTitle; // "日期", "月份" or "商品"
+    QString axisTitle;                           // "日期", "月份" or "商品"
+    QString valueTitle = QStringLiteral("金额"); // the value axis: what the bars count
     QList<ChartBar> bars;
 };
 inline constexpr int kTopItems = 10;

@@ -17,8 +17,10 @@
 #include "core/admin/datastore.h"
 #include "core/admin/rights.h"
 #include "core/admin/serverbackup.h"
+#include "core/audit/journalwatch.h"
 #include "core/data/apppaths.h"
 #include "core/usererror.h"
+#include "ui/admin/backupcarepanel.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
@@ -100,6 +102,12 @@ Tt_bfhf::Tt_bfhf(AppContext &ctx, QWidget *parent)
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
     m_store = DataStore::For(dataFilePath());
+
+    m_care = new BackupCarePanel(ctx, this);
+    m_ui->backupsLayout->insertWidget(0, m_care);
+    connect(list, &QTableWidget::currentCellChanged, this, [this](int row) {
+        m_care->showManifest(row >= 0 && row < m_backups.size() ? &m_backups[row] : nullptr);
+    });
 }
 
 // The backups of the folder, newest first, with the result of their check.
@@ -111,6 +119,7 @@ void Tt_bfhf::listBackups()
     if (folder.isEmpty())
         folder = context().config().backupFolder();
     m_backups = ListBackups(folder, format());
+    m_care->refresh(folder, format());
     list->setRowCount(static_cast<int>(m_backups.size()));
     for (int row = 0; row < m_backups.size(); ++row) {
         const BackupEntry &e = m_backups[row];
@@ -283,6 +292,7 @@ void Tt_bfhf::restore()
 void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
 {
     AppContext &ctx = context();
+    const JournalHead replaced = HeadBeforeRestore(ctx.db());
     try {
         std::optional<WaitScope> wait;
         const StageCallback stages = [&](SafetyStage stage) {
@@ -306,6 +316,15 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
         ctx.prompt().error(this, u"错误！"_s, u"恢复失败，请重试!"_s);
         return;
     }
+    // The restored data's journal goes on with the restore's entry.
+    RunGuarded(ctx, this, [&] {
+        JournalRestore(dataFilePath(),
+                       ctx.db().till(),
+                       ctx.session(),
+                       ctx.clock(),
+                       QFileInfo(source).fileName(),
+                       replaced);
+    });
     ctx.prompt().info(this, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
     {
         Tt_tcxt exitWindow(ctx, this);

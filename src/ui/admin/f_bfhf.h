@@ -13,6 +13,8 @@ class Tt_bfhf;
 
 namespace mv {
 
+class BackupCarePanel;
+
 // Backup, restore and compaction of the data file, and the backup folder they use.
 class Tt_bfhf : public Tt_base_1
 {
@@ -26,6 +28,10 @@ public:
     void setQuitHandler(std::function<void()> quit)
     {
         m_quit = std::move(quit);
+    }
+    BackupCarePanel *carePanel() const
+    {
+        return m_care;
     }
 
 protected:
@@ -55,6 +61,7 @@ private:
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
+    BackupCarePanel *m_care = nullptr;
     bool m_loaded = false;
     // The data the window works on (followDataSource).
     std::unique_ptr<DataStore> m_store;

@@ -196,7 +196,7 @@ void Tt_csh::runOperation(const Operation &operation)
         return;
     try {
         const WaitScope wait(this, operation.waitText);
-        operation.run({ctx.session().userId, ctx.clock().now()});
+        operation.run({ctx.session().userId, ctx.clock().now(), ctx.session().userName});
     } catch (const std::exception &) {
         // Nothing was changed: the operation's transaction was rolled back.
         ctx.prompt().error(this, kTip, operation.failure);

@@ -35,6 +35,8 @@ void Tt_mm::save()
 {
     try {
         ChangePassword(context().db(),
+                       context().session(),
+                       context().clock(),
                        context().session().userId,
                        m_ui->edtOld->text(),
                        m_ui->edtNew->text(),

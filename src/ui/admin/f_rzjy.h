@@ -4,6 +4,8 @@
 
 #include "ui/context/f_base_1.h"
 
+class QPushButton;
+
 namespace Ui {
 class Tt_rzjy;
 }
@@ -25,6 +27,8 @@ public:
 
 private:
     std::unique_ptr<Ui::Tt_rzjy> m_ui;
+    QPushButton *m_copyHead = nullptr;
+    QString m_headHash;
 };
 
 } // namespace mv

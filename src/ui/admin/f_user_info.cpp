@@ -338,7 +338,7 @@ void Tt_user_info::deleteUser()
         != Prompt::Answer::Yes)
         return;
     try {
-        DeleteUser(context().db(), id, context().session().userId);
+        DeleteUser(context().db(), context().session(), context().clock(), id);
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         return;

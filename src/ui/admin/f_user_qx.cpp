@@ -157,7 +157,7 @@ bool Tt_user_qx::save()
         if ((*it)->checkState(0) == Qt::Checked)
             granted << (*it)->text(0).trimmed();
     try {
-        SaveRights(context().db(), m_userId, granted);
+        SaveRights(context().db(), context().session(), context().clock(), m_userId, granted);
     } catch (const DbError &) {
         context().prompt().error(this, kTip, kSaveFailed);
         return false;

@@ -172,7 +172,7 @@ void Tt_user_wh::save()
     try {
         if (mode() == Add) {
             try {
-                AddUser(context().db(), *input);
+                AddUser(context().db(), context().session(), context().clock(), *input);
             } catch (const UserError &e) {
                 // A name in use: the personal boxes are cleared all the same.
                 context().prompt().info(this, kTip, e.message());
@@ -183,7 +183,7 @@ void Tt_user_wh::save()
             context().prompt().info(this, kTip, u"操作成功"_s);
             clearPersonalBoxes();
         } else {
-            UpdateUser(context().db(), m_userId, *input);
+            UpdateUser(context().db(), context().session(), context().clock(), m_userId, *input);
             m_saved = true;
             context().prompt().info(this, kTip, u"操作成功"_s);
         }

@@ -313,7 +313,11 @@ void Tt_login::login()
     const LoginOutcome outcome =
         LogIn(m_ctx.db(),
               m_ctx.clock(),
-              {path, m_ui->userNumber->text(), m_ui->password->text(), m_ctx.config().tillId()},
+              {path,
+               m_ui->userNumber->text(),
+               m_ui->password->text(),
+               m_ctx.config().tillId(),
+               m_ctx.session().loggedIn() ? m_ctx.session().userName : QString()},
               [&](LoginStage stage) {
                   switch (stage) {
                   case LoginStage::Upgrading:

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/admin/backup.h"
 #include "core/admin/login.h"
 #include "core/admin/schedule.h"
 #include "core/booking/booking.h"
@@ -40,6 +41,7 @@
 #include "ui/context/appinfo.h"
 #include "ui/context/launcher.h"
 #include "ui/context/windowopener.h"
+#include "ui/widgets/backupagelabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -530,9 +532,21 @@ void Tt_main::buildStatusBar()
         statusBar()->addWidget(l, i == 3 ? 1 : 0);
         m_panels << l;
     }
+    m_backupAge = new BackupAgeLabel(statusBar());
+    m_backupAge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addWidget(m_backupAge);
     m_panels[0]->setText(u"1"_s);
     m_panels[4]->setText(kSupportText);
     showSession();
+}
+
+void Tt_main::refreshBackupAge()
+{
+    m_backupAgeAt = m_ctx.clock().now();
+    const QString source = m_ctx.db().path();
+    m_backupAge->refresh(m_ctx.config().backupFolder(),
+                         source.isEmpty() ? BackupFormat::DataFile : BackupFormatOf(source),
+                         m_backupAgeAt);
 }
 
 QObject *Tt_main::control(const CommandControl &c) const
@@ -749,11 +763,15 @@ void Tt_main::showSession()
     m_panels[1]->setText(u"操作员:"_s + s.userName);
     m_panels[3]->setText(s.dataPath);
     m_panels[3]->setToolTip(s.dataPath);
+    refreshBackupAge();
 }
 
 void Tt_main::tick()
 {
     m_panels[2]->setText(m_ctx.clock().now().toString(kDateTimeFormat));
+    // The backup folder is read again every few minutes: a backup made meanwhile shows.
+    if (!m_backupAgeAt.isValid() || m_backupAgeAt.secsTo(m_ctx.clock().now()) >= 300)
+        refreshBackupAge();
 }
 
 void Tt_main::resetNavigation()

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 
@@ -14,6 +15,10 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+
+namespace mv {
+class BackupAgeLabel;
+}
 class QWidget;
 
 namespace mv {
@@ -58,6 +63,8 @@ public:
     QString captionText() const;
     // Shows the session in the status bar (panels 0, 1 and 3).
     void showSession();
+    // How old the newest good backup is, in the status bar (red after a day without one).
+    void refreshBackupAge();
     // Back to the state after a login: only navigation, the fixed buttons and, when the start-up
     // switch is on, the reminder panel; no help box.
     void resetNavigation();
@@ -87,6 +94,10 @@ public:
     QWidget *helpArea() const;
     QWidget *helpBox(const QString &caption) const;
     QLabel *statusPanel(int index) const;
+    BackupAgeLabel *backupAgePanel() const
+    {
+        return m_backupAge;
+    }
     QTableView *scheduleGrid() const;
     QTableView *birthdayGrid() const;
     QLabel *birthdayFooter() const;
@@ -136,6 +147,8 @@ private:
     bool m_built = false;
     QList<QLabel *> m_panels;
     QTimer *m_clock = nullptr;
+    BackupAgeLabel *m_backupAge = nullptr;
+    QDateTime m_backupAgeAt; // when it was last read
 };
 
 } // namespace mv

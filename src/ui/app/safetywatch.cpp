@@ -3,18 +3,47 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QWidget>
 
 #include "core/admin/autobackup.h"
 #include "core/admin/backup.h"
+#include "core/admin/rights.h"
+#include "core/audit/journalwatch.h"
+#include "core/data/db.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+namespace {
+
+// The right of the journal's verification window.
+const QString kJournalRight = u"备份恢复"_s;
+
+// The quick verification on a connection of its own (this runs on the worker). A file or
+// server that cannot be read is the integrity check's to report.
+void CheckJournal(const QString &source,
+                  const JournalHead &verified,
+                  bool &checked,
+                  JournalReport &report)
+{
+    try {
+        Db db;
+        db.openReadOnly(source);
+        report = QuickVerifyJournal(db, verified);
+        checked = true;
+    } catch (const std::exception &) {
+        checked = false;
+    }
+}
+
+} // namespace
 
 SafetyWatch::SafetyWatch(AppContext &ctx, QWidget *window)
     : m_ctx(ctx)
@@ -39,13 +68,19 @@ void SafetyWatch::start()
         m_ctx.prompt().warning(
             m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
-    const SafetyRound round = SafetyAtLogin(m_ctx.config(), m_ctx.db().path(), m_ctx.clock().now());
-    if (round.idle())
-        return;
-    // The round opens connections of its own; the worker needs none.
+    const QString source = m_ctx.db().path();
+    const SafetyRound round = SafetyAtLogin(m_ctx.config(), source, m_ctx.clock().now());
+    const JournalHead verified = LastVerifiedHead(m_ctx.config());
+    // The round and the journal's check open connections of their own; the worker needs none.
     m_worker = std::make_unique<DbWorker>(QString());
-    m_ticket = m_worker->post([this, round](Db &) {
-        m_outcome = round.run();
+    m_ticket = m_worker->post([this, round, source, verified](Db &) {
+        SafetyRound::Outcome o;
+        if (!round.idle())
+            o = round.run();
+        // A damaged file is not verified: its restore comes first.
+        if (o.fault.isEmpty())
+            CheckJournal(source, verified, m_journalChecked, m_journal);
+        m_outcome = o;
         QMetaObject::invokeMethod(this, &SafetyWatch::report, Qt::QueuedConnection);
     });
 }
@@ -84,9 +119,30 @@ void SafetyWatch::report()
             m_ctx.prompt().warning(m_window, u"提示"_s, o.backup.message);
         }
     }
+    if (m_journalChecked)
+        reportJournal(m_journal);
     if (!o.fault.isEmpty())
         offerRestore();
     emit reported();
+}
+
+void SafetyWatch::reportJournal(const JournalReport &journal)
+{
+    if (journal.clean()) {
+        RememberVerifiedHead(m_ctx.config(), journal.head);
+        return;
+    }
+    // The owner is told; a cashier is not, and the head stays where it was until the owner
+    // logs in.
+    bool owner = false;
+    RunGuarded(m_ctx, m_window, [&] {
+        owner = MayUse(m_ctx.db(), m_ctx.session(), kJournalRight);
+    });
+    if (owner)
+        m_ctx.prompt().warning(m_window,
+                               u"警告"_s,
+                               u"营业日志检查发现问题：\n"_s + journal.summary()
+                                   + u"\n请在“系统”菜单的“校验营业日志”中查看全部结果。"_s);
 }
 
 void SafetyWatch::offerRestore()
@@ -113,10 +169,11 @@ void SafetyWatch::offerRestore()
                   "现在用它恢复数据吗？当前的数据文件会先另存一份。"_s.arg(when, size))
         != Prompt::Answer::Yes)
         return;
+    const JournalHead replaced = HeadBeforeRestore(m_ctx.db());
+    const QString dataPath = m_ctx.db().path();
     try {
         WaitScope wait(m_window, u"正在恢复数据库，请稍候... ..."_s);
-        DataStore::For(m_ctx.db().path())
-            ->restore(m_ctx.db(), good->path, folder, m_ctx.clock().now());
+        DataStore::For(dataPath)->restore(m_ctx.db(), good->path, folder, m_ctx.clock().now());
     } catch (const UserError &e) {
         m_ctx.prompt().error(m_window, u"错误！"_s, e.message());
         return;
@@ -124,6 +181,14 @@ void SafetyWatch::offerRestore()
         m_ctx.prompt().error(m_window, u"错误！"_s, u"恢复失败，请重试!"_s);
         return;
     }
+    RunGuarded(m_ctx, m_window, [&] {
+        JournalRestore(dataPath,
+                       m_ctx.db().till(),
+                       m_ctx.session(),
+                       m_ctx.clock(),
+                       QFileInfo(good->path).fileName(),
+                       replaced);
+    });
     m_ctx.prompt().info(m_window, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
     m_quit();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/admin/datastore.h"
+#include "core/audit/journal.h"
 #include "core/data/dbworker.h"
 
 class QWidget;
@@ -20,6 +21,9 @@ class AppContext;
 // automatic backup when it is made at login) on a worker, so the login is not kept waiting. A
 // damaged file is reported plainly, with the offer to restore the newest backup whose check
 // passed.
+// The money journal's newest entries (those after the head verified last on this computer) are
+// verified in the same round; what is found is shown to an operator who holds the
+// verification's right, and the head is remembered only when they were clean.
 class SafetyWatch : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,7 @@ signals:
 
 private:
     void report();
+    void reportJournal(const JournalReport &journal);
     void offerRestore();
 
     AppContext &m_ctx;
@@ -51,6 +56,9 @@ private:
     DbWorker::Ticket m_ticket;
     // Written by the worker's job, read once its ticket is done.
     SafetyRound::Outcome m_outcome;
+    // The quick verification of the money journal since the head verified last.
+    bool m_journalChecked = false;
+    JournalReport m_journal;
     std::function<void()> m_quit;
 };
 

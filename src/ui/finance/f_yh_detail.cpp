@@ -110,7 +110,10 @@ void Tt_yh_detail::deleteAccount()
     const int row = grid()->currentRow();
     try {
         guarded([&] {
-            Accounts::Remove(context().db(), grid()->currentValue(u"id"_s).toLongLong());
+            Accounts::Remove(context().db(),
+                             context().session(),
+                             context().clock(),
+                             grid()->currentValue(u"id"_s).toLongLong());
         });
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());

@@ -60,9 +60,10 @@ void Tt_yh_wh::save()
     try {
         const bool done = guarded([&] {
             if (mode() == Change)
-                Accounts::Change(context().db(), m_id, input);
+                Accounts::Change(
+                    context().db(), context().session(), context().clock(), m_id, input);
             else
-                Accounts::Add(context().db(), input);
+                Accounts::Add(context().db(), context().session(), context().clock(), input);
         });
         if (!done)
             return;

@@ -50,7 +50,7 @@ void StatsChart::setData(const RetailStats::ChartData &data)
     ChartSpec spec;
     spec.title = data.title;
     spec.axisTitle = data.axisTitle;
-    spec.valueTitle = u"金额"_s;
+    spec.valueTitle = data.valueTitle;
     spec.bars.reserve(data.bars.size());
     for (const RetailStats::ChartBar &bar : data.bars)
         spec.bars.append({bar.label, bar.value});
