@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMutex>
 #include <QThread>
@@ -20,6 +21,12 @@
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDevices, "morvique.devices")
+
+} // namespace
 
 Pcm ReadWave(const QByteArray &file)
 {
@@ -157,7 +164,7 @@ private:
         format.setChannelCount(sound.channels);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format)) {
-            qWarning() << "announcement: the audio device does not take" << format;
+            qCWarning(lcDevices) << "announcement: the audio device does not take" << format;
             return false;
         }
         m_buffer = std::make_unique<QBuffer>();
@@ -274,7 +281,7 @@ void VoiceAnnouncer::announce(const QString &tendered, const QString &change)
             AssembleAnnouncement(AnnouncementSyllables(tendered, change, s.decimals), s.male));
     } catch (const Error &e) {
         // The sale is posted; a missing recording only costs the spoken amounts.
-        qWarning().noquote() << u"announcement:"_s << e.message();
+        qCWarning(lcDevices).noquote() << u"announcement:"_s << e.message();
     }
 }
 

@@ -50,6 +50,15 @@ SqlStatement List()
     return {u"select * from t_yh_detail"_s, {}};
 }
 
+std::optional<Input> Load(Db &db, qint64 id)
+{
+    Query q(db, u"select yhname, qcje, bz from t_yh_detail where id=:i"_s);
+    q.bind(u"i"_s, id);
+    if (!q.first())
+        return std::nullopt;
+    return Input{q.text(u"yhname"_s), PlainNumber(q.real(u"qcje"_s)), q.text(u"bz"_s)};
+}
+
 qint64 Add(Db &db, const Input &input)
 {
     const Checked c = Check(input);
@@ -61,7 +70,7 @@ qint64 Add(Db &db, const Input &input)
     return q.lastInsertId();
 }
 
-void Change(Db &db, qint64 id, const Input &input)
+void Update(Db &db, qint64 id, const Input &input)
 {
     const Checked c = Check(input);
     // One statement: the balance moves by exactly what the opening amount moves.
@@ -82,7 +91,7 @@ QString DeleteRefusal(const QString &name)
                                           : QString();
 }
 
-void Remove(Db &db, qint64 id)
+void Delete(Db &db, qint64 id)
 {
     Query find(db, u"select yhname from t_yh_detail where id=:i"_s);
     find.bind(u"i"_s, id);

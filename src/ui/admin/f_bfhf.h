@@ -28,7 +28,7 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     void loadFolders();
@@ -54,7 +54,6 @@ private:
     std::unique_ptr<Ui::Tt_bfhf> m_ui;
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
-    bool m_loaded = false;
     bool m_server = false;
 };
 

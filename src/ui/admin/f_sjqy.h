@@ -41,7 +41,7 @@ signals:
     void copyEnded();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     enum class Direction { ToServer, ToFile };
@@ -69,7 +69,6 @@ private:
     // Written by the worker, read once it has finished.
     QList<CopiedTable> m_result;
     std::exception_ptr m_failure;
-    bool m_loaded = false;
 };
 
 } // namespace mv

@@ -12,6 +12,8 @@
 #include "core/data/background.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/formwait.h"
 
 using namespace Qt::StringLiterals;
@@ -41,7 +43,7 @@ void SafetyWatch::start()
     const QString earlier = TakePendingBackupFailure(m_ctx.config());
     if (!earlier.isEmpty())
         m_ctx.prompt().warning(
-            m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
+            m_window, kTip, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
     const QString dataPath = m_ctx.db().path();
     if (dataPath.isEmpty())
@@ -119,7 +121,7 @@ void SafetyWatch::report()
         if (!r.ok) {
             // Shown now, so it is not shown again at the next login.
             TakePendingBackupFailure(m_ctx.config());
-            m_ctx.prompt().warning(m_window, u"提示"_s, r.message);
+            m_ctx.prompt().warning(m_window, kTip, r.message);
         }
     }
     if (!o.fault.isEmpty())
@@ -135,7 +137,7 @@ void SafetyWatch::offerRestore()
     const QString head = u"数据文件检查发现问题：%1\n"_s.arg(fault);
     if (!good) {
         m_ctx.prompt().error(m_window,
-                             u"警告"_s,
+                             kWarningCaption,
                              head
                                  + u"没有找到检查通过的备份。请立即在“备份”窗口中备份数据，"
                                    "并联系服务人员。"_s);
@@ -145,7 +147,7 @@ void SafetyWatch::offerRestore()
     const QString size = QLocale().formattedDataSize(good->size);
     if (m_ctx.prompt().question(
             m_window,
-            u"警告"_s,
+            kWarningCaption,
             head
                 + u"\n最近一次检查通过的备份是 %1（%2）。\n"
                   "现在用它恢复数据吗？当前的数据文件会先另存一份。"_s.arg(when, size))
@@ -156,13 +158,13 @@ void SafetyWatch::offerRestore()
         RestoreWithSafetyCopy(
             m_ctx.db(), good->path, m_ctx.db().path(), folder, m_ctx.clock().now());
     } catch (const UserError &e) {
-        m_ctx.prompt().error(m_window, u"错误！"_s, e.message());
+        m_ctx.prompt().error(m_window, kErrorCaption, e.message());
         return;
-    } catch (const std::exception &) {
-        m_ctx.prompt().error(m_window, u"错误！"_s, u"恢复失败，请重试!"_s);
+    } catch (const std::exception &e) {
+        ReportFailure(m_ctx, m_window, e, u"恢复失败，请重试!"_s, kErrorCaption);
         return;
     }
-    m_ctx.prompt().info(m_window, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    m_ctx.prompt().info(m_window, kTip, u"系统恢复成功，请重新登录系统!"_s);
     m_quit();
 }
 

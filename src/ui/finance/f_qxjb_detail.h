@@ -16,6 +16,7 @@ public:
     static QueryWindowSpec Spec(bool tills = false);
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void openingSearch() override;
     void rowActivated(int row) override;
 };
