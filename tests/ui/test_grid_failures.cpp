@@ -26,8 +26,8 @@ struct GridFailures : test::WindowFixture
 };
 
 // Grids a window's form places (rather than the query frame) tell the cashier when a sort
-// fails, as every other grid does, and keep the rows they show. Each window reads only its own
-// table, so the cases drop one table each in turn.
+// fails, as every other grid does, and keep the rows they show. Each case takes away what its
+// grid reads; the log view reads the users too, so it goes first.
 TEST_F(GridFailures, GridsPlacedByAFormReportAFailedSort)
 {
     const struct
@@ -35,26 +35,26 @@ TEST_F(GridFailures, GridsPlacedByAFormReportAFailedSort)
         const char *window;
         std::function<std::unique_ptr<QDialog>(AppContext &)> open;
         QString grid;
-        QString table;
+        QString drop;
     } cases[] = {
-        {"Tt_user_info",
-         [](AppContext &app) {
-             return std::make_unique<Tt_user_info>(app, Tt_user_info::Manage);
-         },
-         u"usersGrid"_s,
-         u"t_user_info"_s},
-        {"Tt_rc",
-         [](AppContext &app) {
-             return std::make_unique<Tt_rc>(app, Tt_rc::Today);
-         },
-         u"grid"_s,
-         u"t_rc"_s},
         {"Tt_csh",
          [](AppContext &app) {
              return std::make_unique<Tt_csh>(app);
          },
          u"logGrid"_s,
-         u"t_log_detail"_s},
+         u"drop view t_log_detail"_s},
+        {"Tt_user_info",
+         [](AppContext &app) {
+             return std::make_unique<Tt_user_info>(app, Tt_user_info::Manage);
+         },
+         u"usersGrid"_s,
+         u"drop table t_user_info"_s},
+        {"Tt_rc",
+         [](AppContext &app) {
+             return std::make_unique<Tt_rc>(app, Tt_rc::Today);
+         },
+         u"grid"_s,
+         u"drop table t_rc"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window);
@@ -63,7 +63,7 @@ TEST_F(GridFailures, GridsPlacedByAFormReportAFailedSort)
         auto *grid = w->findChild<DataGrid *>(c.grid);
         ASSERT_NE(grid, nullptr);
         const int rows = grid->rowCount();
-        ctx.db().exec(u"drop table "_s + c.table);
+        ctx.db().exec(c.drop);
         prompt->expect(
             test::ScriptedPrompt::Kind::Error,
             u"提示"_s,
