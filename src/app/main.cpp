@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         try {
             mv::CreateDataFile(dataFile, mv::HashPassword(mv::kDefaultUserPassword));
         } catch (const mv::DbError &e) {
-            ctx.prompt().error(nullptr, u"温馨提示"_s, u"无法创建数据文件：\n"_s + e.message());
+            ctx.prompt().error(nullptr, mv::kHintCaption, u"无法创建数据文件：\n"_s + e.message());
         }
     }
 

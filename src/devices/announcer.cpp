@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include "core/text/speech.h"
@@ -12,6 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace mv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDevices, "morvique.devices")
+
+} // namespace
 
 Pcm ReadWave(const QByteArray &file)
 {
@@ -124,7 +131,7 @@ void VoiceAnnouncer::announce(const QString &tendered, const QString &change)
             AssembleAnnouncement(AnnouncementSyllables(tendered, change, s.decimals), s.male));
     } catch (const Error &e) {
         // The sale is posted; a missing recording only costs the spoken amounts.
-        qWarning().noquote() << u"announcement:"_s << e.message();
+        qCWarning(lcDevices).noquote() << u"announcement:"_s << e.message();
     }
 }
 

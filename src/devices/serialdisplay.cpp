@@ -1,6 +1,7 @@
 #include "devices/serialdisplay.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QSerialPort>
 #include <QStringEncoder>
 
@@ -8,6 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace mv {
 namespace {
+
+Q_LOGGING_CATEGORY(lcDevices, "morvique.devices")
 
 // How long a message may take to leave; a display at 2400 baud takes 4 ms per byte.
 constexpr int kWriteTimeoutMs = 500;
@@ -53,7 +56,8 @@ void SerialCustomerDisplay::init(int port, int baud)
     serial->setStopBits(QSerialPort::OneStop);
     serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!serial->open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << u"customer display: cannot open"_s << path << serial->errorString();
+        qCWarning(lcDevices).noquote()
+            << u"customer display: cannot open"_s << path << serial->errorString();
         return;
     }
     m_port = std::move(serial);
@@ -65,7 +69,8 @@ void SerialCustomerDisplay::write(const QByteArray &bytes)
         return;
     if (m_port->write(bytes) != bytes.size() || !m_port->waitForBytesWritten(kWriteTimeoutMs)) {
         // Unplugged or stuck: stop talking to it rather than slowing every later message.
-        qWarning().noquote() << u"customer display: write failed,"_s << m_port->errorString();
+        qCWarning(lcDevices).noquote()
+            << u"customer display: write failed,"_s << m_port->errorString();
         close();
     }
 }

@@ -75,13 +75,46 @@ TEST_P(CustomersCore, RenameRewritesSettlementRowsButNotContacts)
                 .bind(u"a"_s, c)
                 .exec();
     Customers::AddContact(db, id, u"张记"_s, {});
-    Customers::Change(db, id, Named(u"张记美发"_s, u"浙江"_s));
+    Customers::Update(db, id, Named(u"张记美发"_s, u"浙江"_s));
     EXPECT_EQ(count(u"select count(*) from t_ysjs_detail where companyinfo='张记美发'"_s), 1);
     EXPECT_EQ(count(u"select count(*) from t_yfjs_detail where companyinfo='张记美发'"_s), 1);
     EXPECT_EQ(count(u"select count(*) from t_yfjs_detail where companyinfo='old'"_s), 1);
     EXPECT_EQ(db.scalar(u"select company from t_company_fz"_s), u"张记"_s);
     EXPECT_EQ(db.scalar(u"select pym from t_company_info where companyid=1"_s).toString(),
               u"zjmf"_s);
+}
+
+TEST_P(CustomersCore, AContactReadsBackAsItsEditorShowsIt)
+{
+    const qint64 id = Customers::Add(db, Named(u"张记"_s), true);
+    Customers::ContactInput in;
+    in.office = u"0571-1"_s;
+    in.mobile = u"139"_s;
+    in.fax = u"0571-2"_s;
+    in.home = u"0571-3"_s;
+    in.email = u"a@b.cn"_s;
+    in.department = u"采购"_s;
+    in.position = u"经理"_s;
+    in.remark = u"周一来"_s;
+    const qint64 contact = Customers::AddContact(db, id, u"张记"_s, in);
+    Customers::Update(db, id, Named(u"张记美发"_s));
+    const std::optional<Customers::Contact> read = Customers::LoadContact(db, contact);
+    ASSERT_TRUE(read);
+    // Filed under the name the customer had then.
+    EXPECT_EQ(read->company, u"张记"_s);
+    const Customers::ContactInput &r = read->input;
+    EXPECT_EQ(QStringList(
+                  {r.office, r.mobile, r.fax, r.home, r.email, r.department, r.position, r.remark}),
+              QStringList({in.office,
+                           in.mobile,
+                           in.fax,
+                           in.home,
+                           in.email,
+                           in.department,
+                           in.position,
+                           in.remark}));
+    Customers::DeleteContact(db, contact);
+    EXPECT_FALSE(Customers::LoadContact(db, contact));
 }
 
 TEST_P(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
@@ -92,16 +125,16 @@ TEST_P(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
     Customers::AddContact(db, id, u"张记"_s, {});
     const qint64 kept = Customers::AddContact(db, other, u"李记"_s, {});
     const qint64 gone = Customers::AddContact(db, other, u"李记"_s, {});
-    Customers::RemoveContact(db, gone);
+    Customers::DeleteContact(db, gone);
     EXPECT_EQ(count(u"select count(*) from t_company_info"_s), 2);
-    Customers::Remove(db, id);
+    Customers::Delete(db, id);
     EXPECT_EQ(count(u"select count(*) from t_company_fz"_s), 1);
     EXPECT_EQ(count(u"select id from t_company_fz"_s), kept);
     EXPECT_EQ(names(Customers::All()), QStringList{u"李记"_s});
 
     // A failure in the middle leaves both customer and contacts.
     failOn(u"delete"_s, u"t_company_info"_s);
-    EXPECT_THROW(Customers::Remove(db, other), DbError);
+    EXPECT_THROW(Customers::Delete(db, other), DbError);
     EXPECT_EQ(count(u"select count(*) from t_company_fz"_s), 1);
 }
 

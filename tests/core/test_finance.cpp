@@ -300,9 +300,9 @@ TEST_P(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
     post(MovementKind::Deposit, u"工行"_s, u"100"_s);
     // Saving the form unchanged changes nothing; a new opening amount moves the balance by the
     // difference.
-    Accounts::Change(db, session, clock, id, {u"工行"_s, u"50"_s, {}});
+    Accounts::Update(db, session, clock, id, {u"工行"_s, u"50"_s, {}});
     EXPECT_EQ(totals(u"工行"_s), std::make_tuple(100.0, 0.0, 150.0));
-    Accounts::Change(db, session, clock, id, {u" 工商银行 "_s, u"80"_s, u"主账户"_s});
+    Accounts::Update(db, session, clock, id, {u" 工商银行 "_s, u"80"_s, u"主账户"_s});
     EXPECT_EQ(totals(u"工商银行"_s), std::make_tuple(100.0, 0.0, 180.0));
     EXPECT_EQ(db.scalar(u"select qcje from t_yh_detail"_s).toDouble(), 80);
 
@@ -313,12 +313,20 @@ TEST_P(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
         EXPECT_EQ(e.message(), u"请输入账户名称"_s);
     }
     try {
-        Accounts::Change(db, session, clock, id, {u"工行"_s, u"abc"_s, {}});
+        Accounts::Update(db, session, clock, id, {u"工行"_s, u"abc"_s, {}});
         ADD_FAILURE();
     } catch (const FieldError &e) {
         EXPECT_EQ(e.field(), Accounts::OpeningField);
     }
     EXPECT_EQ(db.scalar(u"select qcje from t_yh_detail"_s).toDouble(), 80);
+    // The editor reads back what was stored, the opening amount written plainly.
+    const std::optional<Accounts::Input> stored = Accounts::Load(db, id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, u"工商银行"_s);
+    EXPECT_EQ(stored->opening, u"80"_s);
+    EXPECT_EQ(stored->remark, u"主账户"_s);
+    Accounts::Delete(db, id);
+    EXPECT_FALSE(Accounts::Load(db, id));
     // An empty opening amount is 0.
     Accounts::Add(db, session, clock, {u"农行"_s, {}, {}});
     EXPECT_EQ(totals(u"农行"_s), std::make_tuple(0.0, 0.0, 0.0));
@@ -329,8 +337,8 @@ TEST_P(FinanceCore, CashAccountCannotBeDeleted)
     const qint64 cash = account(u"现金"_s, 0);
     const qint64 bank = account(u"工行"_s, 0);
     EXPECT_EQ(Accounts::DeleteRefusal(u"现金"_s), u"\"现金\"账户不能删除"_s);
-    EXPECT_THROW(Accounts::Remove(db, session, clock, cash), UserError);
-    Accounts::Remove(db, session, clock, bank);
+    EXPECT_THROW(Accounts::Delete(db, session, clock, cash), UserError);
+    Accounts::Delete(db, session, clock, bank);
     EXPECT_EQ(count(u"t_yh_detail"_s), 1);
 }
 

@@ -415,14 +415,14 @@ TEST_P(Journal, EveryMoneyChangingFunctionWritesItsEntry)
              account = Accounts::Add(db, session, clock, {u"农行"_s, u"30"_s, {}});
          },
          {JournalKind::AccountChanged}},
-        {"Accounts::Change",
+        {"Accounts::Update",
          [&] {
-             Accounts::Change(db, session, clock, account, {u"农业银行"_s, u"50"_s, {}});
+             Accounts::Update(db, session, clock, account, {u"农业银行"_s, u"50"_s, {}});
          },
          {JournalKind::AccountChanged}},
-        {"Accounts::Remove",
+        {"Accounts::Delete",
          [&] {
-             Accounts::Remove(db, session, clock, account);
+             Accounts::Delete(db, session, clock, account);
          },
          {JournalKind::AccountChanged}},
         {"AddUser",

@@ -80,7 +80,7 @@ TEST_F(LevelWindows, MaintenanceListChangesAndDeletes)
     list.show();
     ASSERT_EQ(list.grid()->rowCount(), 2);
     EXPECT_FALSE(button(list, u"btn4"_s)->isVisible());
-    EXPECT_EQ(button(list, u"btn9"_s)->text(), u"退出(Esc)"_s);
+    EXPECT_EQ(button(list, u"btnExit"_s)->text(), u"退出(Esc)"_s);
     const QStringList menu = [&] {
         QStringList texts;
         for (QAction *a : list.findChild<QMenu *>(u"pm1"_s)->actions())

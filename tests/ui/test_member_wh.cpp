@@ -34,7 +34,7 @@ struct MemberEditor : test::MemberWindowTest
     }
     static LevelBox *levelBox(QWidget &w)
     {
-        return w.findChild<LevelBox *>(u"cbb1"_s);
+        return w.findChild<LevelBox *>(u"cbbLevel"_s);
     }
     // Chooses a level from the drop-down's opened list.
     static void chooseLevel(QWidget &w, const QString &name)
@@ -65,44 +65,44 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
 {
     auto w = open(1);
     EXPECT_EQ(w->focusWidget(), levelBox(*w));
-    EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"0"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt5"_s)->text(), u"0"_s);
+    EXPECT_EQ(box(*w, u"edtDiscount"_s)->text(), u"0"_s);
+    EXPECT_EQ(box(*w, u"edtAge"_s)->text(), u"0"_s);
     // No birthday is assumed: the box starts empty.
-    EXPECT_TRUE(box(*w, u"cxdtdt1"_s)->text().isEmpty());
-    EXPECT_FALSE(box(*w, u"cxtxtdt13"_s)->isReadOnly());
-    EXPECT_TRUE(box(*w, u"cxtxtdt14"_s)->isReadOnly());
+    EXPECT_TRUE(box(*w, u"edtBirthday"_s)->text().isEmpty());
+    EXPECT_FALSE(box(*w, u"edtPoints"_s)->isReadOnly());
+    EXPECT_TRUE(box(*w, u"edtPointsRedeemed"_s)->isReadOnly());
     // The opening balances look writable (white), unlike the read-only boxes beside them.
     const auto background = [&](const QString &name) {
         const QImage shot = box(*w, name)->grab().toImage();
         return shot.pixelColor(shot.width() / 2, shot.height() / 2);
     };
-    for (const QString &name : {u"cxtxtdt13"_s, u"cxtxtdt15"_s, u"cxtxtdt17"_s})
+    for (const QString &name : {u"edtPoints"_s, u"edtWallet"_s, u"edtVisitsLeft"_s})
         EXPECT_EQ(background(name), QColor(Qt::white)) << name.toStdString();
-    EXPECT_NE(background(u"cxtxtdt14"_s), QColor(Qt::white));
+    EXPECT_NE(background(u"edtPointsRedeemed"_s), QColor(Qt::white));
 
-    box(*w, u"cxtxtdt2"_s)->setText(u"8001"_s);
+    box(*w, u"edtCard"_s)->setText(u"8001"_s);
     chooseLevel(*w, u"金卡"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"85"_s);
-    box(*w, u"cxtxtdt4"_s)->setText(u"张三"_s);
-    box(*w, u"cxtxtdt7"_s)->setText(u"13800001111"_s);
-    box(*w, u"cxtxtdt9"_s)->setText(u"1234"_s);
-    box(*w, u"cxtxtdt10"_s)->setText(u"1234"_s);
-    box(*w, u"cxtxtdt13"_s)->setText(u"100"_s);
-    box(*w, u"cxtxtdt15"_s)->setText(u"250.5"_s);
-    box(*w, u"cxtxtdt17"_s)->setText(u"6"_s);
-    box(*w, u"cxdtdt1"_s)->setText(u"1990-13-01"_s);
+    EXPECT_EQ(box(*w, u"edtDiscount"_s)->text(), u"85"_s);
+    box(*w, u"edtName"_s)->setText(u"张三"_s);
+    box(*w, u"edtMobile"_s)->setText(u"13800001111"_s);
+    box(*w, u"edtPassword"_s)->setText(u"1234"_s);
+    box(*w, u"edtPasswordAgain"_s)->setText(u"1234"_s);
+    box(*w, u"edtPoints"_s)->setText(u"100"_s);
+    box(*w, u"edtWallet"_s)->setText(u"250.5"_s);
+    box(*w, u"edtVisitsLeft"_s)->setText(u"6"_s);
+    box(*w, u"edtBirthday"_s)->setText(u"1990-13-01"_s);
     prompt->expect(
         Kind::Info, u"提示"_s, u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s);
-    button(*w, u"btn1"_s)->click();
-    EXPECT_EQ(w->focusWidget(), box(*w, u"cxdtdt1"_s));
+    button(*w, u"btnSave"_s)->click();
+    EXPECT_EQ(w->focusWidget(), box(*w, u"edtBirthday"_s));
     EXPECT_FALSE(FindMemberByCard(ctx.db(), u"8001"_s));
-    box(*w, u"cxdtdt1"_s)->setText(u"1990-5-2"_s);
+    box(*w, u"edtBirthday"_s)->setText(u"1990-5-2"_s);
     files->answer(jpegFile());
     w->photoPanel()->choosePicture();
     w->findChild<QTabWidget *>(u"pgcntrl1"_s)->setCurrentIndex(1);
 
     prompt->expect(Kind::Info, u"提示"_s, u"会员张三新增成功"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     const auto first = FindMemberByCard(ctx.db(), u"8001"_s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->level, u"金卡"_s);
@@ -119,20 +119,20 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     // The editor stays open: the member's own boxes are emptied, the rest kept for the next.
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->findChild<QTabWidget *>(u"pgcntrl1"_s)->currentIndex(), 0);
-    EXPECT_EQ(w->focusWidget(), box(*w, u"cxtxtdt4"_s));
-    for (const QString &name : {u"cxtxtdt2"_s, u"cxtxtdt4"_s, u"cxtxtdt5"_s, u"cxtxtdt7"_s})
+    EXPECT_EQ(w->focusWidget(), box(*w, u"edtName"_s));
+    for (const QString &name : {u"edtCard"_s, u"edtName"_s, u"edtAge"_s, u"edtMobile"_s})
         EXPECT_TRUE(box(*w, name)->text().isEmpty()) << name.toStdString();
     EXPECT_TRUE(levelBox(*w)->currentText().isEmpty());
-    EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"0"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt9"_s)->text(), u"1234"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt15"_s)->text(), u"250.5"_s);
+    EXPECT_EQ(box(*w, u"edtDiscount"_s)->text(), u"0"_s);
+    EXPECT_EQ(box(*w, u"edtPassword"_s)->text(), u"1234"_s);
+    EXPECT_EQ(box(*w, u"edtWallet"_s)->text(), u"250.5"_s);
     EXPECT_FALSE(w->photoPanel()->hasPhoto());
 
-    box(*w, u"cxtxtdt2"_s)->setText(u"8002"_s);
+    box(*w, u"edtCard"_s)->setText(u"8002"_s);
     chooseLevel(*w, u"普通卡"_s);
-    box(*w, u"cxtxtdt4"_s)->setText(u"李四"_s);
+    box(*w, u"edtName"_s)->setText(u"李四"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"会员李四新增成功"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     const auto second = FindMemberByCard(ctx.db(), u"8002"_s);
     ASSERT_TRUE(second);
     EXPECT_DOUBLE_EQ(second->wallet, 250.5);
@@ -141,7 +141,7 @@ TEST_F(MemberEditor, AddsMembersWithOpeningBalancesAndKeepsThemForTheNext)
     EXPECT_TRUE(second->photo.isEmpty());
     EXPECT_TRUE(second->age == std::nullopt);
     // A birthday left empty is stored empty and never reminded of.
-    EXPECT_TRUE(box(*w, u"cxdtdt1"_s)->text().isEmpty());
+    EXPECT_TRUE(box(*w, u"edtBirthday"_s)->text().isEmpty());
     EXPECT_TRUE(ctx.db().scalar(u"select csrq from t_member where card='8002'"_s).isNull());
     QStringList reminded;
     for (const BirthdayMember &m : UpcomingBirthdays(ctx.db(), QDate(2026, 5, 1)))
@@ -157,7 +157,7 @@ TEST_F(MemberEditor, RefusesInputAndWritesNothing)
 {
     test::AddMemberRow(ctx.db(), {1, u"8001"_s, u"张三"_s});
     auto w = open(3);
-    QLineEdit *card = box(*w, u"cxtxtdt2"_s);
+    QLineEdit *card = box(*w, u"edtCard"_s);
 
     // Enter in an empty card box says so and stays there.
     card->setFocus();
@@ -166,27 +166,27 @@ TEST_F(MemberEditor, RefusesInputAndWritesNothing)
     EXPECT_EQ(w->focusWidget(), card);
 
     prompt->expect(Kind::Info, u"提示"_s, u"请选择输入会员卡号"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     card->setText(u"8001"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"请选择输入会员等级名称"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     EXPECT_EQ(w->focusWidget(), levelBox(*w));
 
     chooseLevel(*w, u"金卡"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"系统中存在相同的卡号，请重新输入新卡号"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     EXPECT_EQ(w->focusWidget(), card);
 
     card->setText(u"8003"_s);
-    box(*w, u"cxtxtdt5"_s)->setText(u"二十"_s);
+    box(*w, u"edtAge"_s)->setText(u"二十"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"年龄只能输入整数，请重新输入"_s);
-    button(*w, u"btn1"_s)->click();
-    EXPECT_EQ(w->focusWidget(), box(*w, u"cxtxtdt5"_s));
+    button(*w, u"btnSave"_s)->click();
+    EXPECT_EQ(w->focusWidget(), box(*w, u"edtAge"_s));
 
-    box(*w, u"cxtxtdt5"_s)->setText(u"20"_s);
-    box(*w, u"cxtxtdt15"_s)->setText(u"1,000"_s);
+    box(*w, u"edtAge"_s)->setText(u"20"_s);
+    box(*w, u"edtWallet"_s)->setText(u"1,000"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"电子钱包金额必须是数字，请重新输入"_s);
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     EXPECT_EQ(count(u"select count(*) from t_member"_s), 1);
 }
 
@@ -208,13 +208,13 @@ TEST_F(MemberEditor, LevelBoxIsChosenNotTyped)
         u"Tt_member_dj"_s);
     QTest::keyClick(levels->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(levels->currentText(), u"普通卡"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt3"_s)->text(), u"100"_s);
-    EXPECT_EQ(w->focusWidget(), box(*w, u"cxtxtdt4"_s));
+    EXPECT_EQ(box(*w, u"edtDiscount"_s)->text(), u"100"_s);
+    EXPECT_EQ(w->focusWidget(), box(*w, u"edtName"_s));
 
     // With a level, Enter moves on; Backspace empties the box.
     levels->setFocus();
     QTest::keyClick(levels->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(w->focusWidget(), box(*w, u"cxtxtdt4"_s));
+    EXPECT_EQ(w->focusWidget(), box(*w, u"edtName"_s));
     levels->setFocus();
     QTest::keyClick(levels->lineEdit(), Qt::Key_Backspace);
     EXPECT_TRUE(levels->currentText().isEmpty());
@@ -236,20 +236,20 @@ TEST_F(MemberEditor, ChangeKeepsPasswordAndBalancesAndClosesAfterSaving)
     ctx.db().exec(u"update t_member set czcs=2, xfcs=5, ydjf=30"_s);
 
     auto w = open(2, id);
-    EXPECT_EQ(box(*w, u"cxtxtdt1"_s)->text(), QString::number(id));
-    EXPECT_EQ(box(*w, u"cxtxtdt4"_s)->text(), u"张三"_s);
-    EXPECT_TRUE(box(*w, u"cxtxtdt9"_s)->text().isEmpty());
-    EXPECT_EQ(box(*w, u"cxtxtdt15"_s)->text(), u"88.80"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt13"_s)->text(), u"7"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt14"_s)->text(), u"30"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt16"_s)->text(), u"2"_s);
-    EXPECT_EQ(box(*w, u"cxtxtdt18"_s)->text(), u"5"_s);
-    EXPECT_TRUE(box(*w, u"cxtxtdt15"_s)->isReadOnly());
+    EXPECT_EQ(box(*w, u"edtCode"_s)->text(), QString::number(id));
+    EXPECT_EQ(box(*w, u"edtName"_s)->text(), u"张三"_s);
+    EXPECT_TRUE(box(*w, u"edtPassword"_s)->text().isEmpty());
+    EXPECT_EQ(box(*w, u"edtWallet"_s)->text(), u"88.80"_s);
+    EXPECT_EQ(box(*w, u"edtPoints"_s)->text(), u"7"_s);
+    EXPECT_EQ(box(*w, u"edtPointsRedeemed"_s)->text(), u"30"_s);
+    EXPECT_EQ(box(*w, u"edtTopUps"_s)->text(), u"2"_s);
+    EXPECT_EQ(box(*w, u"edtVisitsUsed"_s)->text(), u"5"_s);
+    EXPECT_TRUE(box(*w, u"edtWallet"_s)->isReadOnly());
     EXPECT_TRUE(w->photoPanel()->hasPhoto());
 
-    box(*w, u"cxtxtdt4"_s)->setText(u"张三丰"_s);
+    box(*w, u"edtName"_s)->setText(u"张三丰"_s);
     clock->set(QDateTime(QDate(2026, 6, 2), QTime(11, 0)));
-    button(*w, u"btn1"_s)->click();
+    button(*w, u"btnSave"_s)->click();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     const auto m = LoadMember(ctx.db(), id);
     EXPECT_EQ(m->name, u"张三丰"_s);

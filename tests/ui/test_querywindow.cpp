@@ -48,7 +48,7 @@ const QString kRight = u"测试明细"_s;
 
 // A member of the family as small as a real one: retail lines of the period, three search
 // modes (one of them integer), the goods category tree and a drill-down.
-QueryWindowSpec TestSpec(QList<QuerySearch> *searches)
+QueryWindowSpec TestSpec()
 {
     QueryWindowSpec spec;
     spec.title = u"测试明细"_s;
@@ -69,37 +69,52 @@ QueryWindowSpec TestSpec(QList<QuerySearch> *searches)
                       {u"cxchckbx5"_s, u"零售退回"_s, u" ywlx='零售退回' "_s}};
     spec.drillDown = DrillDown{
         u"Tt_test_target"_s, 3, kRight, RefusalText(RefusalWording::Administrator, kRight)};
-    spec.buildSql = [searches, modes = spec.searchModes](const QuerySearch &s) {
-        searches->append(s);
-        SqlStatement st;
-        QStringList where{u"(fsrq between :a and :b)"_s};
-        st.bind(u":a"_s, s.period.start).bind(u":b"_s, s.period.end);
-        if (!s.categories.isEmpty())
-            where.prepend(u'(' + CategoryCondition(u"class"_s, s.categories, st) + u')');
-        if (!s.typeConditions.isEmpty())
-            where << u'(' + s.typeConditions.join(u"or"_s) + u')';
-        const SearchMode &m = s.mode >= 0 ? modes.at(s.mode) : modes.first();
-        if (s.opening || (m.integer && s.text.isEmpty())) {
-            // the period alone
-        } else if (m.integer) {
-            where << m.column + (s.exact ? u"=:c"_s : u" like :c"_s);
-            st.bind(u":c"_s, s.text.toLongLong());
-        } else {
-            where << m.column + (s.exact ? u"=:c"_s : u" like :c"_s);
-            st.bind(u":c"_s, s.exact ? s.text : u'%' + s.text + u'%');
-        }
-        st.sql = u"select * from t_detail where "_s + where.join(u" and "_s);
-        return st;
-    };
     return spec;
+}
+
+// The test list's statement: the period, the ticked tree nodes and type boxes, and the search
+// text in the chosen mode's column.
+SqlStatement
+TestSql(QList<QuerySearch> *searches, const QList<SearchMode> &modes, const QuerySearch &s)
+{
+    searches->append(s);
+    SqlStatement st;
+    QStringList where{u"(fsrq between :a and :b)"_s};
+    st.bind(u":a"_s, s.period.start).bind(u":b"_s, s.period.end);
+    if (!s.categories.isEmpty())
+        where.prepend(u'(' + CategoryCondition(u"class"_s, s.categories, st) + u')');
+    if (!s.typeConditions.isEmpty())
+        where << u'(' + s.typeConditions.join(u"or"_s) + u')';
+    const SearchMode &m = s.mode >= 0 ? modes.at(s.mode) : modes.first();
+    if (s.opening || (m.integer && s.text.isEmpty())) {
+        // the period alone
+    } else if (m.integer) {
+        where << m.column + (s.exact ? u"=:c"_s : u" like :c"_s);
+        st.bind(u":c"_s, s.text.toLongLong());
+    } else {
+        where << m.column + (s.exact ? u"=:c"_s : u" like :c"_s);
+        st.bind(u":c"_s, s.exact ? s.text : u'%' + s.text + u'%');
+    }
+    st.sql = u"select * from t_detail where "_s + where.join(u" and "_s);
+    return st;
 }
 
 class TestWindow : public QueryWindow
 {
 public:
     TestWindow(AppContext &ctx, QList<QuerySearch> *searches, int mode = 1)
-        : QueryWindow(ctx, TestSpec(searches), mode)
+        : QueryWindow(ctx, TestSpec(), mode)
+        , m_searches(searches)
     {}
+
+protected:
+    SqlStatement buildSql(const QuerySearch &search) override
+    {
+        return TestSql(m_searches, spec().searchModes, search);
+    }
+
+private:
+    QList<QuerySearch> *m_searches;
 };
 
 // The drill-down target: reads its opener's current row while it is being created, as the
@@ -531,7 +546,7 @@ TEST_F(QueryFixture, ToolButtonsReachTheirCommands)
     items.at(2)->trigger();
     EXPECT_TRUE(previewed);
 
-    QTest::mouseClick(find<QPushButton>(w, u"btn9"_s), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(w, u"btnExit"_s), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
 }
 

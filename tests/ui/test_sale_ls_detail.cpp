@@ -84,16 +84,27 @@ TEST_F(SaleDetailFixture, SearchAndCategories)
 TEST_F(SaleDetailFixture, DrillDownReadsTheOpenersRow)
 {
     // An opener showing one row per item, as the ranking does.
-    QueryWindowSpec spec;
-    spec.title = u"零售出库排行"_s;
-    spec.columns = {{u"goodsid"_s, u"代号"_s}, {u"fsrq"_s, u"日期"_s}, {u"userid"_s, u"ID"_s}};
-    spec.buildSql = [](const QuerySearch &s) {
-        SqlStatement st;
-        st.sql = u"select goodsid, fsrq, userid from t_detail_detail where fsrq between :a and :b "
-                 "and goodsid=1 order by fsrq limit 1"_s;
-        return st.bind(u"a"_s, s.period.start).bind(u"b"_s, s.period.end);
-    };
-    QueryWindow opener(ctx, spec, 1);
+    struct Ranking : QueryWindow
+    {
+        explicit Ranking(AppContext &ctx)
+            : QueryWindow(ctx, Spec(), 1)
+        {}
+        static QueryWindowSpec Spec()
+        {
+            QueryWindowSpec spec;
+            spec.title = u"零售出库排行"_s;
+            spec.columns = {
+                {u"goodsid"_s, u"代号"_s}, {u"fsrq"_s, u"日期"_s}, {u"userid"_s, u"ID"_s}};
+            return spec;
+        }
+        SqlStatement buildSql(const QuerySearch &s) override
+        {
+            SqlStatement st;
+            st.sql = u"select goodsid, fsrq, userid from t_detail_detail where fsrq between :a "
+                     "and :b and goodsid=1 order by fsrq limit 1"_s;
+            return st.bind(u"a"_s, s.period.start).bind(u"b"_s, s.period.end);
+        }
+    } opener(ctx);
     opener.show();
     opener.setPeriod(DayPeriod(kToday.addDays(-1), kToday));
     opener.search();

@@ -259,7 +259,7 @@ qint64 Add(Db &db, const Input &input, bool refuseDuplicate)
     return id;
 }
 
-void Change(Db &db, qint64 id, const Input &input)
+void Update(Db &db, qint64 id, const Input &input)
 {
     const Input c = Check(input);
     Transaction tx(db);
@@ -276,12 +276,31 @@ void Change(Db &db, qint64 id, const Input &input)
     tx.commit();
 }
 
-void Remove(Db &db, qint64 id)
+void Delete(Db &db, qint64 id)
 {
     Transaction tx(db);
     Query(db, u"delete from t_company_fz where companyid=:a"_s).bind(u"a"_s, id).exec();
     Query(db, u"delete from t_company_info where companyid=:a"_s).bind(u"a"_s, id).exec();
     tx.commit();
+}
+
+std::optional<Contact> LoadContact(Db &db, qint64 id)
+{
+    Query q(db,
+            u"select company, bgdh, yddh, czdh, zzdh, email, bm, zw, bz from t_company_fz "
+            "where id=:i"_s);
+    q.bind(u"i"_s, id);
+    if (!q.first())
+        return std::nullopt;
+    return Contact{q.text(u"company"_s),
+                   {q.text(u"bgdh"_s),
+                    q.text(u"yddh"_s),
+                    q.text(u"czdh"_s),
+                    q.text(u"zzdh"_s),
+                    q.text(u"email"_s),
+                    q.text(u"bm"_s),
+                    q.text(u"zw"_s),
+                    q.text(u"bz"_s)}};
 }
 
 qint64 AddContact(Db &db, qint64 companyId, const QString &company, const ContactInput &input)
@@ -295,7 +314,7 @@ qint64 AddContact(Db &db, qint64 companyId, const QString &company, const Contac
     return q.lastInsertId();
 }
 
-void ChangeContact(Db &db, qint64 id, const ContactInput &input)
+void UpdateContact(Db &db, qint64 id, const ContactInput &input)
 {
     Query q(db,
             u"update t_company_fz set bgdh=:bg, yddh=:yd, czdh=:cz, zzdh=:zz, email=:em, bm=:bm, "
@@ -304,7 +323,7 @@ void ChangeContact(Db &db, qint64 id, const ContactInput &input)
     q.bind(u"i"_s, id).exec();
 }
 
-void RemoveContact(Db &db, qint64 id)
+void DeleteContact(Db &db, qint64 id)
 {
     Query(db, u"delete from t_company_fz where id=:a"_s).bind(u"a"_s, id).exec();
 }

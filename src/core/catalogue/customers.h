@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,18 +52,26 @@ inline const QString CategoryField = QStringLiteral("category");
 qint64 Add(Db &db, const Input &input, bool refuseDuplicate);
 // Changes the customer `id`; a new name is copied onto its receivable and payable settlement
 // rows in the same transaction. Its contacts keep the name they were filed under.
-void Change(Db &db, qint64 id, const Input &input);
+void Update(Db &db, qint64 id, const Input &input);
 // Deletes the customer with its contacts, in one transaction.
-void Remove(Db &db, qint64 id);
+void Delete(Db &db, qint64 id);
 
 struct ContactInput
 {
     QString office, mobile, fax, home, email, department, position, remark;
 };
+// A contact record as its editor shows it: the customer's name it was filed under, and its boxes.
+struct Contact
+{
+    QString company;
+    ContactInput input;
+};
+// The contact record `id`, or nothing when it is gone.
+std::optional<Contact> LoadContact(Db &db, qint64 id);
 // Adds a contact of customer `companyId` filed under its name `company`.
 qint64 AddContact(Db &db, qint64 companyId, const QString &company, const ContactInput &input);
-void ChangeContact(Db &db, qint64 id, const ContactInput &input);
-void RemoveContact(Db &db, qint64 id);
+void UpdateContact(Db &db, qint64 id, const ContactInput &input);
+void DeleteContact(Db &db, qint64 id);
 
 } // namespace Customers
 

@@ -85,6 +85,15 @@ SqlStatement List()
     return {u"select * from t_yh_detail"_s, {}};
 }
 
+std::optional<Input> Load(Db &db, qint64 id)
+{
+    Query q(db, u"select yhname, qcje, bz from t_yh_detail where id=:i"_s);
+    q.bind(u"i"_s, id);
+    if (!q.first())
+        return std::nullopt;
+    return Input{q.text(u"yhname"_s), PlainNumber(q.real(u"qcje"_s)), q.text(u"bz"_s)};
+}
+
 qint64 Add(Db &db, const Session &session, const Clock &clock, const Input &input)
 {
     const Checked c = Check(input);
@@ -105,7 +114,7 @@ qint64 Add(Db &db, const Session &session, const Clock &clock, const Input &inpu
     return id;
 }
 
-void Change(Db &db, const Session &session, const Clock &clock, qint64 id, const Input &input)
+void Update(Db &db, const Session &session, const Clock &clock, qint64 id, const Input &input)
 {
     const Checked c = Check(input);
     Transaction tx(db);
@@ -143,7 +152,7 @@ QString DeleteRefusal(const QString &name)
                                           : QString();
 }
 
-void Remove(Db &db, const Session &session, const Clock &clock, qint64 id)
+void Delete(Db &db, const Session &session, const Clock &clock, qint64 id)
 {
     Transaction tx(db);
     const std::optional<Balance> account = ReadAccount(db, id);

@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 #include "core/error.h"
@@ -14,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcGrid, "morvique.grid")
 
 // The kind byte before each value.
 enum class Kind : char {
@@ -299,7 +302,7 @@ void RowStore::makeRoom(int incoming) const
         } catch (const Error &e) {
             // A full or unwritable temporary folder: every row read from now on stays in memory
             // rather than being lost.
-            qWarning("grid rows stay in memory: %s", qUtf8Printable(e.message()));
+            qCWarning(lcGrid).noquote() << "grid rows stay in memory:" << e.message();
             m_fileFailed = true;
             return;
         }

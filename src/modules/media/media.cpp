@@ -18,6 +18,7 @@
 #include <QImageCapture>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -37,6 +38,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMedia, "morvique.media")
 
 // ---------------------------------------------------------------------------------------------
 // Sound files
@@ -159,7 +162,7 @@ private:
         format.setChannelCount(sound.channels);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format)) {
-            qWarning() << "announcement: the audio device does not take" << format;
+            qCWarning(lcMedia) << "announcement: the audio device does not take" << format;
             return false;
         }
         m_buffer = std::make_unique<QBuffer>();

@@ -144,7 +144,7 @@ void Tt_bfhf::restoreSelected()
 {
     const int row = m_ui->backupList->currentRow();
     if (row < 0 || row >= m_backups.size()) {
-        context().prompt().info(this, u"提示"_s, u"请先在列表中选择一个备份。"_s);
+        context().prompt().info(this, kTip, u"请先在列表中选择一个备份。"_s);
         return;
     }
     const BackupEntry chosen = m_backups[row];
@@ -153,7 +153,7 @@ void Tt_bfhf::restoreSelected()
                              : u"当前的数据文件会先另存一份。"_s;
     if (context().prompt().question(
             this,
-            u"提示"_s,
+            kTip,
             u"用 %1 的备份恢复数据吗？"_s.arg(chosen.at.toString(u"yyyy-MM-dd HH:mm:ss"_s)) + keep)
         != Prompt::Answer::Yes)
         return;
@@ -162,14 +162,10 @@ void Tt_bfhf::restoreSelected()
 
 Tt_bfhf::~Tt_bfhf() = default;
 
-void Tt_bfhf::showEvent(QShowEvent *event)
+void Tt_bfhf::firstShown()
 {
-    if (!m_loaded) {
-        m_loaded = true;
-        loadFolders();
-        followDataSource();
-    }
-    Tt_base_1::showEvent(event);
+    loadFolders();
+    followDataSource();
 }
 
 void Tt_bfhf::loadFolders()
@@ -249,14 +245,12 @@ void Tt_bfhf::backup()
     try {
         m_store->checkDestination(dest);
     } catch (const UserError &e) {
-        ctx.prompt().error(this, u"错误！"_s, e.message());
+        ctx.prompt().error(this, kErrorCaption, e.message());
         return;
     }
     if (QFileInfo::exists(dest)
         && ctx.prompt().question(
-               this,
-               u"提示"_s,
-               u"文件“%1”已经存在，要覆盖它吗？"_s.arg(QDir::toNativeSeparators(dest)))
+               this, kTip, u"文件“%1”已经存在，要覆盖它吗？"_s.arg(QDir::toNativeSeparators(dest)))
                != Prompt::Answer::Yes)
         return;
     try {
@@ -265,17 +259,17 @@ void Tt_bfhf::backup()
                            + u"的数据库，请稍候... ..."_s);
         m_store->backup(ctx.db(), dest);
     } catch (const ServerToolError &e) {
-        ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, u"错误！"_s);
+        ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, kErrorCaption);
         return;
     } catch (const UserError &e) {
-        ctx.prompt().error(this, u"错误！"_s, e.message());
+        ctx.prompt().error(this, kErrorCaption, e.message());
         return;
-    } catch (const std::exception &) {
-        ctx.prompt().error(this, u"错误！"_s, u"备份数据失败，请重试！!"_s);
+    } catch (const std::exception &e) {
+        ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, kErrorCaption);
         return;
     }
     listBackups();
-    ctx.prompt().info(this, u"提示！"_s, u"成功备份数据！"_s);
+    ctx.prompt().info(this, kTipExclaimed, u"成功备份数据！"_s);
 }
 
 void Tt_bfhf::restore()
@@ -305,15 +299,15 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
         m_store->restore(ctx.db(), source, folder, ctx.clock().now(), stages);
     } catch (const ServerToolError &e) {
         listBackups();
-        ReportFailure(ctx, this, e, u"恢复失败，请重试!"_s, u"错误！"_s);
+        ReportFailure(ctx, this, e, u"恢复失败，请重试!"_s, kErrorCaption);
         return;
     } catch (const UserError &e) {
         listBackups();
-        ctx.prompt().error(this, u"错误！"_s, e.message());
+        ctx.prompt().error(this, kErrorCaption, e.message());
         return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         listBackups();
-        ctx.prompt().error(this, u"错误！"_s, u"恢复失败，请重试!"_s);
+        ReportFailure(ctx, this, e, u"恢复失败，请重试!"_s, kErrorCaption);
         return;
     }
     // The restored data's journal goes on with the restore's entry.
@@ -325,7 +319,7 @@ void Tt_bfhf::restoreFrom(const QString &source, const QString &folder)
                        QFileInfo(source).fileName(),
                        replaced);
     });
-    ctx.prompt().info(this, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    ctx.prompt().info(this, kTip, u"系统恢复成功，请重新登录系统!"_s);
     {
         Tt_tcxt exitWindow(ctx, this);
         exitWindow.exec();
@@ -382,17 +376,19 @@ void Tt_bfhf::compact()
             ok = true;
         } catch (const UserError &e) {
             failure = e.message();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Shown below with the window's own text.
+            LogFailure(e);
             ok = false;
         }
     }
     listBackups();
     if (ok)
-        ctx.prompt().info(this, u"成功！"_s, u"优化数据库完毕！"_s);
+        ctx.prompt().info(this, kSuccessCaption, u"优化数据库完毕！"_s);
     else if (!failure.isEmpty())
-        ctx.prompt().error(this, u"错误！"_s, u"优化数据库失败！\n"_s + failure);
+        ctx.prompt().error(this, kErrorCaption, u"优化数据库失败！\n"_s + failure);
     else
-        ctx.prompt().error(this, u"错误！"_s, u"优化数据库失败！"_s);
+        ctx.prompt().error(this, kErrorCaption, u"优化数据库失败！"_s);
 }
 
 } // namespace mv

@@ -35,7 +35,7 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     void loadFolders();
@@ -62,7 +62,6 @@ private:
     std::function<void()> m_quit;
     QList<BackupEntry> m_backups;
     BackupCarePanel *m_care = nullptr;
-    bool m_loaded = false;
     // The data the window works on (followDataSource).
     std::unique_ptr<DataStore> m_store;
 };

@@ -30,6 +30,7 @@ Tt_csh::Tt_csh(AppContext &ctx, QWidget *parent)
     , m_ui(std::make_unique<Ui::Tt_csh>())
 {
     m_ui->setupUi(this);
+    ReportGridFailures(context(), this, m_ui->logGrid);
     setObjectName(u"Tt_csh"_s);
     setHelpBox(u"系统初始"_s);
 
@@ -160,19 +161,15 @@ DataGrid *Tt_csh::logGrid() const
     return m_ui->logGrid;
 }
 
-void Tt_csh::showEvent(QShowEvent *event)
+void Tt_csh::firstShown()
 {
-    if (!m_opened) {
-        m_opened = true;
-        const QDate today = context().clock().today();
-        const Period day = DayPeriod(today, today);
-        for (QDateTimeEdit *from : {m_ui->dtp1, m_ui->dtp3, m_ui->dtp5, m_ui->dtp7})
-            from->setDateTime(day.start);
-        for (QDateTimeEdit *to : {m_ui->dtp2, m_ui->dtp4, m_ui->dtp6, m_ui->dtp8})
-            to->setDateTime(day.end);
-        loadLog();
-    }
-    Tt_base_1::showEvent(event);
+    const QDate today = context().clock().today();
+    const Period day = DayPeriod(today, today);
+    for (QDateTimeEdit *from : {m_ui->dtp1, m_ui->dtp3, m_ui->dtp5, m_ui->dtp7})
+        from->setDateTime(day.start);
+    for (QDateTimeEdit *to : {m_ui->dtp2, m_ui->dtp4, m_ui->dtp6, m_ui->dtp8})
+        to->setDateTime(day.end);
+    loadLog();
 }
 
 void Tt_csh::loadLog()
@@ -197,9 +194,9 @@ void Tt_csh::runOperation(const Operation &operation)
     try {
         const WaitScope wait(this, operation.waitText);
         operation.run({ctx.session().userId, ctx.clock().now(), ctx.session().userName});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Nothing was changed: the operation's transaction was rolled back.
-        ctx.prompt().error(this, kTip, operation.failure);
+        ReportFailure(ctx, this, e, operation.failure);
         return;
     }
     // The log page would otherwise go on showing entries that were just deleted.

@@ -28,7 +28,7 @@ public:
     DataGrid *logGrid() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     struct Operation
@@ -44,7 +44,6 @@ private:
     void loadLog();
 
     std::unique_ptr<Ui::Tt_csh> m_ui;
-    bool m_opened = false;
 };
 
 } // namespace mv

@@ -4,6 +4,7 @@
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/entermoves.h"
 #include "ui_f_mm.h"
 
@@ -47,8 +48,8 @@ void Tt_mm::save()
         box->selectAll();
         box->setFocus();
         return;
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, u"密码更新失败！"_s);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, u"密码更新失败！"_s);
         return;
     }
     context().prompt().info(this, kTip, u"密码更新成功，下次登录即时生效"_s);

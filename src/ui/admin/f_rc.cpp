@@ -33,6 +33,7 @@ Tt_rc::Tt_rc(AppContext &ctx, int mode, QWidget *parent)
     , m_ui(std::make_unique<Ui::Tt_rc>())
 {
     m_ui->setupUi(this);
+    ReportGridFailures(context(), this, m_ui->grid);
     setObjectName(u"Tt_rc"_s);
     setMode(mode);
 
@@ -89,24 +90,20 @@ qint64 Tt_rc::currentEntryId() const
     return m_ui->grid->currentRow() < 0 ? 0 : m_ui->grid->currentValue(u"ID"_s).toLongLong();
 }
 
-void Tt_rc::showEvent(QShowEvent *event)
+void Tt_rc::firstShown()
 {
-    if (!m_opened) {
-        m_opened = true;
-        const QDate today = context().clock().today();
-        m_ui->periodBar->showPreset(0);
-        m_ui->periodBar->setPeriod(DayPeriod(today, today));
-        if (mode() != Reminder) {
-            search();
-        } else if (m_alarmEntries) {
-            showList(ScheduleList::Entries(*m_alarmEntries));
-        } else {
-            const QDateTime now = context().clock().now();
-            const QDateTime second = now.addMSecs(-now.time().msec());
-            showList(ScheduleList::Between(second, second));
-        }
+    const QDate today = context().clock().today();
+    m_ui->periodBar->showPreset(0);
+    m_ui->periodBar->setPeriod(DayPeriod(today, today));
+    if (mode() != Reminder) {
+        search();
+    } else if (m_alarmEntries) {
+        showList(ScheduleList::Entries(*m_alarmEntries));
+    } else {
+        const QDateTime now = context().clock().now();
+        const QDateTime second = now.addMSecs(-now.time().msec());
+        showList(ScheduleList::Between(second, second));
     }
-    Tt_base_1::showEvent(event);
 }
 
 void Tt_rc::search()
@@ -165,12 +162,12 @@ void Tt_rc::deleteEntry()
     if (id == 0)
         return;
     AppContext &ctx = context();
-    if (ctx.prompt().question(this, u"小提示"_s, u"确定删除日程吗？"_s) != Prompt::Answer::Yes)
+    if (ctx.prompt().question(this, kSmallTip, u"确定删除日程吗？"_s) != Prompt::Answer::Yes)
         return;
     try {
         DeleteScheduleEntry(ctx.db(), id);
-    } catch (const DbError &) {
-        ctx.prompt().error(this, kTip, u"操作失败"_s);
+    } catch (const DbError &e) {
+        ReportFailure(ctx, this, e, u"操作失败"_s);
         return;
     }
     const int row = m_ui->grid->currentRow();

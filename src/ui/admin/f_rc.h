@@ -47,7 +47,7 @@ public:
     void search();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     void showList(const SqlStatement &statement, qint64 selectId = 0);
@@ -59,7 +59,6 @@ private:
     ListTools *m_tools = nullptr;
     SqlStatement m_statement; // what the grid shows
     std::optional<QList<qint64>> m_alarmEntries;
-    bool m_opened = false;
 };
 
 } // namespace mv

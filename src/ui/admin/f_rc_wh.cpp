@@ -37,27 +37,23 @@ QPlainTextEdit *Tt_rc_wh::textEdit() const
     return m_ui->textEdit;
 }
 
-void Tt_rc_wh::showEvent(QShowEvent *event)
+void Tt_rc_wh::firstShown()
 {
-    if (!m_opened) {
-        m_opened = true;
-        const QDateTime now = context().clock().now();
-        m_ui->timeEdit->setDateTime(now.addMSecs(-now.time().msec()));
-        if (mode() == Change) {
-            if (m_id == 0)
-                if (const auto *opener = qobject_cast<const Tt_rc *>(parentWidget()))
-                    m_id = opener->currentEntryId();
-            guarded([&] {
-                const ScheduleEntry entry = FindScheduleEntry(context().db(), m_id);
-                if (entry.id != 0) {
-                    m_ui->timeEdit->setDateTime(entry.when);
-                    m_ui->textEdit->setPlainText(entry.text);
-                }
-            });
-        }
-        m_ui->textEdit->setFocus();
+    const QDateTime now = context().clock().now();
+    m_ui->timeEdit->setDateTime(now.addMSecs(-now.time().msec()));
+    if (mode() == Change) {
+        if (m_id == 0)
+            if (const auto *opener = qobject_cast<const Tt_rc *>(parentWidget()))
+                m_id = opener->currentEntryId();
+        guarded([&] {
+            const ScheduleEntry entry = FindScheduleEntry(context().db(), m_id);
+            if (entry.id != 0) {
+                m_ui->timeEdit->setDateTime(entry.when);
+                m_ui->textEdit->setPlainText(entry.text);
+            }
+        });
     }
-    Tt_base_1::showEvent(event);
+    m_ui->textEdit->setFocus();
 }
 
 bool Tt_rc_wh::eventFilter(QObject *watched, QEvent *event)
@@ -82,11 +78,11 @@ void Tt_rc_wh::save()
             UpdateScheduleEntry(ctx.db(), m_id, when, text);
         else
             m_id = AddScheduleEntry(ctx.db(), when, text);
-    } catch (const Error &) {
-        ctx.prompt().error(this, u"提示"_s, u"操作失败"_s);
+    } catch (const Error &e) {
+        ReportFailure(ctx, this, e, u"操作失败"_s);
         return;
     }
-    ctx.prompt().info(this, u"提示"_s, u"操作成功"_s);
+    ctx.prompt().info(this, kTip, u"操作成功"_s);
     accept();
 }
 

@@ -42,13 +42,12 @@ public:
     void save();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::Tt_rc_wh> m_ui;
     qint64 m_id = 0;
-    bool m_opened = false;
 };
 
 } // namespace mv

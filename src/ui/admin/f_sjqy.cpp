@@ -70,13 +70,9 @@ Tt_sjqy::~Tt_sjqy()
     m_worker.reset();
 }
 
-void Tt_sjqy::showEvent(QShowEvent *event)
+void Tt_sjqy::firstShown()
 {
-    if (!m_loaded) {
-        m_loaded = true;
-        fillBoxes();
-    }
-    Tt_base_1::showEvent(event);
+    fillBoxes();
 }
 
 // The source in use fills the side it belongs to: a data file is what goes to a server, a server

@@ -37,7 +37,7 @@ signals:
     void copyEnded();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     enum class Direction { ToServer, ToFile };
@@ -63,7 +63,6 @@ private:
     QString m_target;
     // Written by the worker's job, read once its ticket is done.
     QList<CopiedTable> m_result;
-    bool m_loaded = false;
 };
 
 } // namespace mv

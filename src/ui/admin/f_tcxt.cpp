@@ -5,6 +5,8 @@
 #include "core/admin/backup.h"
 #include "core/admin/datastore.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_tcxt.h"
 
@@ -51,8 +53,8 @@ void Tt_tcxt::backupAndLeave()
                     folder, ctx.clock().now(), BackupReason::Plain, store->backupFormat()));
         }
         accept();
-    } catch (const std::exception &) {
-        ctx.prompt().error(this, u"错误！"_s, u"备份数据失败，请重试！!"_s);
+    } catch (const std::exception &e) {
+        ReportFailure(ctx, this, e, u"备份数据失败，请重试！!"_s, kErrorCaption);
     }
 }
 

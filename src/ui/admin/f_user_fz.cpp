@@ -98,8 +98,8 @@ void Tt_user_fz::save()
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         return;
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, u"保存失败！"_s);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, u"保存失败！"_s);
         return;
     }
     accept();

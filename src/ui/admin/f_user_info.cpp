@@ -87,6 +87,8 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
 {
     setMode(mode);
     m_ui->setupUi(this);
+    ReportGridFailures(context(), this, m_ui->usersGrid);
+    ReportGridFailures(context(), this, m_ui->contactsGrid);
     setObjectName(u"Tt_user_info"_s);
     setHelpBox(u"用户维护"_s);
 
@@ -141,7 +143,7 @@ Tt_user_info::Tt_user_info(AppContext &ctx, int mode, QWidget *parent)
     connect(m_ui->btnContactDelete, &QPushButton::clicked, this, &Tt_user_info::deleteContact);
     connect(m_ui->btnContactRefresh, &QPushButton::clicked, this, &Tt_user_info::showAllContacts);
     connect(m_ui->btn8, &QPushButton::clicked, this, &Tt_user_info::search);
-    connect(m_ui->btn9, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 
     applyMode();
 }
@@ -203,12 +205,8 @@ void Tt_user_info::applyMode()
         w->setVisible(commands);
 }
 
-void Tt_user_info::showEvent(QShowEvent *event)
+void Tt_user_info::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
     // The window always starts on the first lookup mode, whatever was used last.
     m_ui->searchStrip->setCurrentMode(int(UserLookup::Pinyin));
     open();
@@ -342,8 +340,8 @@ void Tt_user_info::deleteUser()
     } catch (const UserError &e) {
         context().prompt().info(this, kTip, e.message());
         return;
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, u"删除失败，员工信息没有改变！"_s);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, u"删除失败，员工信息没有改变！"_s);
         return;
     }
     m_ui->usersGrid->refresh();
@@ -408,8 +406,8 @@ void Tt_user_info::deleteContact()
         return;
     try {
         DeleteContact(context().db(), contacts->currentValue(u"id"_s).toLongLong());
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, u"删除失败！"_s);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, u"删除失败！"_s);
         return;
     }
     m_ui->contactsGrid->refresh();

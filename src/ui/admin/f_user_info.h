@@ -72,7 +72,7 @@ public:
     void showAllContacts();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     void applyMode();
@@ -86,7 +86,6 @@ private:
     CategoryTreePanel *m_departments = nullptr;
     ListTools *m_tools = nullptr;
     std::optional<PickedUser> m_picked;
-    bool m_opened = false;
 };
 
 } // namespace mv

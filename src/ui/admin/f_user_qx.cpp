@@ -158,8 +158,8 @@ bool Tt_user_qx::save()
             granted << (*it)->text(0).trimmed();
     try {
         SaveRights(context().db(), context().session(), context().clock(), m_userId, granted);
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, kSaveFailed);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, kSaveFailed);
         return false;
     }
     m_changed = false;

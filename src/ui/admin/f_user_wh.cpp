@@ -28,9 +28,8 @@ constexpr int kDepartmentPickerMode = Tt_flwh::Departments;
 } // namespace
 
 Tt_user_wh::Tt_user_wh(AppContext &ctx, int mode, qint64 userId, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, userId, parent)
     , m_ui(std::make_unique<Ui::Tt_user_wh>())
-    , m_userId(userId)
 {
     setMode(mode == 2 ? 2 : 1);
     m_ui->setupUi(this);
@@ -82,7 +81,7 @@ void Tt_user_wh::load()
     m_ui->lblNotice->hide();
     std::optional<UserRecord> user;
     guarded([&] {
-        user = LoadUser(context().db(), m_userId);
+        user = LoadUser(context().db(), id());
     });
     if (!user) {
         m_ui->btnSave->setEnabled(false);
@@ -179,16 +178,16 @@ void Tt_user_wh::save()
                 clearPersonalBoxes();
                 return;
             }
-            m_saved = true;
+            markSaved();
             context().prompt().info(this, kTip, u"操作成功"_s);
             clearPersonalBoxes();
         } else {
-            UpdateUser(context().db(), context().session(), context().clock(), m_userId, *input);
-            m_saved = true;
+            UpdateUser(context().db(), context().session(), context().clock(), id(), *input);
+            markSaved();
             context().prompt().info(this, kTip, u"操作成功"_s);
         }
-    } catch (const DbError &) {
-        context().prompt().error(this, kTip, u"保存失败！"_s);
+    } catch (const DbError &e) {
+        ReportFailure(context(), this, e, u"保存失败！"_s);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/context/f_base_1.h"
+#include "ui/context/recordeditor.h"
 
 class QWidget;
 
@@ -18,7 +18,7 @@ struct UserInput;
 // The user editor: mode 1 adds users (one after another: after each save the personal boxes are
 // cleared and number, department and remark stay for the next), mode 2 edits the user `userId`.
 // Enter moves from box to box; on the empty department box it opens the department picker.
-class Tt_user_wh : public Tt_base_1
+class Tt_user_wh : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -27,12 +27,6 @@ public:
 
     Tt_user_wh(AppContext &ctx, int mode, qint64 userId = 0, QWidget *parent = nullptr);
     ~Tt_user_wh() override;
-
-    // Whether a save went through while the window was open (the opener then reloads its list).
-    bool saved() const
-    {
-        return m_saved;
-    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,8 +40,6 @@ private:
     void clearPersonalBoxes();
 
     std::unique_ptr<Ui::Tt_user_wh> m_ui;
-    qint64 m_userId = 0;
-    bool m_saved = false;
 };
 
 } // namespace mv

@@ -22,6 +22,7 @@
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/httpfetch.h"
 #include "ui/widgets/formwait.h"
 #include "ui/widgets/pickers.h"
@@ -168,8 +169,9 @@ void Tt_login::reject()
     // logged in keeps working on the file the status bar shows.
     try {
         ReturnToSessionFile(m_ctx.db(), m_ctx.session());
-    } catch (const DbError &) {
-        // The next window to use the file reports it.
+    } catch (const DbError &e) {
+        // The next window to use the file reports it to the operator.
+        LogFailure(e);
     }
     QDialog::reject();
 }
@@ -185,7 +187,8 @@ bool Tt_login::reopenData()
         // Only looking: a file is changed (WAL mode, upgrade) only once the login accepted it.
         m_ctx.db().openReadOnly(m_ui->dataPath->text());
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        LogFailure(e);
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
         return false;
     }
@@ -198,7 +201,8 @@ void Tt_login::userNumberChanged()
         return;
     try {
         m_ui->userName->setText(UserNameForNumber(m_ctx.db(), m_ui->userNumber->text()));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        LogFailure(e);
         m_ctx.prompt().warning(this, kTip, kConnectFailed);
     }
 }
@@ -223,7 +227,7 @@ void Tt_login::pickUser()
 void Tt_login::chooseDataFile()
 {
     if (m_ctx.prompt().question(
-            this, u"小提示"_s, u"您确定要更改数据库的链接吗？(首次登陆请不要随意调整)"_s)
+            this, kSmallTip, u"您确定要更改数据库的链接吗？(首次登陆请不要随意调整)"_s)
         != Prompt::Answer::Yes)
         return;
     const QString current = m_ui->dataPath->text().trimmed();

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -39,6 +40,8 @@
 #include "ui/app/remindermodel.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
+#include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/launcher.h"
 #include "ui/context/windowopener.h"
 #include "ui/widgets/backupagelabel.h"
@@ -48,6 +51,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMain, "morvique.main")
 
 // Menu groups and their items; an empty text is a separator.
 struct MenuGroup
@@ -575,7 +580,7 @@ void Tt_main::connectCommands()
             else if (auto *b = qobject_cast<QPushButton *>(o))
                 connect(b, &QPushButton::clicked, this, run);
             else
-                qWarning("command control without a widget: %s", qUtf8Printable(c.caption));
+                qCWarning(lcMain).noquote() << "command control without a widget:" << c.caption;
         }
     }
 }
@@ -603,7 +608,7 @@ void Tt_main::updateAvailability()
 void Tt_main::runCommand(const Command &command, const CommandControl &from)
 {
     if (!from.question.isEmpty()
-        && m_ctx.prompt().question(this, u"提示"_s, from.question) != Prompt::Answer::Yes)
+        && m_ctx.prompt().question(this, kTip, from.question) != Prompt::Answer::Yes)
         return;
     switch (command.action) {
     case CommandAction::OpenWindow:
@@ -687,8 +692,9 @@ bool Tt_main::startSession()
             loadReminders();
         else
             clearReminders();
-    } catch (const std::exception &) {
-        m_ctx.prompt().info(this, u"提示"_s, kStartupError);
+    } catch (const std::exception &e) {
+        LogFailure(e);
+        m_ctx.prompt().info(this, kTip, kStartupError);
     }
     return session.loggedIn();
 }
@@ -697,7 +703,7 @@ void Tt_main::askForNewPassword()
 {
     // Asked at every login with the initial password; "否" puts it off until the next one.
     if (m_ctx.prompt().question(this,
-                                u"提示"_s,
+                                kTip,
                                 u"您还在使用初始密码，任何人都能以您的身份登录。\n"
                                 "为了数据安全，请现在修改密码。（选“否”本次登录暂不修改）"_s)
         != Prompt::Answer::Yes)
@@ -825,7 +831,7 @@ void Tt_main::showHelp(const QString &caption)
     if (!box) {
         // A window asked for a box the help table does not have (the help table test over every
         // window's caption keeps this from happening).
-        qWarning("no help box: %s", qUtf8Printable(caption));
+        qCWarning(lcMain).noquote() << "no help box:" << caption;
         return;
     }
     box->setGeometry(m_helpArea->rect());
@@ -902,7 +908,7 @@ QLabel *Tt_main::birthdayFooter() const
 void Tt_main::closeEvent(QCloseEvent *event)
 {
     const auto answer = m_ctx.prompt().question(
-        this, u"退出软件"_s, u"您确认退出本软件吗?"_s, Prompt::Buttons::OkCancel);
+        this, kQuitCaption, u"您确认退出本软件吗?"_s, Prompt::Buttons::OkCancel);
     if (answer != Prompt::Answer::Yes) {
         event->ignore();
         return;

@@ -5,6 +5,7 @@
 #include "devices/soundqueue.h"
 #include "ui/admin/f_rc.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/guard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,8 +25,9 @@ void ReminderService::tick(QWidget *window)
     QList<ScheduleEntry> due;
     try {
         due = m_check.due(m_ctx.db());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The check has not moved on; the next tick looks at the same seconds again.
+        LogFailure(e);
         return;
     }
     if (due.isEmpty())

@@ -14,6 +14,7 @@
 #include "core/data/db.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/context/guard.h"
 #include "ui/widgets/formwait.h"
 
@@ -38,7 +39,8 @@ void CheckJournal(const QString &source,
         db.openReadOnly(source);
         report = QuickVerifyJournal(db, verified);
         checked = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(e);
         checked = false;
     }
 }
@@ -66,7 +68,7 @@ void SafetyWatch::start()
     const QString earlier = TakePendingBackupFailure(m_ctx.config());
     if (!earlier.isEmpty())
         m_ctx.prompt().warning(
-            m_window, u"提示"_s, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
+            m_window, kTip, earlier + u"\n请检查备份文件夹，或在“备份”窗口中手动备份。"_s);
 
     const QString source = m_ctx.db().path();
     const SafetyRound round = SafetyAtLogin(m_ctx.config(), source, m_ctx.clock().now());
@@ -106,7 +108,7 @@ void SafetyWatch::report()
         m_ticket.wait();
     } catch (const std::exception &e) {
         // Nothing was checked or backed up; the next login runs the round again.
-        qWarning("safety round failed: %s", e.what());
+        LogFailure(e);
     }
     m_worker.reset();
     const SafetyRound::Outcome o = m_outcome;
@@ -116,7 +118,7 @@ void SafetyWatch::report()
         if (!o.backup.ok) {
             // Shown now, so it is not shown again at the next login.
             TakePendingBackupFailure(m_ctx.config());
-            m_ctx.prompt().warning(m_window, u"提示"_s, o.backup.message);
+            m_ctx.prompt().warning(m_window, kTip, o.backup.message);
         }
     }
     if (m_journalChecked)
@@ -140,7 +142,7 @@ void SafetyWatch::reportJournal(const JournalReport &journal)
     });
     if (owner)
         m_ctx.prompt().warning(m_window,
-                               u"警告"_s,
+                               kWarningCaption,
                                u"营业日志检查发现问题：\n"_s + journal.summary()
                                    + u"\n请在“系统”菜单的“校验营业日志”中查看全部结果。"_s);
 }
@@ -153,7 +155,7 @@ void SafetyWatch::offerRestore()
     const QString head = u"数据文件检查发现问题：%1\n"_s.arg(fault);
     if (!good) {
         m_ctx.prompt().error(m_window,
-                             u"警告"_s,
+                             kWarningCaption,
                              head
                                  + u"没有找到检查通过的备份。请立即在“备份”窗口中备份数据，"
                                    "并联系服务人员。"_s);
@@ -163,7 +165,7 @@ void SafetyWatch::offerRestore()
     const QString size = QLocale().formattedDataSize(good->size);
     if (m_ctx.prompt().question(
             m_window,
-            u"警告"_s,
+            kWarningCaption,
             head
                 + u"\n最近一次检查通过的备份是 %1（%2）。\n"
                   "现在用它恢复数据吗？当前的数据文件会先另存一份。"_s.arg(when, size))
@@ -175,10 +177,10 @@ void SafetyWatch::offerRestore()
         WaitScope wait(m_window, u"正在恢复数据库，请稍候... ..."_s);
         DataStore::For(dataPath)->restore(m_ctx.db(), good->path, folder, m_ctx.clock().now());
     } catch (const UserError &e) {
-        m_ctx.prompt().error(m_window, u"错误！"_s, e.message());
+        m_ctx.prompt().error(m_window, kErrorCaption, e.message());
         return;
-    } catch (const std::exception &) {
-        m_ctx.prompt().error(m_window, u"错误！"_s, u"恢复失败，请重试!"_s);
+    } catch (const std::exception &e) {
+        ReportFailure(m_ctx, m_window, e, u"恢复失败，请重试!"_s, kErrorCaption);
         return;
     }
     RunGuarded(m_ctx, m_window, [&] {
@@ -189,7 +191,7 @@ void SafetyWatch::offerRestore()
                        QFileInfo(good->path).fileName(),
                        replaced);
     });
-    m_ctx.prompt().info(m_window, u"提示"_s, u"系统恢复成功，请重新登录系统!"_s);
+    m_ctx.prompt().info(m_window, kTip, u"系统恢复成功，请重新登录系统!"_s);
     m_quit();
 }
 

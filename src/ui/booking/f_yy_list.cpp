@@ -15,9 +15,6 @@ QueryWindowSpec Tt_yy_list::Spec(int mode)
     spec.columns = BookingList::Columns();
     spec.countColumn = u"member"_s;
     spec.gridSize = QSize(900, 440);
-    spec.buildSql = [](const QuerySearch &search) {
-        return BookingList::Between(search.period);
-    };
     return spec;
 }
 
@@ -34,6 +31,11 @@ void Tt_yy_list::openingSearch()
         day = context().clock().today().addDays(mode() == Tomorrow ? 1 : 0);
     setPeriod(DayPeriod(day, day));
     search();
+}
+
+SqlStatement Tt_yy_list::buildSql(const QuerySearch &search)
+{
+    return BookingList::Between(search.period);
 }
 
 } // namespace mv

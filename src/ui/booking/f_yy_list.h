@@ -23,6 +23,7 @@ public:
     }
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void openingSearch() override;
 
 private:

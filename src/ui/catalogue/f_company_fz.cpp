@@ -20,11 +20,9 @@ constexpr int kDepartmentPickerMode = 4;
 
 Tt_company_fz::Tt_company_fz(
     AppContext &ctx, int mode, qint64 id, const QString &company, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, id, parent)
     , m_ui(std::make_unique<Ui::Tt_company_fz>())
-    , m_id(id)
 {
-    setMode(mode);
     m_ui->setupUi(this);
     setObjectName(u"Tt_company_fz"_s);
     m_ui->edCompany->setText(company);
@@ -49,27 +47,24 @@ Tt_company_fz::Tt_company_fz(
 
 Tt_company_fz::~Tt_company_fz() = default;
 
-void Tt_company_fz::showEvent(QShowEvent *event)
+void Tt_company_fz::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     if (mode() == Change) {
         guarded([&] {
-            Query q(context().db(), u"select * from t_company_fz where id=:i"_s);
-            q.bind(u"i"_s, m_id);
-            if (!q.first())
+            const std::optional<Customers::Contact> contact =
+                Customers::LoadContact(context().db(), id());
+            if (!contact)
                 return;
-            m_ui->edCompany->setText(q.text(u"company"_s));
-            m_ui->edOffice->setText(q.text(u"bgdh"_s));
-            m_ui->edMobile->setText(q.text(u"yddh"_s));
-            m_ui->edFax->setText(q.text(u"czdh"_s));
-            m_ui->edHome->setText(q.text(u"zzdh"_s));
-            m_ui->cbDepartment->setCurrentText(q.text(u"bm"_s));
-            m_ui->edEmail->setText(q.text(u"email"_s));
-            m_ui->edPosition->setText(q.text(u"zw"_s));
-            m_ui->edRemark->setText(q.text(u"bz"_s));
+            const Customers::ContactInput &c = contact->input;
+            m_ui->edCompany->setText(contact->company);
+            m_ui->edOffice->setText(c.office);
+            m_ui->edMobile->setText(c.mobile);
+            m_ui->edFax->setText(c.fax);
+            m_ui->edHome->setText(c.home);
+            m_ui->cbDepartment->setCurrentText(c.department);
+            m_ui->edEmail->setText(c.email);
+            m_ui->edPosition->setText(c.position);
+            m_ui->edRemark->setText(c.remark);
         });
     }
     m_ui->edOffice->setFocus();
@@ -87,11 +82,11 @@ void Tt_company_fz::save()
                                         m_ui->edRemark->text()};
     if (guarded([&] {
             if (mode() == Change)
-                Customers::ChangeContact(context().db(), m_id, input);
+                Customers::UpdateContact(context().db(), id(), input);
             else
-                Customers::AddContact(context().db(), m_id, m_ui->edCompany->text(), input);
+                Customers::AddContact(context().db(), id(), m_ui->edCompany->text(), input);
         }))
-        m_saved = true;
+        markSaved();
 }
 
 } // namespace mv

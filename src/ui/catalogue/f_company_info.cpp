@@ -218,7 +218,7 @@ void Tt_company_info::deleteCustomer()
         return;
     const int row = grid()->currentRow();
     if (guarded([&] {
-            Customers::Remove(context().db(), grid()->currentValue(u"companyid"_s).toLongLong());
+            Customers::Delete(context().db(), grid()->currentValue(u"companyid"_s).toLongLong());
         }))
         reload(row);
 }
@@ -267,7 +267,7 @@ void Tt_company_info::deleteContact()
         != Prompt::Answer::Yes)
         return;
     guarded([&] {
-        Customers::RemoveContact(context().db(), m_contacts->currentValue(u"id"_s).toLongLong());
+        Customers::DeleteContact(context().db(), m_contacts->currentValue(u"id"_s).toLongLong());
         m_contacts->refresh();
     });
 }

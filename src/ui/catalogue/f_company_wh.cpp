@@ -33,10 +33,9 @@ const QStringList &Provinces()
 } // namespace
 
 Tt_company_wh::Tt_company_wh(AppContext &ctx, int mode, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, 0, parent)
     , m_ui(std::make_unique<Ui::Tt_company_wh>())
 {
-    setMode(mode);
     m_ui->setupUi(this);
     setObjectName(u"Tt_company_wh"_s);
     setHelpBox(u"客户维护"_s);
@@ -62,12 +61,8 @@ Tt_company_wh::Tt_company_wh(AppContext &ctx, int mode, QWidget *parent)
 
 Tt_company_wh::~Tt_company_wh() = default;
 
-void Tt_company_wh::showEvent(QShowEvent *event)
+void Tt_company_wh::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     load();
     m_ui->edName->setFocus();
 }
@@ -80,8 +75,8 @@ void Tt_company_wh::load()
     const auto text = [&](const QString &field) {
         return list->currentValue(field).toString();
     };
-    m_id = list->currentValue(u"companyid"_s).toLongLong();
-    m_ui->edId->setText(QString::number(m_id));
+    setId(list->currentValue(u"companyid"_s).toLongLong());
+    m_ui->edId->setText(QString::number(id()));
     m_ui->edName->setText(text(u"companyinfo"_s));
     m_ui->edClass->setText(text(u"khmc"_s));
     m_ui->edAddress->setText(text(u"address"_s));
@@ -135,7 +130,7 @@ void Tt_company_wh::save()
     try {
         if (!guarded([&] {
                 if (mode() == Change)
-                    Customers::Change(context().db(), m_id, input);
+                    Customers::Update(context().db(), id(), input);
                 else
                     Customers::Add(context().db(), input, mode() == New);
             }))
@@ -148,7 +143,7 @@ void Tt_company_wh::save()
             {{Customers::NameField, m_ui->edName}, {Customers::CategoryField, m_ui->edClass}});
         return;
     }
-    m_saved = true;
+    markSaved();
     context().prompt().info(this, kTip, u"操作成功！"_s);
     if (mode() == Copy) {
         accept();

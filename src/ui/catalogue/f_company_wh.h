@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/context/f_base_1.h"
+#include "ui/context/recordeditor.h"
 
 namespace Ui {
 class Tt_company_wh;
@@ -13,7 +13,7 @@ namespace mv {
 // The customer editor over the customer list that opened it. Mode 1 adds customers (and stays
 // open), mode 2 changes the list's current customer (and stays open), mode 3 adds a copy of it
 // and closes.
-class Tt_company_wh : public Tt_base_1
+class Tt_company_wh : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -21,24 +21,17 @@ public:
     Tt_company_wh(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_company_wh() override;
 
-    bool saved() const
-    {
-        return m_saved;
-    }
     void save();
     void chooseCategory();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();
 
     std::unique_ptr<Ui::Tt_company_wh> m_ui;
-    qint64 m_id = 0;
-    bool m_loaded = false;
-    bool m_saved = false;
 };
 
 } // namespace mv

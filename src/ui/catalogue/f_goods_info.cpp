@@ -71,18 +71,13 @@ bool IsPicker(int mode)
 } // namespace
 
 Tt_goods_info::Tt_goods_info(AppContext &ctx, int mode, QWidget *parent)
-    : QDialog(parent)
-    , m_ctx(ctx)
-    , m_mode(mode)
+    : Tt_base_1(ctx, parent)
 {
+    setMode(mode);
+    keepSizeFree();
+    setHelpBox(kHelpBox);
     setObjectName(u"Tt_goods_info"_s);
     setWindowTitle(kTitle);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    QFont f = font();
-    f.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s});
-    f.setPixelSize(12);
-    setFont(f);
     buildLayout();
 }
 
@@ -95,7 +90,7 @@ void Tt_goods_info::buildLayout()
     const ToolRow tools = MakeToolRow(kTitle, this);
     root->addLayout(tools.layout);
     m_tools =
-        new ListTools(m_ctx,
+        new ListTools(context(),
                       this,
                       {tools.exportButton, tools.printButton, tools.calcButton, tools.helpButton},
                       {GridReport(
@@ -107,9 +102,9 @@ void Tt_goods_info::buildLayout()
                       {kTitle});
 
     auto *body = new QHBoxLayout;
-    m_panel = new CategoryTreePanel(m_ctx, CategoryKind::ItemClasses, this);
+    m_panel = new CategoryTreePanel(context(), CategoryKind::ItemClasses, this);
     m_panel->setFixedWidth(210);
-    m_panel->setVisible(!IsPicker(m_mode));
+    m_panel->setVisible(!IsPicker(mode()));
     body->addWidget(m_panel);
     connect(m_panel, &CategoryTreePanel::nodeFilterChosen, this, [this](const QStringList &names) {
         showStatement(GoodsList::InCategories(names));
@@ -119,7 +114,7 @@ void Tt_goods_info::buildLayout()
 
     auto *right = new QVBoxLayout;
     m_grid = new DataGrid(this);
-    ReportGridFailures(m_ctx, this, m_grid);
+    ReportGridFailures(context(), this, m_grid);
     m_grid->setObjectName(u"grid"_s);
     m_grid->setMinimumSize(860, 420);
     m_grid->setColumns(Columns());
@@ -132,7 +127,7 @@ void Tt_goods_info::buildLayout()
     right->addWidget(m_stock);
     connect(m_grid->view(), &QTableView::clicked, this, &Tt_goods_info::showStock);
     connect(m_grid, &DataGrid::rowActivated, this, [this] {
-        if (IsPicker(m_mode))
+        if (IsPicker(mode()))
             pick();
         else
             m_strip->textBox()->setFocus();
@@ -145,7 +140,7 @@ void Tt_goods_info::buildLayout()
     auto *deleteButton = MakeListButton(u"btnDelete"_s, u"删除"_s, this, 72);
     auto *copyButton = MakeListButton(u"btnCopy"_s, u"复制"_s, this, 72);
     m_chooseButton = MakeListButton(u"btnChoose"_s, u"商品选择"_s, this, 72);
-    m_chooseButton->setVisible(IsPicker(m_mode));
+    m_chooseButton->setVisible(IsPicker(mode()));
     for (QPushButton *b : {addButton, editButton, deleteButton, copyButton, m_chooseButton})
         buttons->addWidget(b);
     right->addLayout(buttons);
@@ -174,58 +169,40 @@ void Tt_goods_info::buildLayout()
     auto *searchButton = MakeListButton(u"btn8"_s, u"查询"_s, this, 72);
     bottom->addWidget(searchButton);
     bottom->addStretch();
-    auto *quit = MakeListButton(u"btn9"_s, u"退出"_s, this, 72);
+    auto *quit = MakeListButton(u"btnExit"_s, u"退出"_s, this, 72);
     bottom->addWidget(quit);
     root->addLayout(bottom);
     connect(m_strip, &SearchStrip::searchRequested, this, &Tt_goods_info::search);
     connect(searchButton, &QPushButton::clicked, this, &Tt_goods_info::search);
     connect(m_strip, &SearchStrip::modeChosen, this, [this](int index) {
-        m_ctx.config().setLookupMode(QString::fromUtf16(Config::LookupKey::Goods),
-                                     GoodsList::ModeCaptions().at(index));
+        context().config().setLookupMode(QString::fromUtf16(Config::LookupKey::Goods),
+                                         GoodsList::ModeCaptions().at(index));
     });
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString Tt_goods_info::helpBox() const
+void Tt_goods_info::firstShown()
 {
-    return kHelpBox;
-}
-
-void Tt_goods_info::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_ctx.helpBoard())
-        m_ctx.helpBoard()->showHelp(kHelpBox);
-    if (m_opened)
-        return;
-    m_opened = true;
-    Config &config = m_ctx.config();
+    Config &config = context().config();
     const QString saved = config.exists()
                               ? config.lookupMode(QString::fromUtf16(Config::LookupKey::Goods))
                               : QString();
     const int index = m_strip->modeIndex(saved);
     m_strip->setCurrentMode(index >= 0 ? index : 0);
-    RunGuarded(m_ctx, this, [&] {
+    RunGuarded(context(), this, [&] {
         m_panel->reload();
     });
     m_panel->setEditingShown(false);
     runOpeningList();
-    if (IsPicker(m_mode))
+    if (IsPicker(mode()))
         m_grid->view()->setFocus();
     else
         m_strip->textBox()->setFocus();
 }
 
-void Tt_goods_info::hideEvent(QHideEvent *event)
-{
-    if (m_ctx.helpBoard())
-        m_ctx.helpBoard()->hideHelp(kHelpBox);
-    QDialog::hideEvent(event);
-}
-
 void Tt_goods_info::runOpeningList()
 {
-    if (const std::optional<GoodsList::Picker> picker = PickerOf(m_mode))
+    if (const std::optional<GoodsList::Picker> picker = PickerOf(mode()))
         showStatement(GoodsList::PickerOpening(*picker, m_lookup.position, m_lookup.text));
     else
         showStatement(GoodsList::All());
@@ -233,8 +210,8 @@ void Tt_goods_info::runOpeningList()
 
 bool Tt_goods_info::showStatement(const SqlStatement &statement)
 {
-    if (!RunGuarded(m_ctx, this, [&] {
-            m_grid->setQuery(m_ctx.db(), statement);
+    if (!RunGuarded(context(), this, [&] {
+            m_grid->setQuery(context().db(), statement);
         }))
         return false;
     m_stock->clear();
@@ -247,7 +224,7 @@ void Tt_goods_info::search()
     try {
         st = GoodsList::Search(m_strip->currentMode(), m_strip->text(), m_strip->exact());
     } catch (const UserError &e) {
-        m_ctx.prompt().info(this, kTip, e.message());
+        context().prompt().info(this, kTip, e.message());
         m_strip->textBox()->setFocus();
         return;
     }
@@ -259,8 +236,8 @@ void Tt_goods_info::showStock()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    RunGuarded(m_ctx, this, [&] {
-        m_stock->setText(StockLabelText(m_ctx.db(),
+    RunGuarded(context(), this, [&] {
+        m_stock->setText(StockLabelText(context().db(),
                                         m_grid->value(row, u"goodsid"_s).toLongLong(),
                                         m_grid->value(row, u"goods"_s).toString()));
     });
@@ -269,16 +246,16 @@ void Tt_goods_info::showStock()
 void Tt_goods_info::pick()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || !IsPicker(m_mode))
+    if (row < 0 || !IsPicker(mode()))
         return;
     PickedGoods picked;
     picked.goodsid = m_grid->value(row, u"goodsid"_s).toLongLong();
     picked.name = m_grid->value(row, u"goods"_s).toString();
     GoodsList::PickedPrice price;
     try {
-        if (!RunGuarded(m_ctx, this, [&] {
-                price = GoodsList::PickedItemPrice(m_ctx.db(),
-                                                   *PickerOf(m_mode),
+        if (!RunGuarded(context(), this, [&] {
+                price = GoodsList::PickedItemPrice(context().db(),
+                                                   *PickerOf(mode()),
                                                    m_lookup.card,
                                                    picked.name,
                                                    m_grid->value(row, u"price"_s).toDouble(),
@@ -286,7 +263,7 @@ void Tt_goods_info::pick()
             }))
             return;
     } catch (const UserError &e) {
-        m_ctx.prompt().info(this, kTip, e.message());
+        context().prompt().info(this, kTip, e.message());
         return;
     }
     picked.price = price.price;
@@ -302,7 +279,7 @@ void Tt_goods_info::openEditor(int editorMode)
     if (editorMode != 1 && row < 0)
         return; // "修改" and "复制" need a current item
     const qint64 goodsid = editorMode == 1 ? 0 : m_grid->value(row, u"goodsid"_s).toLongLong();
-    Tt_goods_wh editor(m_ctx, editorMode, goodsid, this);
+    Tt_goods_wh editor(context(), editorMode, goodsid, this);
     editor.exec();
     m_grid->refresh();
     if (row >= 0 && row < m_grid->rowCount())
@@ -317,10 +294,10 @@ void Tt_goods_info::deleteItem()
     const QString name = m_grid->value(row, u"goods"_s).toString();
     const QString question =
         u"确定删除商品\""_s + name + u"\"信息吗?其它窗口所有关于该商品的记录也将不再显示！"_s;
-    if (m_ctx.prompt().question(this, u"小提示"_s, question) != Prompt::Answer::Yes)
+    if (context().prompt().question(this, kSmallTip, question) != Prompt::Answer::Yes)
         return;
-    RunGuarded(m_ctx, this, [&] {
-        DeleteGoods(m_ctx.db(), m_grid->value(row, u"goodsid"_s).toLongLong());
+    RunGuarded(context(), this, [&] {
+        DeleteGoods(context().db(), m_grid->value(row, u"goodsid"_s).toLongLong());
         m_grid->refresh();
     });
     m_stock->clear();

@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include <QDialog>
-
 #include "core/data/sqltext.h"
+#include "ui/context/f_base_1.h"
 #include "ui/widgets/pickers.h"
 
 class QLabel;
@@ -23,7 +22,7 @@ class SearchStrip;
 // add, change, delete, copy); modes 14 (sale) and 8 (return) serve as the item picker of those
 // windows: they open on the opener's lookup (setLookup) and hand the chosen item back through
 // pickedGoods(). Not a fixed-size window: the list wants the room. Esc closes it.
-class Tt_goods_info : public QDialog, public GoodsPicker
+class Tt_goods_info : public Tt_base_1, public GoodsPicker
 {
     Q_OBJECT
 public:
@@ -37,13 +36,6 @@ public:
     Tt_goods_info(AppContext &ctx, int mode, QWidget *parent = nullptr);
     ~Tt_goods_info() override;
 
-    // The caption of the help box it shows in the main window while open.
-    QString helpBox() const;
-
-    int mode() const
-    {
-        return m_mode;
-    }
     // The opener's search for the picker modes; read when the window opens.
     void setLookup(const GoodsLookup &lookup)
     {
@@ -81,8 +73,7 @@ public:
     void pick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void firstShown() override;
 
 private:
     void buildLayout();
@@ -90,8 +81,6 @@ private:
     void openEditor(int editorMode);
     void deleteItem();
 
-    AppContext &m_ctx;
-    int m_mode;
     GoodsLookup m_lookup;
     std::optional<PickedGoods> m_picked;
     CategoryTreePanel *m_panel = nullptr;
@@ -100,7 +89,6 @@ private:
     QLabel *m_stock = nullptr;
     QPushButton *m_chooseButton = nullptr;
     ListTools *m_tools = nullptr;
-    bool m_opened = false;
 };
 
 } // namespace mv

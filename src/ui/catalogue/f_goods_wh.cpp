@@ -128,8 +128,9 @@ void Tt_goods_wh::fill()
     std::optional<GoodsRecord> item;
     try {
         item = LoadGoods(context().db(), m_goodsid);
-    } catch (const DbError &) {
-        // The form stays empty, as for an item that is gone.
+    } catch (const DbError &e) {
+        // The form stays empty, and the cashier learns why.
+        ReportFailure(context(), this, e);
     }
     if (!item)
         return;
@@ -159,13 +160,15 @@ void Tt_goods_wh::fill()
         const ServiceTimes times = LoadServiceTimes(context().db(), m_goodsid);
         m_ui->edtYysc->setText(QString::number(times.duration));
         m_ui->edtYycl->setText(QString::number(times.processing));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The booking boxes stay empty.
+        LogFailure(e);
     }
     try {
         m_photo->showStored(ReadPhoto(context().db(), PhotoOwner::Item, m_goodsid));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // No picture then.
+        LogFailure(e);
     }
     if (mode() == Change)
         m_ui->edtGoodsid->setText(QString::number(r.id));
@@ -251,8 +254,8 @@ void Tt_goods_wh::save()
     } catch (const FieldError &e) {
         ShowFieldError(context(), this, e, boxes, FieldErrorBox::Warning);
         return;
-    } catch (const Error &) {
-        context().prompt().error(this, kTip, u"初始化新增失败！"_s);
+    } catch (const Error &e) {
+        ReportFailure(context(), this, e, u"初始化新增失败！"_s);
         return;
     }
 

@@ -26,7 +26,7 @@ Tt_base_1::Tt_base_1(AppContext &ctx, QWidget *parent)
 
 void Tt_base_1::showEvent(QShowEvent *event)
 {
-    if (!m_placed) {
+    if (!m_placed && !m_sizeFree) {
         m_placed = true;
         if (layout())
             layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -41,6 +41,10 @@ void Tt_base_1::showEvent(QShowEvent *event)
     if (!m_helpBox.isEmpty() && m_ctx.helpBoard())
         m_ctx.helpBoard()->showHelp(m_helpBox);
     QDialog::showEvent(event);
+    if (!m_opened) {
+        m_opened = true;
+        firstShown();
+    }
 }
 
 void Tt_base_1::hideEvent(QHideEvent *event)

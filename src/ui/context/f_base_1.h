@@ -9,7 +9,8 @@ namespace mv {
 class AppContext;
 
 // The base of the program's dialogs: fixed size, centred on the screen, the CJK font at 12 px,
-// Esc closes. A window with a help box shows it in the main window's help area while open.
+// Esc closes. A window with a help box shows it in the main window's help area while open. A
+// list that wants the room (keepSizeFree) keeps its size free and the dialog's own placement.
 class Tt_base_1 : public QDialog
 {
     Q_OBJECT
@@ -43,6 +44,16 @@ public:
     bool guarded(const std::function<void()> &work);
 
 protected:
+    // Runs once, the first time the window is shown, after it is placed: the window reads its
+    // record or list, fills its boxes and sets the first focus here. Every window's opening work
+    // goes here, none keeps a flag of its own.
+    virtual void firstShown() {}
+    // Called in the constructor by a window that is not of a fixed size.
+    void keepSizeFree()
+    {
+        m_sizeFree = true;
+    }
+
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -51,6 +62,8 @@ private:
     int m_mode = 0;
     QString m_helpBox;
     bool m_placed = false;
+    bool m_sizeFree = false;
+    bool m_opened = false;
 };
 
 } // namespace mv

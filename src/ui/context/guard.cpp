@@ -5,7 +5,6 @@
 #include "core/error.h"
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
-#include "ui/context/captions.h"
 
 namespace mv {
 
@@ -15,16 +14,21 @@ Q_LOGGING_CATEGORY(lcFailure, "morvique.failure")
 
 } // namespace
 
+void LogFailure(const std::exception &failure)
+{
+    if (const auto *e = dynamic_cast<const Error *>(&failure))
+        qCCritical(lcFailure).noquote() << e->message();
+    else
+        qCCritical(lcFailure) << failure.what();
+}
+
 void ReportFailure(AppContext &ctx,
                    QWidget *parent,
                    const std::exception &failure,
                    const QString &text,
                    const QString &caption)
 {
-    if (const auto *e = dynamic_cast<const Error *>(&failure))
-        qCCritical(lcFailure).noquote() << e->message();
-    else
-        qCCritical(lcFailure) << failure.what();
+    LogFailure(failure);
     ctx.prompt().error(parent, caption, text);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "ui/context/captions.h"
+
 class QWidget;
 
 namespace mv {
@@ -16,13 +18,18 @@ class AppContext;
 inline const QString kFailureText =
     QStringLiteral("数据读写失败，操作没有完成。请重试，如果仍然失败，请联系技术支持。");
 
-// Shows `text` (kFailureText unless a window names its own failure; caption "提示" unless it
+// Puts the technical text of `failure` (SQL included) in the log, under "morvique.failure".
+// For a failure the window deliberately does not show (a timer's check, a form left as it was
+// by design); a failure the cashier sees goes through ReportFailure, which logs it too.
+void LogFailure(const std::exception &failure);
+
+// Shows `text` (kFailureText unless a window names its own failure; caption kTip unless it
 // names its own) over `parent` and logs what failed.
 void ReportFailure(AppContext &ctx,
                    QWidget *parent,
                    const std::exception &failure,
                    const QString &text = kFailureText,
-                   const QString &caption = QStringLiteral("提示"));
+                   const QString &caption = kTip);
 
 // Runs `work`. A database error or any other unexpected failure is reported as above; a
 // UserError is not caught (its text is for the cashier, and each window shows it its own way).

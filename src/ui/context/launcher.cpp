@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "core/data/apppaths.h"
+#include "ui/context/captions.h"
 #include "ui/context/prompt.h"
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,7 @@ void StartCalculator(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent)
             return;
     }
     prompt.info(parent,
-                u"提示"_s,
+                kTip,
                 u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 galculator)"_s);
 }
 
@@ -62,7 +63,7 @@ void OpenHelpPage(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent, co
     const QString file = AppPaths::resource(name);
     if (QFileInfo(file).isFile() && launcher.openUrl(QUrl::fromLocalFile(file)))
         return;
-    prompt.info(parent, u"提示"_s, u"没有找到帮助文件 "_s + name);
+    prompt.info(parent, kTip, u"没有找到帮助文件 "_s + name);
 }
 
 namespace {
@@ -96,8 +97,7 @@ void StartTextEditor(DesktopLauncher &launcher, Prompt &prompt, QWidget *parent)
         if (!file.isEmpty() && launcher.startDetached(opener, {file}))
             return;
     }
-    prompt.info(
-        parent, u"提示"_s, u"没有找到文本编辑器,请先安装一个文本编辑器(如 gedit 或 mousepad)"_s);
+    prompt.info(parent, kTip, u"没有找到文本编辑器,请先安装一个文本编辑器(如 gedit 或 mousepad)"_s);
 }
 
 } // namespace mv

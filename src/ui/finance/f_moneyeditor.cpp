@@ -90,12 +90,8 @@ QString MoneyEditor::counterparty() const
     return m_ui->cxtxtdt1->text().trimmed();
 }
 
-void MoneyEditor::showEvent(QShowEvent *event)
+void MoneyEditor::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
     m_ui->cxdtdt1->setDate(context().clock().today());
     (m_def.customerChooserMode != 0 ? m_ui->cxtxtdt1 : m_ui->cxtxtdt2)->setFocus();
 }

@@ -58,7 +58,7 @@ public:
     void chooseHandler();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -67,7 +67,6 @@ private:
 
     MoneyEditorDef m_def;
     std::unique_ptr<Ui::MoneyEditor> m_ui;
-    bool m_opened = false;
 };
 
 // "银行存取" ("账户存取"): deposit ("存入") into or withdrawal ("取出") from an account.

@@ -55,12 +55,8 @@ Tt_qxjb::Tt_qxjb(AppContext &ctx, QWidget *parent)
 
 Tt_qxjb::~Tt_qxjb() = default;
 
-void Tt_qxjb::showEvent(QShowEvent *event)
+void Tt_qxjb::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     load();
 }
 

@@ -25,7 +25,7 @@ public:
     void openHistory();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -34,7 +34,6 @@ private:
 
     std::unique_ptr<Ui::Tt_qxjb> m_ui;
     CashBoxState m_state;
-    bool m_loaded = false;
 };
 
 } // namespace mv

@@ -23,9 +23,6 @@ QueryWindowSpec Tt_qxjb_detail::Spec(Db &db)
     spec.columns = CashBoxHistory::Columns(db);
     spec.countColumn = u"fsrq"_s;
     spec.gridSize = QSize(820, 400);
-    spec.buildSql = [](const QuerySearch &search) {
-        return CashBoxHistory::InPeriod(search.period);
-    };
     return spec;
 }
 
@@ -57,6 +54,11 @@ void Tt_qxjb_detail::rowActivated(int row)
                u"Tt_store_info"_s,
                kCatalogueHandoverMode,
                {right, RefusalText(RefusalWording::Manager, right)});
+}
+
+SqlStatement Tt_qxjb_detail::buildSql(const QuerySearch &search)
+{
+    return CashBoxHistory::InPeriod(search.period);
 }
 
 } // namespace mv

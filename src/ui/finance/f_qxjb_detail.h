@@ -19,6 +19,7 @@ public:
     static QueryWindowSpec Spec(Db &db);
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void openingSearch() override;
     void rowActivated(int row) override;
 };

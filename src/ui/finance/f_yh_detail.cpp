@@ -29,9 +29,6 @@ QueryWindowSpec Tt_yh_detail::Spec()
     spec.keyFields = {u"id"_s};
     spec.periodBar = false;
     spec.gridSize = QSize(760, 360);
-    spec.buildSql = [](const QuerySearch &) {
-        return Accounts::List();
-    };
     return spec;
 }
 
@@ -110,7 +107,7 @@ void Tt_yh_detail::deleteAccount()
     const int row = grid()->currentRow();
     try {
         guarded([&] {
-            Accounts::Remove(context().db(),
+            Accounts::Delete(context().db(),
                              context().session(),
                              context().clock(),
                              grid()->currentValue(u"id"_s).toLongLong());
@@ -143,6 +140,11 @@ void Tt_yh_detail::rowActivated(int)
                u"Tt_sz_detail"_s,
                IncomeExpense::OfAccount,
                {kOverviewRight, RefusalText(RefusalWording::Manager, kOverviewRight)});
+}
+
+SqlStatement Tt_yh_detail::buildSql(const QuerySearch &)
+{
+    return Accounts::List();
 }
 
 } // namespace mv

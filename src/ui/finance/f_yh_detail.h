@@ -36,6 +36,7 @@ public:
     void pick();
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void openingSearch() override;
     void rowActivated(int row) override;
 

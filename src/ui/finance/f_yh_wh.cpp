@@ -15,11 +15,9 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 Tt_yh_wh::Tt_yh_wh(AppContext &ctx, int mode, qint64 id, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, id, parent)
     , m_ui(std::make_unique<Ui::Tt_yh_wh>())
-    , m_id(id)
 {
-    setMode(mode);
     m_ui->setupUi(this);
     setObjectName(u"Tt_yh_wh"_s);
     setWindowTitle(mode == Change ? u"修改账户"_s : u"新增账户"_s);
@@ -33,21 +31,16 @@ Tt_yh_wh::Tt_yh_wh(AppContext &ctx, int mode, qint64 id, QWidget *parent)
 
 Tt_yh_wh::~Tt_yh_wh() = default;
 
-void Tt_yh_wh::showEvent(QShowEvent *event)
+void Tt_yh_wh::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     if (mode() == Change) {
         guarded([&] {
-            Query q(context().db(), u"select yhname, qcje, bz from t_yh_detail where id=:i"_s);
-            q.bind(u"i"_s, m_id);
-            if (!q.first())
+            const std::optional<Accounts::Input> account = Accounts::Load(context().db(), id());
+            if (!account)
                 return;
-            m_ui->cxtxtdt1->setText(q.text(u"yhname"_s));
-            m_ui->cxtxtdt2->setText(PlainNumber(q.real(u"qcje"_s)));
-            m_ui->cxtxtdt3->setText(q.text(u"bz"_s));
+            m_ui->cxtxtdt1->setText(account->name);
+            m_ui->cxtxtdt2->setText(account->opening);
+            m_ui->cxtxtdt3->setText(account->remark);
         });
     }
     m_ui->cxtxtdt1->setFocus();
@@ -60,8 +53,8 @@ void Tt_yh_wh::save()
     try {
         const bool done = guarded([&] {
             if (mode() == Change)
-                Accounts::Change(
-                    context().db(), context().session(), context().clock(), m_id, input);
+                Accounts::Update(
+                    context().db(), context().session(), context().clock(), id(), input);
             else
                 Accounts::Add(context().db(), context().session(), context().clock(), input);
         });
@@ -75,7 +68,7 @@ void Tt_yh_wh::save()
             {{Accounts::NameField, m_ui->cxtxtdt1}, {Accounts::OpeningField, m_ui->cxtxtdt2}});
         return;
     }
-    m_saved = true;
+    markSaved();
     if (mode() == Change)
         return;
     m_ui->cxtxtdt1->clear();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/context/f_base_1.h"
+#include "ui/context/recordeditor.h"
 
 namespace Ui {
 class Tt_yh_wh;
@@ -12,7 +12,7 @@ namespace mv {
 
 // The account editor. Mode 1 adds accounts and stays open for the next one; mode 2 changes the
 // account `id` and stays open.
-class Tt_yh_wh : public Tt_base_1
+class Tt_yh_wh : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -20,20 +20,13 @@ public:
     Tt_yh_wh(AppContext &ctx, int mode, qint64 id, QWidget *parent = nullptr);
     ~Tt_yh_wh() override;
 
-    bool saved() const
-    {
-        return m_saved;
-    }
     void save();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     std::unique_ptr<Ui::Tt_yh_wh> m_ui;
-    qint64 m_id = 0;
-    bool m_loaded = false;
-    bool m_saved = false;
 };
 
 } // namespace mv

@@ -274,7 +274,7 @@ void Tt_member::deleteMember()
     if (grid()->currentRow() < 0)
         return;
     const QString name = currentValue(u"member"_s).toString();
-    if (context().prompt().question(this, u"小提示"_s, u"确定删除会员:"_s + name + u"吗？"_s)
+    if (context().prompt().question(this, kSmallTip, u"确定删除会员:"_s + name + u"吗？"_s)
         != Prompt::Answer::Yes)
         return;
     if (!guarded([&] {

@@ -100,12 +100,8 @@ void Tt_member_cz::arrange()
     connect(last, &QLineEdit::returnPressed, this, &Tt_member_cz::confirm);
 }
 
-void Tt_member_cz::showEvent(QShowEvent *event)
+void Tt_member_cz::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     load();
     QLineEdit *first = mode() == Transfer ? m_ui->cxtxtdt1 : m_ui->cxclcdt1;
     first->setFocus();

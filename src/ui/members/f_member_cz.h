@@ -49,7 +49,7 @@ public:
     void confirm();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -59,7 +59,6 @@ private:
     std::unique_ptr<Ui::Tt_member_cz> m_ui;
     qint64 m_memberId = 0;
     QString m_shownCard;
-    bool m_loaded = false;
 };
 
 } // namespace mv

@@ -30,9 +30,6 @@ QueryWindowSpec Tt_member_dj::Spec()
     spec.keyFields = {u"id"_s};
     spec.periodBar = false;
     spec.gridSize = QSize(640, 320);
-    spec.buildSql = [](const QuerySearch &) {
-        return LevelList::All();
-    };
     return spec;
 }
 
@@ -115,14 +112,14 @@ void Tt_member_dj::deleteLevel()
         return;
     const QString name = currentValue(u"hydj"_s).toString();
     if (context().prompt().question(
-            this, u"小提示"_s, u"确定删除会员等级\""_s + name + u"\"信息吗?"_s)
+            this, kSmallTip, u"确定删除会员等级\""_s + name + u"\"信息吗?"_s)
         != Prompt::Answer::Yes)
         return;
     if (!guarded([&] {
             DeleteLevel(context().db(), currentValue(u"id"_s).toLongLong());
         }))
         return;
-    context().prompt().info(this, u"提示"_s, u"删除成功！"_s);
+    context().prompt().info(this, kTip, u"删除成功！"_s);
     reload();
 }
 
@@ -133,6 +130,11 @@ void Tt_member_dj::chooseLevel()
     m_picked =
         PickedLevel{currentValue(u"hydj"_s).toString(), int(currentValue(u"djzk"_s).toLongLong())};
     accept();
+}
+
+SqlStatement Tt_member_dj::buildSql(const QuerySearch &)
+{
+    return LevelList::All();
 }
 
 } // namespace mv

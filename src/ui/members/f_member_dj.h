@@ -35,6 +35,7 @@ public:
     void chooseLevel();
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void rowActivated(int row) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -18,10 +18,9 @@ namespace mv {
 namespace {}
 
 Tt_member_dj_wh::Tt_member_dj_wh(AppContext &ctx, int mode, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, 0, parent)
     , m_ui(std::make_unique<Ui::Tt_member_dj_wh>())
 {
-    setMode(mode);
     setObjectName(u"Tt_member_dj_wh"_s);
     m_ui->setupUi(this);
     setHelpBox(u"会员等级"_s);
@@ -42,12 +41,8 @@ Tt_member_dj_wh::Tt_member_dj_wh(AppContext &ctx, int mode, QWidget *parent)
 
 Tt_member_dj_wh::~Tt_member_dj_wh() = default;
 
-void Tt_member_dj_wh::showEvent(QShowEvent *event)
+void Tt_member_dj_wh::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     load();
     m_ui->cxtxtdt1->setFocus();
 }
@@ -56,11 +51,11 @@ void Tt_member_dj_wh::load()
 {
     if (mode() != Change)
         return;
-    if (m_levelId == 0)
+    if (id() == 0)
         if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            m_levelId = list->currentValue(u"id"_s).toLongLong();
+            setId(list->currentValue(u"id"_s).toLongLong());
     guarded([&] {
-        const std::optional<MemberLevel> level = LevelById(context().db(), m_levelId);
+        const std::optional<MemberLevel> level = LevelById(context().db(), id());
         if (!level)
             return;
         m_ui->cxtxtdt1->setText(level->name);
@@ -89,13 +84,13 @@ void Tt_member_dj_wh::save()
                            m_ui->cxchckbx1->isChecked()};
     try {
         if (mode() == Change) {
-            UpdateLevel(context().db(), m_levelId, input);
-            m_saved = true;
+            UpdateLevel(context().db(), id(), input);
+            markSaved();
             context().prompt().info(this, kTip, u"会员等级修改成功"_s);
             return;
         }
         AddLevel(context().db(), input);
-        m_saved = true;
+        markSaved();
         context().prompt().info(this, kTip, u"会员等级新增成功"_s);
         for (QLineEdit *box : {m_ui->cxtxtdt1, m_ui->cxtxtdt2, m_ui->cxtxtdt3, m_ui->cxtxtdt4})
             box->clear();

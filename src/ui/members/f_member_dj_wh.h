@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/context/f_base_1.h"
+#include "ui/context/recordeditor.h"
 
 namespace Ui {
 class Tt_member_dj_wh;
@@ -12,7 +12,7 @@ namespace mv {
 
 // The level editor. Mode 0 adds levels (it stays open for the next one); mode 1 changes the
 // level given by setLevelId(), or else the current row of the level list that opened it.
-class Tt_member_dj_wh : public Tt_base_1
+class Tt_member_dj_wh : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -24,25 +24,17 @@ public:
 
     void setLevelId(qint64 id)
     {
-        m_levelId = id;
-    }
-    // Whether a save succeeded since the editor opened.
-    bool saved() const
-    {
-        return m_saved;
+        setId(id);
     }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     void load();
     void save();
 
     std::unique_ptr<Ui::Tt_member_dj_wh> m_ui;
-    qint64 m_levelId = 0;
-    bool m_loaded = false;
-    bool m_saved = false;
 };
 
 } // namespace mv

@@ -34,10 +34,9 @@ bool IsEnter(const QKeyEvent *key)
 } // namespace
 
 Tt_member_wh::Tt_member_wh(AppContext &ctx, int mode, QWidget *parent)
-    : Tt_base_1(ctx, parent)
+    : RecordEditor(ctx, mode, 0, parent)
     , m_ui(std::make_unique<Ui::Tt_member_wh>())
 {
-    setMode(mode);
     setObjectName(u"Tt_member_wh"_s);
     m_ui->setupUi(this);
     setStyleSheet(kReadOnlyStyle);
@@ -46,7 +45,7 @@ Tt_member_wh::Tt_member_wh(AppContext &ctx, int mode, QWidget *parent)
     m_ui->photoLayout->addWidget(m_photo);
 
     // Opening balances are typed only when a member is added.
-    for (QLineEdit *box : {m_ui->cxtxtdt13, m_ui->cxtxtdt15, m_ui->cxtxtdt17}) {
+    for (QLineEdit *box : {m_ui->edtPoints, m_ui->edtWallet, m_ui->edtVisitsLeft}) {
         box->setReadOnly(!adding());
         // The grey of read-only boxes follows the property only when the style looks again.
         box->style()->unpolish(box);
@@ -54,41 +53,37 @@ Tt_member_wh::Tt_member_wh(AppContext &ctx, int mode, QWidget *parent)
     }
 
     auto *enter = new EnterMoves(this);
-    enter->chain({m_ui->cbb2,
-                  m_ui->cxtxtdt5,
-                  m_ui->cxdtdt1,
-                  m_ui->cxtxtdt6,
-                  m_ui->cxtxtdt7,
-                  m_ui->cxtxtdt8,
-                  m_ui->cxchckbx1,
-                  m_ui->cxtxtdt9,
-                  m_ui->cxtxtdt10,
-                  m_ui->cxtxtdt11,
-                  m_ui->cxtxtdt12,
-                  m_ui->btn1});
-    enter->link(m_ui->cxtxtdt4, m_ui->cbb2);
-    enter->chain({m_ui->cxtxtdt13, m_ui->cxtxtdt15, m_ui->cxtxtdt17, m_ui->btn1});
+    enter->chain({m_ui->cbbSex,
+                  m_ui->edtAge,
+                  m_ui->edtBirthday,
+                  m_ui->edtIdCard,
+                  m_ui->edtMobile,
+                  m_ui->edtPhone,
+                  m_ui->chkDisabled,
+                  m_ui->edtPassword,
+                  m_ui->edtPasswordAgain,
+                  m_ui->edtAddress,
+                  m_ui->edtRemark,
+                  m_ui->btnSave});
+    enter->link(m_ui->edtName, m_ui->cbbSex);
+    enter->chain({m_ui->edtPoints, m_ui->edtWallet, m_ui->edtVisitsLeft, m_ui->btnSave});
     // The card and the level boxes have their own Enter.
-    m_ui->cxtxtdt2->installEventFilter(this);
-    m_ui->cbb1->installEventFilter(this);
-    m_ui->cbb1->lineEdit()->installEventFilter(this);
+    m_ui->edtCard->installEventFilter(this);
+    m_ui->cbbLevel->installEventFilter(this);
+    m_ui->cbbLevel->lineEdit()->installEventFilter(this);
 
-    connect(m_ui->cbb1, &LevelBox::aboutToShowPopup, this, &Tt_member_wh::fillLevels);
-    connect(m_ui->cbb1, &QComboBox::textActivated, this, &Tt_member_wh::levelChosen);
-    connect(m_ui->rzbtbtn1, &QToolButton::clicked, this, &Tt_member_wh::pickLevel);
-    connect(m_ui->btn1, &QPushButton::clicked, this, &Tt_member_wh::save);
-    connect(m_ui->btn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->cbbLevel, &LevelBox::aboutToShowPopup, this, &Tt_member_wh::fillLevels);
+    connect(m_ui->cbbLevel, &QComboBox::textActivated, this, &Tt_member_wh::levelChosen);
+    connect(m_ui->btnLevel, &QToolButton::clicked, this, &Tt_member_wh::pickLevel);
+    connect(m_ui->btnSave, &QPushButton::clicked, this, &Tt_member_wh::save);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_photo, &PhotoPanel::photoCleared, this, &Tt_member_wh::photoCleared);
 }
 
 Tt_member_wh::~Tt_member_wh() = default;
 
-void Tt_member_wh::showEvent(QShowEvent *event)
+void Tt_member_wh::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_prepared)
-        return;
-    m_prepared = true;
     prepare();
 }
 
@@ -96,79 +91,79 @@ void Tt_member_wh::prepare()
 {
     fillLevels();
     if (adding()) {
-        m_ui->cbb1->setEditText({});
-        m_ui->cxtxtdt3->setText(u"0"_s);
-        m_ui->cxtxtdt5->setText(u"0"_s);
+        m_ui->cbbLevel->setEditText({});
+        m_ui->edtDiscount->setText(u"0"_s);
+        m_ui->edtAge->setText(u"0"_s);
         // A birthday nobody told us stays empty rather than becoming today.
-        m_ui->cxdtdt1->clear();
+        m_ui->edtBirthday->clear();
     } else {
-        if (m_memberId == 0)
+        if (id() == 0)
             if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-                m_memberId = list->currentValue(u"memberid"_s).toLongLong();
+                setId(list->currentValue(u"memberid"_s).toLongLong());
         loadMember();
     }
     m_ui->pgcntrl1->setCurrentIndex(0);
-    m_ui->cbb1->setFocus();
+    m_ui->cbbLevel->setFocus();
 }
 
 void Tt_member_wh::loadMember()
 {
     std::optional<Member> m;
     if (!guarded([&] {
-            m = LoadMember(context().db(), m_memberId);
+            m = LoadMember(context().db(), id());
         }))
         return;
     if (!m)
         return;
-    m_ui->cxtxtdt1->setText(QString::number(m->id));
-    m_ui->cxtxtdt2->setText(m->card);
-    m_ui->cbb1->setEditText(m->level);
-    m_ui->cxtxtdt3->setText(PlainNumber(m->discount));
-    m_ui->cxtxtdt4->setText(m->name);
-    m_ui->cbb2->setCurrentIndex(qMax(0, m_ui->cbb2->findText(m->sex)));
-    m_ui->cxtxtdt5->setText(m->age ? QString::number(*m->age) : QString());
-    m_ui->cxdtdt1->setText(m->birthDate.isValid() ? m->birthDate.toString(u"yyyy-MM-dd"_s)
-                                                  : QString());
-    m_ui->cxtxtdt6->setText(m->idCard);
-    m_ui->cxtxtdt7->setText(m->mobile);
-    m_ui->cxtxtdt8->setText(m->phone);
-    m_ui->cxtxtdt11->setText(m->address);
-    m_ui->cxtxtdt12->setText(m->remark);
-    m_ui->cxchckbx1->setChecked(m->stopped);
+    m_ui->edtCode->setText(QString::number(m->id));
+    m_ui->edtCard->setText(m->card);
+    m_ui->cbbLevel->setEditText(m->level);
+    m_ui->edtDiscount->setText(PlainNumber(m->discount));
+    m_ui->edtName->setText(m->name);
+    m_ui->cbbSex->setCurrentIndex(qMax(0, m_ui->cbbSex->findText(m->sex)));
+    m_ui->edtAge->setText(m->age ? QString::number(*m->age) : QString());
+    m_ui->edtBirthday->setText(m->birthDate.isValid() ? m->birthDate.toString(u"yyyy-MM-dd"_s)
+                                                      : QString());
+    m_ui->edtIdCard->setText(m->idCard);
+    m_ui->edtMobile->setText(m->mobile);
+    m_ui->edtPhone->setText(m->phone);
+    m_ui->edtAddress->setText(m->address);
+    m_ui->edtRemark->setText(m->remark);
+    m_ui->chkDisabled->setChecked(m->stopped);
     // The stored password is a hash: the boxes stay empty and keep it unless something is typed.
     if (m->hasPassword) {
-        m_ui->cxtxtdt9->setPlaceholderText(u"不修改请留空"_s);
-        m_ui->cxtxtdt10->setPlaceholderText(u"不修改请留空"_s);
+        m_ui->edtPassword->setPlaceholderText(u"不修改请留空"_s);
+        m_ui->edtPasswordAgain->setPlaceholderText(u"不修改请留空"_s);
     }
-    m_ui->cxtxtdt13->setText(PlainNumber(m->points));
-    m_ui->cxtxtdt14->setText(PlainNumber(m->redeemedPoints));
-    m_ui->cxtxtdt15->setText(Fixed(m->wallet, 2));
-    m_ui->cxtxtdt16->setText(QString::number(m->recharges));
-    m_ui->cxtxtdt17->setText(QString::number(m->uses));
-    m_ui->cxtxtdt18->setText(QString::number(m->usedCount));
+    m_ui->edtPoints->setText(PlainNumber(m->points));
+    m_ui->edtPointsRedeemed->setText(PlainNumber(m->redeemedPoints));
+    m_ui->edtWallet->setText(Fixed(m->wallet, 2));
+    m_ui->edtTopUps->setText(QString::number(m->recharges));
+    m_ui->edtVisitsLeft->setText(QString::number(m->uses));
+    m_ui->edtVisitsUsed->setText(QString::number(m->usedCount));
     m_photo->showStored(m->photo);
 }
 
 void Tt_member_wh::fillLevels()
 {
-    const QString current = m_ui->cbb1->currentText();
+    const QString current = m_ui->cbbLevel->currentText();
     QStringList names;
     if (!guarded([&] {
             names = LevelNames(context().db());
         }))
         return;
-    const QSignalBlocker block(m_ui->cbb1);
-    m_ui->cbb1->clear();
-    m_ui->cbb1->addItems(names);
-    m_ui->cbb1->setCurrentIndex(-1);
-    m_ui->cbb1->setEditText(current);
+    const QSignalBlocker block(m_ui->cbbLevel);
+    m_ui->cbbLevel->clear();
+    m_ui->cbbLevel->addItems(names);
+    m_ui->cbbLevel->setCurrentIndex(-1);
+    m_ui->cbbLevel->setEditText(current);
 }
 
 void Tt_member_wh::levelChosen(const QString &name)
 {
     guarded([&] {
         if (const std::optional<MemberLevel> level = FindLevel(context().db(), name))
-            m_ui->cxtxtdt3->setText(QString::number(level->discount));
+            m_ui->edtDiscount->setText(QString::number(level->discount));
     });
 }
 
@@ -178,9 +173,9 @@ void Tt_member_wh::pickLevel()
     if (list.exec() != QDialog::Accepted || !list.pickedLevel())
         return;
     const PickedLevel level = *list.pickedLevel();
-    m_ui->cbb1->setEditText(level.name);
-    m_ui->cxtxtdt3->setText(QString::number(level.discount));
-    m_ui->cxtxtdt4->setFocus();
+    m_ui->cbbLevel->setEditText(level.name);
+    m_ui->edtDiscount->setText(QString::number(level.discount));
+    m_ui->edtName->setFocus();
 }
 
 bool Tt_member_wh::eventFilter(QObject *watched, QEvent *event)
@@ -188,25 +183,25 @@ bool Tt_member_wh::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return Tt_base_1::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == m_ui->cxtxtdt2 && IsEnter(key)) {
-        if (m_ui->cxtxtdt2->text().trimmed().isEmpty())
+    if (watched == m_ui->edtCard && IsEnter(key)) {
+        if (m_ui->edtCard->text().trimmed().isEmpty())
             context().prompt().info(this, kTip, u"请输入会员卡号"_s);
         else
-            m_ui->cbb1->setFocus();
+            m_ui->cbbLevel->setFocus();
         return true;
     }
-    if (watched == m_ui->cbb1 || watched == m_ui->cbb1->lineEdit()) {
+    if (watched == m_ui->cbbLevel || watched == m_ui->cbbLevel->lineEdit()) {
         if (IsEnter(key)) {
-            if (m_ui->cbb1->currentText().trimmed().isEmpty())
+            if (m_ui->cbbLevel->currentText().trimmed().isEmpty())
                 pickLevel();
             else
-                m_ui->cxtxtdt4->setFocus();
+                m_ui->edtName->setFocus();
             return true;
         }
         // Levels are chosen, never typed: Backspace empties the box, other typing is ignored.
         if (key->key() == Qt::Key_Backspace) {
-            m_ui->cbb1->setEditText({});
-            m_ui->cxtxtdt3->setText(u"0"_s);
+            m_ui->cbbLevel->setEditText({});
+            m_ui->edtDiscount->setText(u"0"_s);
             return true;
         }
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
@@ -217,13 +212,13 @@ bool Tt_member_wh::eventFilter(QObject *watched, QEvent *event)
 
 FieldBoxes Tt_member_wh::fieldBoxes() const
 {
-    return {{MemberFieldName(MemberField::Card), m_ui->cxtxtdt2},
-            {MemberFieldName(MemberField::Level), m_ui->cbb1},
-            {MemberFieldName(MemberField::Age), m_ui->cxtxtdt5},
-            {MemberFieldName(MemberField::Points), m_ui->cxtxtdt13},
-            {MemberFieldName(MemberField::Wallet), m_ui->cxtxtdt15},
-            {MemberFieldName(MemberField::Uses), m_ui->cxtxtdt17},
-            {MemberFieldName(MemberField::Password), m_ui->cxtxtdt9}};
+    return {{MemberFieldName(MemberField::Card), m_ui->edtCard},
+            {MemberFieldName(MemberField::Level), m_ui->cbbLevel},
+            {MemberFieldName(MemberField::Age), m_ui->edtAge},
+            {MemberFieldName(MemberField::Points), m_ui->edtPoints},
+            {MemberFieldName(MemberField::Wallet), m_ui->edtWallet},
+            {MemberFieldName(MemberField::Uses), m_ui->edtVisitsLeft},
+            {MemberFieldName(MemberField::Password), m_ui->edtPassword}};
 }
 
 void Tt_member_wh::showError(const QString &message)
@@ -235,33 +230,33 @@ void Tt_member_wh::showError(const QString &message)
 void Tt_member_wh::save()
 {
     MemberInput in;
-    in.card = m_ui->cxtxtdt2->text();
-    in.level = m_ui->cbb1->currentText();
-    in.discount = m_ui->cxtxtdt3->text();
-    in.name = m_ui->cxtxtdt4->text();
-    in.sex = m_ui->cbb2->currentText();
-    in.age = m_ui->cxtxtdt5->text();
-    const QString birthText = m_ui->cxdtdt1->text().trimmed();
+    in.card = m_ui->edtCard->text();
+    in.level = m_ui->cbbLevel->currentText();
+    in.discount = m_ui->edtDiscount->text();
+    in.name = m_ui->edtName->text();
+    in.sex = m_ui->cbbSex->currentText();
+    in.age = m_ui->edtAge->text();
+    const QString birthText = m_ui->edtBirthday->text().trimmed();
     in.birthDate = ParseTypedDate(birthText);
     if (!birthText.isEmpty() && !in.birthDate.isValid()) {
         ShowFieldError(
             context(),
             this,
             FieldError(u"csrq"_s, u"出生日期请按“年-月-日”输入，如1990-05-01；不知道可以不填"_s),
-            {{u"csrq"_s, m_ui->cxdtdt1}});
+            {{u"csrq"_s, m_ui->edtBirthday}});
         return;
     }
-    in.idCard = m_ui->cxtxtdt6->text();
-    in.mobile = m_ui->cxtxtdt7->text();
-    in.phone = m_ui->cxtxtdt8->text();
-    in.address = m_ui->cxtxtdt11->text();
-    in.remark = m_ui->cxtxtdt12->text();
-    in.password = m_ui->cxtxtdt9->text();
-    in.passwordAgain = m_ui->cxtxtdt10->text();
-    in.stopped = m_ui->cxchckbx1->isChecked();
-    in.points = m_ui->cxtxtdt13->text();
-    in.wallet = m_ui->cxtxtdt15->text();
-    in.uses = m_ui->cxtxtdt17->text();
+    in.idCard = m_ui->edtIdCard->text();
+    in.mobile = m_ui->edtMobile->text();
+    in.phone = m_ui->edtPhone->text();
+    in.address = m_ui->edtAddress->text();
+    in.remark = m_ui->edtRemark->text();
+    in.password = m_ui->edtPassword->text();
+    in.passwordAgain = m_ui->edtPasswordAgain->text();
+    in.stopped = m_ui->chkDisabled->isChecked();
+    in.points = m_ui->edtPoints->text();
+    in.wallet = m_ui->edtWallet->text();
+    in.uses = m_ui->edtVisitsLeft->text();
     if (m_photo->hasPhoto()) {
         in.photoJpeg = m_photo->jpegData();
         if (in.photoJpeg.isEmpty()) {
@@ -273,14 +268,14 @@ void Tt_member_wh::save()
     const QDate today = context().clock().today();
     try {
         if (adding()) {
-            m_memberId = AddMember(context().db(), in, today);
-            m_saved = true;
+            setId(AddMember(context().db(), in, today));
+            markSaved();
             context().prompt().info(this, kTip, u"会员"_s + in.name.trimmed() + u"新增成功"_s);
             clearAfterAdd();
             return;
         }
-        UpdateMember(context().db(), m_memberId, in, today);
-        m_saved = true;
+        UpdateMember(context().db(), id(), in, today);
+        markSaved();
         accept();
     } catch (const FieldError &e) {
         ShowFieldError(context(), this, e, fieldBoxes());
@@ -294,31 +289,31 @@ void Tt_member_wh::save()
 void Tt_member_wh::clearAfterAdd()
 {
     // Passwords, "停用" and the opening balances keep their values for the next member.
-    m_ui->cbb1->setEditText({});
-    for (QLineEdit *box : {m_ui->cxtxtdt2,
-                           m_ui->cxtxtdt4,
-                           m_ui->cxtxtdt5,
-                           m_ui->cxtxtdt6,
-                           m_ui->cxtxtdt7,
-                           m_ui->cxtxtdt8,
-                           m_ui->cxtxtdt11,
-                           m_ui->cxtxtdt12})
+    m_ui->cbbLevel->setEditText({});
+    for (QLineEdit *box : {m_ui->edtCard,
+                           m_ui->edtName,
+                           m_ui->edtAge,
+                           m_ui->edtIdCard,
+                           m_ui->edtMobile,
+                           m_ui->edtPhone,
+                           m_ui->edtAddress,
+                           m_ui->edtRemark})
         box->clear();
-    m_ui->cbb2->setCurrentIndex(0);
-    m_ui->cxtxtdt3->setText(u"0"_s);
-    m_ui->cxdtdt1->clear();
+    m_ui->cbbSex->setCurrentIndex(0);
+    m_ui->edtDiscount->setText(u"0"_s);
+    m_ui->edtBirthday->clear();
     // The picture belongs to the member just saved, never to the next one.
     m_photo->clear();
     m_ui->pgcntrl1->setCurrentIndex(0);
-    m_ui->cxtxtdt4->setFocus();
+    m_ui->edtName->setFocus();
 }
 
 void Tt_member_wh::photoCleared()
 {
-    if (adding() || m_memberId == 0)
+    if (adding() || id() == 0)
         return;
     guarded([&] {
-        ClearPhoto(context().db(), PhotoOwner::Member, m_memberId);
+        ClearPhoto(context().db(), PhotoOwner::Member, id());
     });
 }
 

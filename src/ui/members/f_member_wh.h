@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/context/f_base_1.h"
+#include "ui/context/recordeditor.h"
 #include "ui/widgets/fielderrors.h"
 
 class QLineEdit;
@@ -19,7 +19,7 @@ enum class MemberField;
 // The member editor. Modes 1 (member list "新增") and 3 (main window "新增会员") add members and
 // stay open for the next one; mode 2 changes the member given by setMemberId(), or else the
 // current row of the member list that opened it, and closes after saving.
-class Tt_member_wh : public Tt_base_1
+class Tt_member_wh : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -31,20 +31,15 @@ public:
 
     void setMemberId(qint64 id)
     {
-        m_memberId = id;
+        setId(id);
     }
     qint64 memberId() const
     {
-        return m_memberId;
+        return id();
     }
     bool adding() const
     {
         return mode() != Change;
-    }
-    // Whether a save succeeded since the editor opened.
-    bool saved() const
-    {
-        return m_saved;
     }
     PhotoPanel *photoPanel() const
     {
@@ -56,7 +51,7 @@ public:
     void pickLevel();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -72,9 +67,6 @@ private:
 
     std::unique_ptr<Ui::Tt_member_wh> m_ui;
     PhotoPanel *m_photo = nullptr;
-    qint64 m_memberId = 0;
-    bool m_prepared = false;
-    bool m_saved = false;
 };
 
 } // namespace mv

@@ -53,12 +53,8 @@ Tt_member_zp::Tt_member_zp(AppContext &ctx, int mode, QWidget *parent)
 
 Tt_member_zp::~Tt_member_zp() = default;
 
-void Tt_member_zp::showEvent(QShowEvent *event)
+void Tt_member_zp::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     QString card = m_card;
     if (mode() == FromMemberList)
         if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))

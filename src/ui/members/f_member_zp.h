@@ -40,7 +40,7 @@ public:
     void redeem();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -49,7 +49,6 @@ private:
 
     std::unique_ptr<Ui::Tt_member_zp> m_ui;
     QString m_card;
-    bool m_loaded = false;
 };
 
 } // namespace mv

@@ -25,9 +25,6 @@ QueryWindowSpec Tt_zp_detail::Spec()
     spec.keyFields = {u"id"_s};
     spec.periodBar = false;
     spec.gridSize = QSize(620, 320);
-    spec.buildSql = [](const QuerySearch &) {
-        return GiftList::All();
-    };
     return spec;
 }
 
@@ -138,6 +135,11 @@ void Tt_zp_detail::openHistory()
                u"Tt_member_gz"_s,
                Tt_member_gz::FromGiftList,
                {right, RefusalText(RefusalWording::Administrator, right)});
+}
+
+SqlStatement Tt_zp_detail::buildSql(const QuerySearch &)
+{
+    return GiftList::All();
 }
 
 } // namespace mv

@@ -37,6 +37,7 @@ public:
     void openHistory();
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     void rowActivated(int row) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -30,12 +30,8 @@ Tt_zp_wh::Tt_zp_wh(AppContext &ctx, int mode, QWidget *parent)
 
 Tt_zp_wh::~Tt_zp_wh() = default;
 
-void Tt_zp_wh::showEvent(QShowEvent *event)
+void Tt_zp_wh::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
     if (mode() == Change) {
         if (m_giftId == 0)
             if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))

@@ -31,12 +31,11 @@ public:
     void save();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
 private:
     std::unique_ptr<Ui::Tt_zp_wh> m_ui;
     qint64 m_giftId = 0;
-    bool m_loaded = false;
 };
 
 } // namespace mv

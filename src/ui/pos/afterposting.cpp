@@ -58,7 +58,12 @@ void PrintPostedReceipt(AppContext &ctx, QWidget *parent, qint64 bseqid, const A
             in->memberName = after.memberName;
         in->memberPoints = after.memberPoints;
         PrintReceipt(ctx.db(), ctx.receipts(), *in, AppPaths::home());
+    } catch (const DbError &e) {
+        // The bill could not be read back: the database's own text is for the log only.
+        LogFailure(e);
+        ctx.prompt().info(parent, kTip, u"本单已结算成功，小票没有打印出来。"_s);
     } catch (const Error &e) {
+        LogFailure(e);
         ctx.prompt().info(parent, kTip, u"本单已结算成功，小票没有打印出来。\n"_s + e.message());
     }
 }

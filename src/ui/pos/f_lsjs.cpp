@@ -109,7 +109,7 @@ void Tt_lsjs::buildLayout()
     // round-off.
     for (QLineEdit *box : {m_wallet, m_bank, m_tendered, m_roundOff}) {
         connect(box, &QLineEdit::textChanged, this, [this, box](const QString &text) {
-            if (!m_opened)
+            if (!m_filled)
                 return;
             if (text.isEmpty()) {
                 box->setText(u"0"_s);
@@ -129,11 +129,8 @@ void Tt_lsjs::buildLayout()
     connect(m_tendered, &QLineEdit::editingFinished, this, &Tt_lsjs::tenderedLeft);
 }
 
-void Tt_lsjs::showEvent(QShowEvent *event)
+void Tt_lsjs::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_opened)
-        return;
     // The slip's own total, summed as the posting sums it.
     guarded([&] {
         m_total = OpenSaleSlipTotal(context().db());
@@ -145,7 +142,7 @@ void Tt_lsjs::showEvent(QShowEvent *event)
     m_roundOff->setText(u"0"_s);
     m_totalBox->setText(total);
     m_tendered->setText(total);
-    m_opened = true;
+    m_filled = true;
     recompute();
     m_tendered->selectAll();
     m_tendered->setFocus();
@@ -177,7 +174,7 @@ bool Tt_lsjs::eventFilter(QObject *watched, QEvent *event)
 
 void Tt_lsjs::discountEdited(const QString &text)
 {
-    if (!m_opened)
+    if (!m_filled)
         return;
     if (text.isEmpty()) {
         m_discount->setText(u"100"_s);

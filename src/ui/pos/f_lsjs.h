@@ -49,7 +49,7 @@ public:
     void post();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -73,7 +73,8 @@ private:
     QPushButton *m_post = nullptr;
     QPushButton *m_cancel = nullptr;
     std::optional<PostingResult> m_outcome;
-    bool m_opened = false;
+    // The boxes hold the slip's figures: edits before that are the filling itself.
+    bool m_filled = false;
 };
 
 } // namespace mv

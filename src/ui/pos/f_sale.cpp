@@ -226,8 +226,9 @@ void Tt_sale::buildCommands()
     connect(slipMenu()->addAction(u"设为赠品"_s), &QAction::triggered, this, &Tt_sale::makeGift);
 }
 
-void Tt_sale::shown()
+void Tt_sale::firstShown()
 {
+    PosSlipWindow::firstShown();
     refreshHeldNotice();
     context().display().send(DisplayMode::Idle, u"0.00"_s);
     m_timer->start();

@@ -34,7 +34,7 @@ protected:
     void done(int result) override;
     bool lookupAtOnce(int mode) override;
     void lineAdded(const QString &priceText) override;
-    void shown() override;
+    void firstShown() override;
     void namedClosed() override;
     void voidSlip() override;
 

@@ -29,6 +29,7 @@
 #include "ui/catalogue/f_xg.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
 #include "ui/context/windowregistry.h"
 #include "ui/widgets/datagrid.h"
@@ -373,16 +374,12 @@ void PosSlipWindow::loadOptions()
     applyColours();
 }
 
-void PosSlipWindow::showEvent(QShowEvent *event)
+void PosSlipWindow::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (event->spontaneous())
-        return;
     loadOptions();
     m_date->setDate(context().clock().now().date());
     // Lines left from an earlier run come back.
     reloadSlip();
-    shown();
     m_code->setFocus();
 }
 
@@ -391,7 +388,6 @@ bool PosSlipWindow::lookupAtOnce(int)
     return false;
 }
 void PosSlipWindow::lineAdded(const QString &) {}
-void PosSlipWindow::shown() {}
 void PosSlipWindow::namedClosed() {}
 
 bool PosSlipWindow::eventFilter(QObject *watched, QEvent *event)
@@ -672,6 +668,7 @@ void PosSlipWindow::kickDrawer()
         } catch (const DbError &) {
             throw;
         } catch (const Error &e) {
+            LogFailure(e);
             context().prompt().info(this, kTip, e.message());
         }
     });

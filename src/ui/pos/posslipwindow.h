@@ -128,14 +128,14 @@ protected:
     virtual bool lookupAtOnce(int mode);
     // A line was added at this unit price text.
     virtual void lineAdded(const QString &priceText);
-    // The window was shown and its slip read.
-    virtual void shown();
     // After a named window closed.
     virtual void namedClosed();
     // F11.
     virtual void voidSlip() = 0;
 
-    void showEvent(QShowEvent *event) override;
+    // Reads the options and the slip left from an earlier run; a window that does more at
+    // opening calls this first.
+    void firstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QVBoxLayout *rootLayout() const

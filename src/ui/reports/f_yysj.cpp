@@ -22,9 +22,6 @@ QueryWindowSpec Tt_yysj::Spec()
     spec.drillDown = DrillDown{
         u"Tt_yysj_detail"_s, 1, kAuditRight, RefusalText(RefusalWording::Manager, kAuditRight)};
     spec.gridSize = QSize(900, 440);
-    spec.buildSql = [](const QuerySearch &search) {
-        return BusinessAudit::Search(search.period, search.mode, search.text, search.exact);
-    };
     return spec;
 }
 
@@ -79,6 +76,11 @@ void Tt_yysj_detail::openingSearch()
         setPeriod(audit->period());
     }
     showStatement(BusinessAudit::EntriesOf(period(), m_userId));
+}
+
+SqlStatement Tt_yysj::buildSql(const QuerySearch &search)
+{
+    return BusinessAudit::Search(search.period, search.mode, search.text, search.exact);
 }
 
 } // namespace mv

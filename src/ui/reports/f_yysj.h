@@ -23,6 +23,7 @@ public:
     }
 
 protected:
+    SqlStatement buildSql(const QuerySearch &search) override;
     QByteArray reportPicture() const override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSqlError>
@@ -24,6 +25,8 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcGrid, "morvique.grid")
 
 // Rows read from the cursor by the first fetch: a screenful or two, so the first page shows at
 // once. Fetches that follow one another read twice as many each time, up to kMaxBatch: an
@@ -303,7 +306,8 @@ bool GridModel::useWorker()
         try {
             m_worker = std::make_unique<DbWorker>(m_db->path());
         } catch (const DbError &e) {
-            qWarning("grid reads on the window's own connection: %s", qUtf8Printable(e.message()));
+            qCWarning(lcGrid).noquote()
+                << "grid reads on the window's own connection:" << e.message();
             return false;
         }
     }
@@ -503,6 +507,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     try {
         done = work(job, true);
     } catch (const DbError &e) {
+        qCWarning(lcGrid).noquote() << "grid sort failed:" << e.message();
         failure = e.message();
     }
     if (!done) {
@@ -510,10 +515,8 @@ void GridModel::sort(int column, Qt::SortOrder order)
         Discard(m_worker.get(), opened->cursor, m_ranOnWorker);
         m_sortColumn = previousColumn;
         m_sortOrder = previousOrder;
-        if (!failure.isEmpty()) {
-            qWarning("grid sort failed: %s", qUtf8Printable(failure));
+        if (!failure.isEmpty())
             emit sortFailed(failure);
-        }
         emit sortReverted(m_sortColumn, m_sortOrder);
         return;
     }
@@ -536,7 +539,7 @@ RowBlock GridCursor::read(int count, bool &finished)
             finished = true;
             if (raw.lastError().isValid()) {
                 error = raw.lastError().text();
-                qWarning("grid fetch failed: %s", qUtf8Printable(error));
+                qCWarning(lcGrid).noquote() << "grid fetch failed:" << error;
             }
             // No statement stays open on the file once everything is read.
             query.reset();
@@ -557,7 +560,7 @@ QVariant GridModel::cellAt(int row, int kept) const
         return m_rows.value(row, kept);
     } catch (const Error &e) {
         // The rows' temporary file is gone or unreadable: the line shows empty, logged.
-        qWarning("grid row %d cannot be read: %s", row, qUtf8Printable(e.message()));
+        qCWarning(lcGrid).noquote() << "grid row" << row << "cannot be read:" << e.message();
         return {};
     }
 }
@@ -593,7 +596,7 @@ void GridModel::fetchRows(int count)
         else
             job(*m_db);
     } catch (const DbError &e) {
-        qWarning("grid fetch failed: %s", qUtf8Printable(e.message()));
+        qCWarning(lcGrid).noquote() << "grid fetch failed:" << e.message();
         finished = true;
         failure = e.message();
     }
@@ -730,7 +733,7 @@ QVariant GridModel::value(int row, const QString &field)
     fetchUpTo(row);
     const int k = keptIndex(field);
     if (k < 0) {
-        qWarning("grid field not kept: %s", qUtf8Printable(field));
+        qCWarning(lcGrid).noquote() << "grid field not kept:" << field;
         return {};
     }
     return row < m_rows.size() ? cellAt(row, k) : QVariant();

@@ -16,6 +16,7 @@
 
 #include "core/usererror.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -233,7 +234,7 @@ bool Tt_template_editor::save()
     try {
         SaveTemplate(m_name, m_editor->toPlainText());
     } catch (const UserError &e) {
-        context().prompt().error(this, u"温馨提示"_s, e.message());
+        context().prompt().error(this, kHintCaption, e.message());
         return false;
     }
     m_editor->document()->setModified(false);
@@ -253,7 +254,7 @@ void Tt_template_editor::reject()
 {
     if (isModified()) {
         const auto answer =
-            context().prompt().question(this, u"提示"_s, u"报表模板已修改，是否保存？"_s);
+            context().prompt().question(this, kTip, u"报表模板已修改，是否保存？"_s);
         if (answer == Prompt::Answer::Yes && !save())
             return;
     }

@@ -1,6 +1,7 @@
 #include "ui/widgets/fielderrors.h"
 
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTabWidget>
 
 #include "core/fielderror.h"
@@ -10,6 +11,8 @@
 namespace mv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFields, "morvique.fields")
 
 // Brings forward every tab page the box lies on, outermost last.
 void RevealPages(QWidget *box)
@@ -36,7 +39,7 @@ void ShowFieldError(AppContext &ctx,
         ctx.prompt().info(parent, kTip, error.message());
     QWidget *box = boxes.value(error.field());
     if (!box) {
-        qWarning("no box for the field \"%s\"", qUtf8Printable(error.field()));
+        qCWarning(lcFields).noquote() << "no box for the field" << error.field();
         return;
     }
     RevealPages(box);

@@ -17,6 +17,7 @@
 #include "core/data/apppaths.h"
 #include "devices/camera.h"
 #include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -264,7 +265,7 @@ void PhotoPanel::captured(int id, const QImage &frame)
 
 void PhotoPanel::captureFailed()
 {
-    m_ctx.prompt().info(this, u"提示"_s, u"拍摄照片失败"_s);
+    m_ctx.prompt().info(this, kTip, u"拍摄照片失败"_s);
 }
 
 void PhotoPanel::choosePicture()
@@ -285,7 +286,7 @@ void PhotoPanel::choosePicture()
     reader.setAutoTransform(true);
     const QImage read = reader.read();
     if (read.isNull()) {
-        m_ctx.prompt().info(this, u"提示"_s, u"所选文件不是有效的图片，请重新选择"_s);
+        m_ctx.prompt().info(this, kTip, u"所选文件不是有效的图片，请重新选择"_s);
         return;
     }
     const QImage image = StoredPhotoImage(read);

@@ -135,7 +135,7 @@ void QueryWindow::buildLayout()
 
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->addStretch();
-    m_exit = MakeListButton(u"btn9"_s, u"退出"_s, this);
+    m_exit = MakeListButton(u"btnExit"_s, u"退出"_s, this);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
     m_buttonRow->addWidget(m_exit);
     root->addLayout(m_buttonRow);
@@ -184,12 +184,8 @@ QString QueryWindow::templateName() const
     return m_spec.templateName.isEmpty() ? m_spec.title : m_spec.templateName;
 }
 
-void QueryWindow::showEvent(QShowEvent *event)
+void QueryWindow::firstShown()
 {
-    Tt_base_1::showEvent(event);
-    if (m_opened)
-        return;
-    m_opened = true;
     restoreMode();
     loadCategories();
     if (m_periodBar)
@@ -317,18 +313,9 @@ bool QueryWindow::showStatement(const SqlStatement &statement,
     return shown;
 }
 
-std::optional<SqlStatement> QueryWindow::buildTotalsSql(const QuerySearch &search)
+std::optional<SqlStatement> QueryWindow::buildTotalsSql(const QuerySearch &)
 {
-    if (!m_spec.buildTotalsSql)
-        return std::nullopt;
-    return m_spec.buildTotalsSql(search);
-}
-
-SqlStatement QueryWindow::buildSql(const QuerySearch &search)
-{
-    if (!m_spec.buildSql)
-        throw UserError(u"该窗口没有查询"_s);
-    return m_spec.buildSql(search);
+    return std::nullopt;
 }
 
 void QueryWindow::openingSearch()

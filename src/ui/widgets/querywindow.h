@@ -81,17 +81,12 @@ struct QueryWindowSpec
                            // "模糊"/"精确"; none when empty
     std::optional<DrillDown> drillDown;
     QSize gridSize{900, 440};
-    // Builds the statement of a search; a subclass may override buildSql() instead.
-    std::function<SqlStatement(const QuerySearch &)> buildSql;
-    // Optional: the same lines for the footer's count and sums, straight from the base table
-    // (see GridModel::setQuery); a subclass may override buildTotalsSql() instead.
-    std::function<SqlStatement(const QuerySearch &)> buildTotalsSql;
 };
 
 // The frame of the query windows: title and tool buttons ("导出" btn14, "打印" btn13 with the
 // menu pm1, "计算" btn12, "帮助" btn10: ListTools), the period bar, the search strip with "查询"
 // (btn8), optional business-type boxes and category tree (tv1), the grid (cxgrd1) and "退出"
-// (btn9).
+// (btnExit).
 //
 // Opening (first show): the remembered search mode is selected, the tree is loaded, the preset
 // list shows "指定时间段", the search box gets the focus, then openingSearch() runs.
@@ -159,11 +154,12 @@ public:
                        const std::optional<SqlStatement> &totals = std::nullopt);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void firstShown() override;
 
-    // The statement of a search; the default calls spec().buildSql.
-    virtual SqlStatement buildSql(const QuerySearch &search);
-    // The footer's statement of a search; the default calls spec().buildTotalsSql when set.
+    // The statement of a search: every member builds it here, by a call of core.
+    virtual SqlStatement buildSql(const QuerySearch &search) = 0;
+    // Optional: the same lines for the footer's count and sums, straight from the base table
+    // (see GridModel::setQuery); none by default.
     virtual std::optional<SqlStatement> buildTotalsSql(const QuerySearch &search);
     // The first query at opening. The default sets the period to the last openingDays days and
     // runs the builder with `opening` set. Members opened by drill-down override it to read
@@ -173,7 +169,7 @@ protected:
     // a tool button right of the last one in the top row;
     QToolButton *
     addToolButton(const QString &objectName, const QString &text, const QString &toolTip = {});
-    // a push button of the bottom row, left of "退出" (btn9);
+    // a push button of the bottom row, left of "退出" (btnExit);
     QPushButton *addListButton(const QString &objectName, const QString &text);
     void setExitText(const QString &text);
     // a panel right of the grid;
@@ -213,7 +209,6 @@ private:
     QHBoxLayout *m_body = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
     QPushButton *m_exit = nullptr;
-    bool m_opened = false;
 };
 
 } // namespace mv

@@ -26,6 +26,7 @@
 #include "ui/context/appcontext.h"
 #include "ui/context/appinfo.h"
 #include "ui/context/captions.h"
+#include "ui/context/guard.h"
 #include "ui/context/printing.h"
 #include "ui/widgets/f_template_editor.h"
 #include "ui/widgets/progresswait.h"
@@ -85,7 +86,7 @@ QString ChooseTarget(AppContext &ctx,
         return {};
     if (QFileInfo::exists(path)) {
         const auto answer = ctx.prompt().question(
-            parent, u"提示"_s, u"文件“%1”已存在，要替换它吗？"_s.arg(QFileInfo(path).fileName()));
+            parent, kTip, u"文件“%1”已存在，要替换它吗？"_s.arg(QFileInfo(path).fileName()));
         if (answer != Prompt::Answer::Yes)
             return {};
     }
@@ -171,8 +172,8 @@ void ExportGrid(AppContext &ctx, QWidget *parent, const ExportWriter &writer)
     } catch (const UserError &e) {
         ctx.prompt().error(parent, kHintCaption, e.message());
     } catch (const DbError &e) {
-        qWarning("export read failed: %s", qUtf8Printable(e.message()));
-        ctx.prompt().error(parent, kHintCaption, u"导出失败：读取数据时出错，请重新查询后再试"_s);
+        ReportFailure(
+            ctx, parent, e, u"导出失败：读取数据时出错，请重新查询后再试"_s, kHintCaption);
     }
 }
 
