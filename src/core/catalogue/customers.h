@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,9 @@ struct Input
 };
 inline const QString NameField = QStringLiteral("name");
 inline const QString CategoryField = QStringLiteral("category");
+
+// The customer `id` as its editor shows it; nullopt when there is none.
+std::optional<Input> Find(Db &db, qint64 id);
 
 // Adds a customer with the next customer code and returns the code. With `refuseDuplicate` a
 // name already in use is refused ('"name"已经存在,请重新输入'); copying a customer adds without

@@ -57,8 +57,7 @@ void Tt_member_dj_wh::load()
     if (mode() != Change)
         return;
     if (m_levelId == 0)
-        if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            m_levelId = list->currentValue(u"id"_s).toLongLong();
+        m_levelId = opening().recordId();
     guarded([&] {
         const std::optional<MemberLevel> level = LevelById(context().db(), m_levelId);
         if (!level)

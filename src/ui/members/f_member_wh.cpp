@@ -103,8 +103,7 @@ void Tt_member_wh::prepare()
         m_ui->cxdtdt1->clear();
     } else {
         if (m_memberId == 0)
-            if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-                m_memberId = list->currentValue(u"memberid"_s).toLongLong();
+            m_memberId = opening().recordId();
         loadMember();
     }
     m_ui->pgcntrl1->setCurrentIndex(0);

@@ -60,9 +60,8 @@ void Tt_member_zp::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     QString card = m_card;
-    if (mode() == FromMemberList)
-        if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            card = list->currentValue(u"card"_s).toString();
+    if (mode() == FromMemberList && opening().value.isValid())
+        card = opening().value.toString();
     m_ui->cxtxtdt1->setText(card.trimmed());
     loadMember(card);
     // With a member the operator goes straight to the gift.
