@@ -117,6 +117,36 @@ TEST_P(CustomersCore, AContactReadsBackAsItsEditorShowsIt)
     EXPECT_FALSE(Customers::LoadContact(db, contact));
 }
 
+TEST_P(CustomersCore, FindReadsBackWhatWasSaved)
+{
+    Customers::Input in{u"张记"_s,
+                        u"供应商"_s,
+                        u"北城路8号"_s,
+                        u"浙江"_s,
+                        u"李明"_s,
+                        u"工商银行"_s,
+                        u"330100"_s,
+                        u"6222000011"_s,
+                        u"月结"_s};
+    const qint64 id = Customers::Add(db, in, true);
+    Customers::Add(db, Named(u"李记"_s), true);
+    const std::optional<Customers::Input> found = Customers::Find(db, id);
+    ASSERT_TRUE(found);
+    const auto fields = [](const Customers::Input &c) {
+        return QStringList{c.name,
+                           c.category,
+                           c.address,
+                           c.province,
+                           c.holder,
+                           c.bank,
+                           c.taxNo,
+                           c.accountNo,
+                           c.remark};
+    };
+    EXPECT_EQ(fields(*found), fields(in));
+    EXPECT_FALSE(Customers::Find(db, id + 100));
+}
+
 TEST_P(CustomersCore, DeletingACustomerTakesItsContactsAndNothingElse)
 {
     const qint64 id = Customers::Add(db, Named(u"张记"_s), true);

@@ -126,7 +126,8 @@ TEST_P(SaleLineDetailTest, SearchModes)
 TEST_P(SaleLineDetailTest, LinesOfADeletedItemShowWithAnEmptySearch)
 {
     db.exec(u"delete from t_goods_info where goodsid=2"_s);
-    const QList<double> whole = Footer(SaleLineDetail::OpeningQuery(1, Request(0, {}).period, {}));
+    const QList<double> whole = Footer(SaleLineDetail::OpeningQuery(
+        SaleLineDetail::Opening::MainWindow, Request(0, {}).period, {}));
     ASSERT_EQ(whole.first(), 4.0);
     for (int mode = 0; mode < SaleLineDetail::kModes; ++mode) {
         const SearchRequest r = Request(mode, u"  "_s);
@@ -168,27 +169,28 @@ TEST_P(SaleLineDetailTest, OpeningModes)
     const Period march = DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
     const Period today = DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9));
     const QDateTime firstBill(QDate(2026, 3, 9), QTime(10, 0));
+    using O = SaleLineDetail::Opening;
     const struct
     {
-        int mode;
+        O mode;
         Period period;
         QVariant value;
         QList<qint64> lines;
     } cases[] = {
-        {1, today, {}, {11, 12, 21}},
-        {2, march, 1, {11, 21}},
-        {3, march, firstBill, {11, 12}},
-        {6, march, firstBill, {11, 12}},
-        {4, march, 2, {33}},
-        {7, march, 1, {11, 12, 21}},
-        {5, march, 5, {33}},
+        {O::MainWindow, today, {}, {11, 12, 21}},
+        {O::Item, march, 1, {11, 21}},
+        {O::Day, march, firstBill, {11, 12}},
+        {O::TakingsDay, march, firstBill, {11, 12}},
+        {O::Cashier, march, 2, {33}},
+        {O::TakingsCashier, march, 1, {11, 12, 21}},
+        {O::Salesperson, march, 5, {33}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Lines(SaleLineDetail::OpeningQuery(c.mode, c.period, c.value)), c.lines)
-            << c.mode;
+            << int(c.mode);
         EXPECT_EQ(Footer(SaleLineDetail::OpeningTotals(c.mode, c.period, c.value)),
                   Footer(SaleLineDetail::OpeningQuery(c.mode, c.period, c.value)))
-            << c.mode;
+            << int(c.mode);
     }
 }
 
@@ -206,8 +208,9 @@ TEST_P(SaleLineDetailTest, PlansSearchIndexesForADayAndAMonth)
     for (const Period &period : {DayPeriod(QDate(2026, 3, 9), QDate(2026, 3, 9)),
                                  DayPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31))}) {
         QList<SqlStatement> statements;
-        for (int mode : {1, 2, 3, 4, 5}) {
-            const QVariant value = mode == 3 ? QVariant(day) : QVariant(1);
+        using O = SaleLineDetail::Opening;
+        for (O mode : {O::MainWindow, O::Item, O::Day, O::Cashier, O::Salesperson}) {
+            const QVariant value = mode == O::Day ? QVariant(day) : QVariant(1);
             statements << SaleLineDetail::OpeningQuery(mode, period, value)
                        << SaleLineDetail::OpeningTotals(mode, period, value);
         }

@@ -106,8 +106,9 @@ TEST_F(HelpCaptions, EveryWindowAsksForABoxTheHelpTableHas)
     const QStringList names = registry.names();
     ASSERT_GT(names.size(), 30);
     for (const QString &name : names) {
-        const std::unique_ptr<QDialog> w =
-            registry.create(name, ctx, modes.value(name, 1), nullptr);
+        WindowOpening opening;
+        opening.mode = modes.value(name, 1);
+        const std::unique_ptr<QDialog> w = registry.create(name, ctx, opening, nullptr);
         ASSERT_NE(w, nullptr) << name.toStdString();
         shown.insert(name, HelpBoxOf(w.get()));
     }

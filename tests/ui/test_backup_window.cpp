@@ -454,7 +454,7 @@ TEST_F(BackupWindow, ExitWindowBacksUpBeforeLeaving)
     configure(folder);
     QDir().mkdir(folder);
     RegisterWindow<Tt_tcxt>(ctx.windows(), u"Tt_tcxt"_s);
-    auto w = ctx.windows().create(u"Tt_tcxt"_s, ctx, 0, nullptr);
+    auto w = ctx.windows().create(u"Tt_tcxt"_s, ctx, {}, nullptr);
     ASSERT_NE(w, nullptr);
     w->show();
     button(*w, u"btnBackupExit"_s)->click();
@@ -463,7 +463,7 @@ TEST_F(BackupWindow, ExitWindowBacksUpBeforeLeaving)
 
     // Failure keeps the window open.
     ctx.config().setBackupFolder(home.file(u"missing/软件备份"_s));
-    auto w2 = ctx.windows().create(u"Tt_tcxt"_s, ctx, 0, nullptr);
+    auto w2 = ctx.windows().create(u"Tt_tcxt"_s, ctx, {}, nullptr);
     w2->show();
     prompt->expect(Kind::Error, u"错误！"_s, u"备份数据失败，请重试！!"_s);
     button(*w2, u"btnBackupExit"_s)->click();

@@ -325,6 +325,7 @@ TEST_F(CustomerWindows, EditorAddsCopiesAndRefusesADuplicateName)
     list.grid()->refresh();
     list.grid()->setCurrentRow(0);
     Tt_company_wh copy(ctx, Tt_company_wh::Copy, &list);
+    copy.setOpening(WindowOpening(Tt_company_wh::Copy).withId(list.currentValue(u"companyid"_s)));
     copy.show();
     EXPECT_EQ(child(copy, u"edName"_s)->text(), u"张记"_s);
     prompt->expect(Kind::Info, u"提示"_s, u"操作成功！"_s);

@@ -368,10 +368,12 @@ TEST_F(LoginFixture, PickedUserFillsTheNumber)
     home.dataFile();
     std::optional<PickedUser> next = PickedUser{1, u"1"_s, u"系统管理员"_s};
     QList<int> modes;
-    ctx.windows().add(u"Tt_user_info"_s, [&](AppContext &, int mode, QWidget *parent) {
-        modes << mode;
-        return std::unique_ptr<QDialog>(new FakeUserPicker(next, parent));
-    });
+    ctx.windows().add(u"Tt_user_info"_s,
+                      [&](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                          const int mode = opening.mode;
+                          modes << mode;
+                          return std::unique_ptr<QDialog>(new FakeUserPicker(next, parent));
+                      });
     auto &w = open();
     EXPECT_TRUE(button(u"btnPickUser")->isEnabled());
 

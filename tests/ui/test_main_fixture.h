@@ -88,28 +88,33 @@ struct MainFixture : WindowFixture
     // Registers a stand-in under `name` that records its opening and returns `result`.
     void addWindow(const QString &name, int result = QDialog::Rejected)
     {
-        ctx.windows().add(name, [this, name, result](AppContext &, int mode, QWidget *parent) {
-            return std::make_unique<RecordingWindow>(
-                [this, name, mode, result] {
-                    opened.append({name, mode});
-                    return result;
-                },
-                parent);
-        });
+        ctx.windows().add(
+            name,
+            [this, name, result](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                const int mode = opening.mode;
+                return std::make_unique<RecordingWindow>(
+                    [this, name, mode, result] {
+                        opened.append({name, mode});
+                        return result;
+                    },
+                    parent);
+            });
     }
 
     // Registers a login stand-in that runs `body` and admits the operator when it returns true.
     void addLogin(std::function<bool()> body)
     {
-        ctx.windows().add(QStringLiteral("Tt_login"),
-                          [this, body](AppContext &, int mode, QWidget *parent) {
-                              return std::make_unique<RecordingWindow>(
-                                  [this, body, mode] {
-                                      opened.append({QStringLiteral("Tt_login"), mode});
-                                      return body() ? QDialog::Accepted : QDialog::Rejected;
-                                  },
-                                  parent);
-                          });
+        ctx.windows().add(
+            QStringLiteral("Tt_login"),
+            [this, body](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                const int mode = opening.mode;
+                return std::make_unique<RecordingWindow>(
+                    [this, body, mode] {
+                        opened.append({QStringLiteral("Tt_login"), mode});
+                        return body() ? QDialog::Accepted : QDialog::Rejected;
+                    },
+                    parent);
+            });
     }
 
     // A login that opens the test's data file and admits `userId` / `name`.

@@ -303,7 +303,7 @@ TEST_F(MainSession, AboutWindow)
     EXPECT_EQ(Tt_gyxt::versionFromCode(u"150"_s), u"Ver1.5.0"_s);
     WindowRegistry shipped;
     RegisterWindows(shipped);
-    std::unique_ptr<QDialog> about = shipped.create(u"Tt_gyxt"_s, ctx, 0, nullptr);
+    std::unique_ptr<QDialog> about = shipped.create(u"Tt_gyxt"_s, ctx, {}, nullptr);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), u"Morvique会员管理系统 Ver1.5.0"_s);
     // The build's own version on its own line, and where the data is.

@@ -26,6 +26,7 @@ struct OpenedWith
 {
     int mode = 0;
     QString card;
+    qint64 memberId = 0;
     int count = 0;
 };
 
@@ -43,16 +44,19 @@ struct MemberList : test::MemberWindowTest
     }
     void registerStandIn(const QString &name)
     {
-        ctx.windows().add(name, [this](AppContext &c, int mode, QWidget *parent) {
-            auto w = std::make_unique<QDialog>(parent);
-            w->setObjectName(u"standIn"_s);
-            opened.mode = mode;
-            opened.card = qobject_cast<QueryWindow *>(parent)->currentValue(u"card"_s).toString();
-            ++opened.count;
-            QTimer::singleShot(0, w.get(), &QDialog::accept);
-            (void)c;
-            return std::unique_ptr<QDialog>(std::move(w));
-        });
+        ctx.windows().add(name,
+                          [this](AppContext &c, const WindowOpening &opening, QWidget *parent) {
+                              const int mode = opening.mode;
+                              auto w = std::make_unique<QDialog>(parent);
+                              w->setObjectName(u"standIn"_s);
+                              opened.mode = mode;
+                              opened.card = opening.value.toString();
+                              opened.memberId = opening.recordId();
+                              ++opened.count;
+                              QTimer::singleShot(0, w.get(), &QDialog::accept);
+                              (void)c;
+                              return std::unique_ptr<QDialog>(std::move(w));
+                          });
     }
     std::unique_ptr<Tt_member> open(int mode, const QString &pickerText = {})
     {
@@ -208,6 +212,7 @@ TEST_F(MemberList, OperationButtonsOpenTheirWindowsOnTheCurrentMember)
         w->operationButton(b.caption)->click();
         EXPECT_EQ(opened.mode, b.mode) << b.caption.toStdString();
         EXPECT_EQ(opened.card, u"8001"_s);
+        EXPECT_EQ(opened.memberId, 1);
         // A stopped card is refused before the window opens.
         const int before = opened.count;
         w->grid()->setCurrentRow(1);

@@ -43,6 +43,8 @@ using namespace mv;
 
 namespace {
 
+enum class TargetKind : int { Drill = 3 };
+
 const QString kKey = u"TESTDETAILCHAXUN"_s;
 const QString kRight = u"测试明细"_s;
 
@@ -67,8 +69,12 @@ QueryWindowSpec TestSpec()
     spec.typesLabel = u"业务类型:"_s;
     spec.typeBoxes = {{u"cxchckbx4"_s, u"零售出库"_s, u" ywlx='零售出库' "_s},
                       {u"cxchckbx5"_s, u"零售退回"_s, u" ywlx='零售退回' "_s}};
-    spec.drillDown = DrillDown{
-        u"Tt_test_target"_s, 3, kRight, RefusalText(RefusalWording::Administrator, kRight)};
+    spec.drillDown = DrillDown{u"Tt_test_target"_s,
+                               TargetKind::Drill,
+                               {},
+                               {},
+                               kRight,
+                               RefusalText(RefusalWording::Administrator, kRight)};
     return spec;
 }
 
@@ -473,7 +479,10 @@ TEST_F(QueryFixture, DrillDownChecksTheRightAndHandsOverTheRow)
     Opened opened;
     int created = 0;
     ctx.windows().add(u"Tt_test_target"_s,
-                      [&](AppContext &, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
+                      [&](AppContext &,
+                          const WindowOpening &opening,
+                          QWidget *parent) -> std::unique_ptr<QDialog> {
+                          const int mode = opening.mode;
                           ++created;
                           return std::make_unique<TargetWindow>(mode, parent, &opened);
                       });

@@ -239,15 +239,17 @@ TEST_F(ScheduleFixture, ReminderServiceAnnouncesEachDueEntryOnce)
 {
     add(u"2026-03-09 09:31:00"_s, u"九点三十一"_s);
     QList<QStringList> popups;
-    ctx.windows().add(u"Tt_rc"_s, [&](AppContext &c, int mode, QWidget *parent) {
-        auto w = std::make_unique<Tt_rc>(c, mode, parent);
-        test::AnswerNextModal<Tt_rc>([&popups](Tt_rc *popup) {
-            EXPECT_EQ(popup->mode(), 2);
-            popups << Texts(popup->grid());
-            popup->reject();
-        });
-        return w;
-    });
+    ctx.windows().add(u"Tt_rc"_s,
+                      [&](AppContext &c, const WindowOpening &opening, QWidget *parent) {
+                          const int mode = opening.mode;
+                          auto w = std::make_unique<Tt_rc>(c, mode, parent);
+                          test::AnswerNextModal<Tt_rc>([&popups](Tt_rc *popup) {
+                              EXPECT_EQ(popup->mode(), 2);
+                              popups << Texts(popup->grid());
+                              popup->reject();
+                          });
+                          return w;
+                      });
     RecordingPlayer player;
     SoundQueue sounds(player, home.path());
     ReminderService service(ctx, sounds);

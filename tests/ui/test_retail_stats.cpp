@@ -71,7 +71,7 @@ struct RetailStatsWindows : test::WindowFixture
 
     std::unique_ptr<Tt_ls_tj> open(const QString &window)
     {
-        std::unique_ptr<QDialog> w = ctx.windows().create(window, ctx, 0, nullptr);
+        std::unique_ptr<QDialog> w = ctx.windows().create(window, ctx, {}, nullptr);
         auto *stats = qobject_cast<Tt_ls_tj *>(w.get());
         if (!stats)
             return {};
@@ -170,7 +170,7 @@ TEST_F(RetailStatsWindows, DrillDownsOpenTheLinesOfTheRow)
     bool opened = false;
     test::AnswerNextModal<Tt_sale_ls_detail>([&](Tt_sale_ls_detail *detail) {
         opened = true;
-        EXPECT_EQ(detail->mode(), 7);
+        EXPECT_EQ(detail->mode(), int(SaleLineDetail::Opening::TakingsCashier));
         EXPECT_EQ(detail->period().start.date(), QDate(2026, 3, 1));
         EXPECT_EQ(detail->grid()->rowCount(), 4); // bills 3, 4, 5 and 6
         for (int r = 0; r < detail->grid()->rowCount(); ++r)
@@ -186,7 +186,7 @@ TEST_F(RetailStatsWindows, DrillDownsOpenTheLinesOfTheRow)
     opened = false;
     test::AnswerNextModal<Tt_sale_ls_detail>([&](Tt_sale_ls_detail *detail) {
         opened = true;
-        EXPECT_EQ(detail->mode(), 6);
+        EXPECT_EQ(detail->mode(), int(SaleLineDetail::Opening::TakingsDay));
         EXPECT_EQ(detail->period().start.date(), QDate(2026, 3, 9));
         EXPECT_EQ(detail->period().end.date(), QDate(2026, 3, 9));
         EXPECT_EQ(detail->grid()->rowCount(), 4); // bills 1 (two lines), 2 and 3
@@ -200,7 +200,7 @@ TEST_F(RetailStatsWindows, DrillDownsOpenTheLinesOfTheRow)
     opened = false;
     test::AnswerNextModal<Tt_sale_ls_detail>([&](Tt_sale_ls_detail *detail) {
         opened = true;
-        EXPECT_EQ(detail->mode(), 2);
+        EXPECT_EQ(detail->mode(), int(SaleLineDetail::Opening::Item));
         EXPECT_EQ(detail->grid()->rowCount(), 3);
         EXPECT_EQ(detail->grid()->footerText(u"amount"_s), u"51.00"_s);
     });

@@ -6,6 +6,7 @@
 
 #include "builders.h"
 #include "clicks.h"
+#include "core/reports/saledetail.h"
 #include "scripted.h"
 #include "testhome.h"
 #include "ui/context/appcontext.h"
@@ -42,9 +43,11 @@ struct SaleDetailFixture : test::WindowFixture
         test::AddBill(db, 3, u"零售出库"_s, at.addDays(-1), 1, {{3, 2, 80}});
     }
 
-    std::unique_ptr<Tt_sale_ls_detail> open(int mode = 1, QWidget *parent = nullptr)
+    std::unique_ptr<Tt_sale_ls_detail>
+    open(const WindowOpening &opening = SaleLineDetail::Opening::MainWindow)
     {
-        auto w = std::make_unique<Tt_sale_ls_detail>(ctx, mode, parent);
+        auto w = std::make_unique<Tt_sale_ls_detail>(ctx, opening.mode);
+        w->setOpening(opening);
         w->show();
         return w;
     }
@@ -81,7 +84,7 @@ TEST_F(SaleDetailFixture, SearchAndCategories)
     EXPECT_EQ(w->grid()->rowCount(), 4);
 }
 
-TEST_F(SaleDetailFixture, DrillDownReadsTheOpenersRow)
+TEST_F(SaleDetailFixture, DrillDownOpensOnTheOpenersRow)
 {
     // An opener showing one row per item, as the ranking does.
     struct Ranking : QueryWindow
@@ -111,13 +114,18 @@ TEST_F(SaleDetailFixture, DrillDownReadsTheOpenersRow)
     ASSERT_EQ(opener.grid()->rowCount(), 1);
     opener.grid()->setCurrentRow(0); // the row a double click would make current
 
-    auto item = open(2, &opener);
+    using O = SaleLineDetail::Opening;
+    auto item = open(opener.openingOf(O::Item, {}, u"goodsid"_s));
     EXPECT_EQ(item->grid()->rowCount(), 2);
     EXPECT_EQ(item->period().start.date(), kToday.addDays(-1));
-    auto day = open(3, &opener);
+    auto day = open(opener.openingOf(O::Day, {}, u"fsrq"_s));
     EXPECT_EQ(day->grid()->rowCount(), 3);
-    auto cashier = open(4, &opener);
+    EXPECT_EQ(day->period().start.date(), kToday); // the row's day, not the opener's period
+    auto cashier = open(opener.openingOf(O::Cashier, {}, u"userid"_s));
     EXPECT_EQ(cashier->grid()->rowCount(), 4);
+    // A drill-down kind without the row's value shows the day's lines.
+    auto bare = open(O::Cashier);
+    EXPECT_EQ(bare->grid()->rowCount(), 3);
 }
 
 } // namespace

@@ -110,9 +110,11 @@ struct ReturnWindow : test::WindowFixture
 
     void standIn(const QString &name)
     {
-        ctx.windows().add(name, [this, name](AppContext &, int mode, QWidget *parent) {
-            return std::make_unique<StandIn>(opened, name, mode, parent);
-        });
+        ctx.windows().add(
+            name, [this, name](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                const int mode = opening.mode;
+                return std::make_unique<StandIn>(opened, name, mode, parent);
+            });
     }
     void grant(const QString &right)
     {

@@ -305,14 +305,16 @@ TEST_F(UserInfo, DeletingUsers)
 TEST_F(UserInfo, RightsButtonNeedsTheRightExceptForTheAdministrator)
 {
     QList<int> opened;
-    ctx.windows().add(u"Tt_user_qx"_s, [&](AppContext &, int mode, QWidget *parent) {
-        return std::make_unique<test::RecordingWindow>(
-            [&opened, mode] {
-                opened << mode;
-                return int(QDialog::Rejected);
-            },
-            parent);
-    });
+    ctx.windows().add(u"Tt_user_qx"_s,
+                      [&](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                          const int mode = opening.mode;
+                          return std::make_unique<test::RecordingWindow>(
+                              [&opened, mode] {
+                                  opened << mode;
+                                  return int(QDialog::Rejected);
+                              },
+                              parent);
+                      });
     // The administrator holds no rights at all here.
     ctx.db().exec(u"delete from t_user_qx"_s);
     open();

@@ -100,14 +100,15 @@ TEST_F(RightsEditor, GrantingOneRightStoresItsGroupAndTheRootAndTakesEffectAtOnc
     // The main window lets 王五 run exactly the commands needing that right.
     QList<QString> opened;
     for (const QString &name : {u"Tt_member_gz"_s, u"Tt_member"_s})
-        ctx.windows().add(name, [&opened, name](AppContext &, int, QWidget *parent) {
-            return std::make_unique<test::RecordingWindow>(
-                [&opened, name] {
-                    opened << name;
-                    return int(QDialog::Rejected);
-                },
-                parent);
-        });
+        ctx.windows().add(name,
+                          [&opened, name](AppContext &, const WindowOpening &, QWidget *parent) {
+                              return std::make_unique<test::RecordingWindow>(
+                                  [&opened, name] {
+                                      opened << name;
+                                      return int(QDialog::Rejected);
+                                  },
+                                  parent);
+                          });
     ctx.session() = Session{4, u"王五"_s, home.dataFile()};
     Tt_main main(ctx);
     main.action(u"会员跟踪"_s)->trigger();

@@ -202,10 +202,12 @@ TEST_F(UserEditor, EnterWalksTheBoxesAndOpensTheDepartmentPickerOnAnEmptyBox)
 {
     QList<int> modes;
     std::optional<QString> choice = u"烫染组"_s;
-    ctx.windows().add(u"Tt_flwh"_s, [&](AppContext &, int mode, QWidget *parent) {
-        modes << mode;
-        return std::unique_ptr<QDialog>(new FakeDepartmentPicker(choice, parent));
-    });
+    ctx.windows().add(u"Tt_flwh"_s,
+                      [&](AppContext &, const WindowOpening &opening, QWidget *parent) {
+                          const int mode = opening.mode;
+                          modes << mode;
+                          return std::unique_ptr<QDialog>(new FakeDepartmentPicker(choice, parent));
+                      });
     Tt_user_wh &w = open(1);
     EXPECT_EQ(w.focusWidget(), edit(u"edtName"_s));
     edit(u"edtName"_s)->setText(u"周八"_s);

@@ -237,6 +237,25 @@ TableData ContactReport(Db &db, const TableData &customers)
     return report;
 }
 
+std::optional<Input> Find(Db &db, qint64 id)
+{
+    Query q(db,
+            u"select companyinfo, khmc, address, sf, khxm, khh, sh, zh, bz from t_company_info "
+            "where companyid=:i"_s);
+    q.bind(u"i"_s, id);
+    if (!q.first())
+        return std::nullopt;
+    return Input{q.text(u"companyinfo"_s),
+                 q.text(u"khmc"_s),
+                 q.text(u"address"_s),
+                 q.text(u"sf"_s),
+                 q.text(u"khxm"_s),
+                 q.text(u"khh"_s),
+                 q.text(u"sh"_s),
+                 q.text(u"zh"_s),
+                 q.text(u"bz"_s)};
+}
+
 qint64 Add(Db &db, const Input &input, bool refuseDuplicate)
 {
     const Input c = Check(input);

@@ -46,6 +46,9 @@ struct Input
 inline const QString NameField = QStringLiteral("name");
 inline const QString CategoryField = QStringLiteral("category");
 
+// The customer `id` as its editor shows it; nullopt when there is none.
+std::optional<Input> Find(Db &db, qint64 id);
+
 // Adds a customer with the next customer code and returns the code. With `refuseDuplicate` a
 // name already in use is refused ('"name"已经存在,请重新输入'); copying a customer adds without
 // the test. Throws FieldError ("请输入单位名称", "请输入客户类别").

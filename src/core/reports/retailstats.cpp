@@ -157,7 +157,7 @@ QList<Definition> Build()
         {u"zgjj"_s, u"最高售价"_s, F::Money, false, 70},
     };
     ranking.countColumn = u"goods"_s;
-    ranking.drillMode = 2;
+    ranking.drillTo = SaleLineDetail::Opening::Item;
     ranking.drillField = u"goodsid"_s;
     ranking.drillWording = RefusalWording::Manager;
     ranking.gridHint = u"单击列标题按该列排行，双击查看该商品的零售明细"_s;
@@ -181,7 +181,7 @@ QList<Definition> Build()
         {u"xsjj"_s, u"奖金提成"_s, F::Money, true, 80},
     };
     cashiers.countColumn = u"name"_s;
-    cashiers.drillMode = 4;
+    cashiers.drillTo = SaleLineDetail::Opening::Cashier;
     cashiers.drillField = u"userid"_s;
     cashiers.gridHint = u"双击查看该收银员的零售明细"_s;
     all << cashiers;
@@ -200,7 +200,7 @@ QList<Definition> Build()
         {u"xsmll"_s, u"毛利率"_s, F::Percent, false, 80},
     };
     guides.countColumn = u"name"_s;
-    guides.drillMode = 5;
+    guides.drillTo = SaleLineDetail::Opening::Salesperson;
     guides.drillField = u"userid"_s;
     guides.gridHint = u"双击查看该促销员的零售明细"_s;
     all << guides;
@@ -219,7 +219,7 @@ QList<Definition> Build()
     };
     days.countColumn = u"fsrq"_s;
     days.openingDays = 7;
-    days.drillMode = 3;
+    days.drillTo = SaleLineDetail::Opening::Day;
     days.drillField = u"fsrq"_s;
     days.drillWording = RefusalWording::Manager;
     days.gridHint = u"双击查看当天的零售明细"_s;
@@ -237,7 +237,7 @@ QList<Definition> Build()
     takings.columns = {{u"fsrq"_s, u"日期"_s, F::Date, false, 100}};
     takings.columns << TakingsColumns(u"折让金额"_s);
     takings.countColumn = u"fsrq"_s;
-    takings.drillMode = 6;
+    takings.drillTo = SaleLineDetail::Opening::TakingsDay;
     takings.drillField = u"fsrq"_s;
     takings.gridHint = u"双击查看单据明细"_s;
     takings.focusSearchButton = true;
@@ -255,7 +255,7 @@ QList<Definition> Build()
                           {u"name"_s, u"收银员"_s, F::Text, false, 90}};
     perCashier.columns << TakingsColumns(u"折扣金额"_s);
     perCashier.countColumn = u"name"_s;
-    perCashier.drillMode = 7;
+    perCashier.drillTo = SaleLineDetail::Opening::TakingsCashier;
     perCashier.drillField = u"userid"_s;
     perCashier.gridHint = u"双击查看单据明细"_s;
     all << perCashier;
@@ -278,7 +278,7 @@ QList<Definition> Build()
     };
     staff.countColumn = u"name"_s;
     staff.openingDays = 7;
-    staff.drillMode = 5;
+    staff.drillTo = SaleLineDetail::Opening::Salesperson;
     staff.drillField = u"userid"_s;
     staff.gridHint = u"双击查看该员工服务的零售明细"_s;
     staff.chart = Chart::TopItems;

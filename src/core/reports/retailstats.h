@@ -7,6 +7,7 @@
 #include "core/admin/rights.h"
 #include "core/reports/columns.h"
 #include "core/reports/periods.h"
+#include "core/reports/saledetail.h"
 
 namespace mv {
 
@@ -41,8 +42,8 @@ struct Definition
     QList<ColumnSpec> columns;
     QString countColumn; // the footer's "记录:N"
     int openingDays = 1; // the period at opening: the last N days up to today
-    // The retail line detail's opening mode for a double click, and what it reads of the row.
-    int drillMode = 0;
+    // How a double click opens the retail line detail, and the row field it hands over.
+    SaleLineDetail::Opening drillTo = SaleLineDetail::Opening::MainWindow;
     QString drillField;
     RefusalWording drillWording = RefusalWording::Administrator;
     QString gridHint;               // the grid's tool tip; none when empty

@@ -47,26 +47,28 @@ SqlStatement Finish(const Form &f, const QString &where, bool readsItem, SqlStat
     return st;
 }
 
-SqlStatement Opening(const Form &f, int mode, const Period &period, const QVariant &value)
+SqlStatement
+Opened(const Form &f, SaleLineDetail::Opening kind, const Period &period, const QVariant &value)
 {
+    using SaleLineDetail::Opening;
     SqlStatement st;
     QString where;
-    switch (mode) {
-    case 2:
+    switch (kind) {
+    case Opening::Item:
         where = InPeriod(f) + u" and "_s + Retail(f) + u" and "_s + f.line(u"goodsid"_s) + u"=:c"_s;
         st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
         break;
-    case 3:
-    case 6:
+    case Opening::Day:
+    case Opening::TakingsDay:
         where = f.line(u"fsrq"_s) + u"=:c and "_s + Retail(f);
         st.bind(u"c"_s, value);
         break;
-    case 4:
-    case 7:
+    case Opening::Cashier:
+    case Opening::TakingsCashier:
         where = f.line(u"userid"_s) + u"=:c and "_s + InPeriod(f) + u" and "_s + Retail(f);
         st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
         break;
-    case 5:
+    case Opening::Salesperson:
         where = f.line(u"cxyid"_s) + u"=:c and "_s + InPeriod(f) + u" and "_s + Retail(f);
         st.bind(u"a"_s, period.start).bind(u"b"_s, period.end).bind(u"c"_s, value.toLongLong());
         break;
@@ -154,14 +156,19 @@ const QList<ColumnSpec> &Columns()
     return columns;
 }
 
-SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value)
+bool OpensOnDay(Opening kind)
 {
-    return Opening(Form{}, mode, period, value);
+    return kind == Opening::Day || kind == Opening::TakingsDay;
 }
 
-SqlStatement OpeningTotals(int mode, const Period &period, const QVariant &value)
+SqlStatement OpeningQuery(Opening kind, const Period &period, const QVariant &value)
 {
-    return Opening(Form{true}, mode, period, value);
+    return Opened(Form{}, kind, period, value);
+}
+
+SqlStatement OpeningTotals(Opening kind, const Period &period, const QVariant &value)
+{
+    return Opened(Form{true}, kind, period, value);
 }
 
 SqlStatement Search(const SearchRequest &request)

@@ -27,10 +27,22 @@ inline constexpr int kModes = 5;
 inline constexpr int kIdMode = 1; // "按[代号]" takes whole numbers only
 const QList<ColumnSpec> &Columns();
 
-// The opening query. Mode 1: the period; 2: one item (value = goodsid) in the period; 3 and 6:
-// one business day (value = that fsrq); 4 and 7: one cashier (value = userid) in the period;
-// 5: one salesperson (value = cxyid) in the period.
-SqlStatement OpeningQuery(int mode, const Period &period, const QVariant &value);
+// How the detail is opened: from the main window, or by a summary's drill-down on one of its
+// rows, with the row's value. The numbers are the window's opening modes.
+enum class Opening : int {
+    MainWindow = 1,     // the period
+    Item = 2,           // one item (value = goodsid) in the period
+    Day = 3,            // one business day (value = that fsrq), from the day summary
+    Cashier = 4,        // one cashier (value = userid) in the period
+    Salesperson = 5,    // one salesperson (value = the cxyid) in the period
+    TakingsDay = 6,     // one business day, from the daily takings
+    TakingsCashier = 7, // one cashier, from the cashiers' takings
+};
+// Whether the opening's value is a business day (the period is that day).
+bool OpensOnDay(Opening kind);
+
+// The opening query of `kind`.
+SqlStatement OpeningQuery(Opening kind, const Period &period, const QVariant &value);
 
 // The search of "查询" and of the category tree. Throws UserError when the id mode gets text
 // that is not a whole number.
@@ -38,7 +50,7 @@ SqlStatement Search(const SearchRequest &request);
 
 // The same lines for the footer, straight from t_bill_detail (with the item table only when the
 // search reads it): the columns total, amount and jjtc. Same errors as the queries.
-SqlStatement OpeningTotals(int mode, const Period &period, const QVariant &value);
+SqlStatement OpeningTotals(Opening kind, const Period &period, const QVariant &value);
 SqlStatement SearchTotals(const SearchRequest &request);
 
 } // namespace SaleLineDetail

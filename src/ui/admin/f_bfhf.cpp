@@ -344,7 +344,7 @@ void Tt_bfhf::openMigration()
     OpenWindow(context(),
                this,
                kMigrationWindow,
-               0,
+               {},
                {u"备份恢复"_s, RefusalText(RefusalWording::Manager, u"备份恢复"_s)});
     // The program may have moved onto the server meanwhile.
     if (context().config().exists())

@@ -148,8 +148,8 @@ void Tt_rc::editEntry()
     const qint64 id = currentEntryId();
     if (id == 0)
         return;
-    std::unique_ptr<QDialog> editor =
-        context().windows().create(u"Tt_rc_wh"_s, context(), Tt_rc_wh::Change, this);
+    std::unique_ptr<QDialog> editor = context().windows().create(
+        u"Tt_rc_wh"_s, context(), WindowOpening(Tt_rc_wh::Change).withId(id), this);
     if (!editor || editor->exec() != QDialog::Accepted)
         return;
     showList(m_statement, id);

@@ -43,8 +43,7 @@ void Tt_rc_wh::firstShown()
     m_ui->timeEdit->setDateTime(now.addMSecs(-now.time().msec()));
     if (mode() == Change) {
         if (m_id == 0)
-            if (const auto *opener = qobject_cast<const Tt_rc *>(parentWidget()))
-                m_id = opener->currentEntryId();
+            m_id = opening().recordId();
         guarded([&] {
             const ScheduleEntry entry = FindScheduleEntry(context().db(), m_id);
             if (entry.id != 0) {

@@ -355,7 +355,7 @@ void Tt_user_info::openRights()
     OpenWindow(context(),
                this,
                kRightsEditor,
-               0,
+               {},
                {kRightsRight, RefusalText(RefusalWording::Manager, kRightsRight)});
 }
 

@@ -23,7 +23,7 @@ namespace mv {
 namespace {
 
 const QString kDepartmentPicker = u"Tt_flwh"_s;
-constexpr int kDepartmentPickerMode = Tt_flwh::Departments;
+constexpr CategoryPick kDepartmentPickerMode = CategoryPick::Departments;
 
 } // namespace
 

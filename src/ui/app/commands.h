@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/admin/rights.h"
+#include "ui/context/windowopening.h"
 
 class QUrl;
 
@@ -53,10 +54,8 @@ struct Command
     CommandAction action;
     QList<CommandControl> controls;
     CommandGuard guard = {};
-    int mode = kNoMode;
-    QString target = {}; // window name in the registry
-
-    static constexpr int kNoMode = 0;
+    WindowOpening opening = {}; // the target's mode; none for a window without modes
+    QString target = {};        // window name in the registry
 };
 
 const QList<Command> &Commands();

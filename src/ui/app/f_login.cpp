@@ -37,7 +37,7 @@ namespace {
 const QString kConnectFailed = u"连接失败"_s;
 const QString kUsersWindow = u"Tt_user_info"_s;
 // The users window opened as a picker for the login.
-constexpr int kUserPickerMode = Tt_user_info::PickOnly;
+constexpr Tt_user_info::Mode kUserPickerMode = Tt_user_info::PickOnly;
 
 // The update file is a handful of digits; anything much larger is not it.
 constexpr qint64 kMaxVersionBody = 1024;

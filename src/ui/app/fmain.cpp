@@ -645,7 +645,7 @@ void Tt_main::runCommand(const Command &command, const CommandControl &from)
 void Tt_main::openWindow(const Command &command)
 {
     const CommandGuard &guard = command.guard;
-    OpenWindow(m_ctx, this, command.target, command.mode, {guard.right, guard.refusal()});
+    OpenWindow(m_ctx, this, command.target, command.opening, {guard.right, guard.refusal()});
 }
 
 void Tt_main::openUrl(const QUrl &url)
@@ -663,8 +663,7 @@ bool Tt_main::startSession()
             m_startupSwitch->setChecked(reminders);
         setWindowTitle(captionText());
 
-        std::unique_ptr<QDialog> login =
-            m_ctx.windows().create(u"Tt_login"_s, m_ctx, Command::kNoMode, this);
+        std::unique_ptr<QDialog> login = m_ctx.windows().create(u"Tt_login"_s, m_ctx, {}, this);
         if (!login)
             throw std::runtime_error("the login window is not installed");
         const int result = login->exec();
@@ -708,8 +707,7 @@ void Tt_main::askForNewPassword()
                                 "为了数据安全，请现在修改密码。（选“否”本次登录暂不修改）"_s)
         != Prompt::Answer::Yes)
         return;
-    if (std::unique_ptr<QDialog> w =
-            m_ctx.windows().create(u"Tt_mm"_s, m_ctx, Command::kNoMode, this))
+    if (std::unique_ptr<QDialog> w = m_ctx.windows().create(u"Tt_mm"_s, m_ctx, {}, this))
         w->exec();
 }
 
@@ -914,8 +912,7 @@ void Tt_main::closeEvent(QCloseEvent *event)
         return;
     }
     // The exit window offers a backup before the program ends.
-    if (std::unique_ptr<QDialog> exitWindow =
-            m_ctx.windows().create(u"Tt_tcxt"_s, m_ctx, Command::kNoMode, this))
+    if (std::unique_ptr<QDialog> exitWindow = m_ctx.windows().create(u"Tt_tcxt"_s, m_ctx, {}, this))
         exitWindow->exec();
     event->accept();
 }

@@ -174,7 +174,7 @@ void Tt_yy_wh::showRecord()
 void Tt_yy_wh::pickMember()
 {
     std::unique_ptr<QDialog> window =
-        context().windows().create(u"Tt_member"_s, context(), 2, this);
+        context().windows().create(u"Tt_member"_s, context(), MemberPick::ForSale, this);
     auto *picker = dynamic_cast<MemberPicker *>(window.get());
     if (!picker) {
         context().prompt().info(this, kTip, u"该功能暂不可用"_s);
@@ -192,7 +192,7 @@ void Tt_yy_wh::pickMember()
 void Tt_yy_wh::pickService()
 {
     std::unique_ptr<QDialog> window =
-        context().windows().create(u"Tt_goods_info"_s, context(), Tt_goods_info::SalePicker, this);
+        context().windows().create(u"Tt_goods_info"_s, context(), GoodsPick::ForSale, this);
     auto *picker = qobject_cast<Tt_goods_info *>(window.get());
     if (!picker) {
         context().prompt().info(this, kTip, u"该功能暂不可用"_s);

@@ -219,7 +219,7 @@ void Tt_yyb::build()
         OpenWindow(context(),
                    this,
                    u"Tt_yy_sz"_s,
-                   0,
+                   {},
                    {kBookingSettingsRight,
                     RefusalText(RefusalWording::Administrator, kBookingSettingsRight)});
         reload();
@@ -320,7 +320,7 @@ void Tt_yyb::openCurrent()
         }))
         return;
     std::unique_ptr<QDialog> window =
-        OpenWindow(context(), this, u"Tt_yy_wh"_s, 0, {}, [&](QDialog *w) {
+        OpenWindow(context(), this, u"Tt_yy_wh"_s, {}, {}, [&](QDialog *w) {
             auto *editor = qobject_cast<Tt_yy_wh *>(w);
             if (!editor)
                 return;
@@ -409,7 +409,7 @@ void Tt_yyb::checkout()
         context().prompt().info(this, kTip, e.message());
         return;
     }
-    OpenWindow(context(), this, u"Tt_sale"_s, 0, till, [&](QDialog *w) {
+    OpenWindow(context(), this, u"Tt_sale"_s, {}, till, [&](QDialog *w) {
         if (auto *slip = qobject_cast<PosSlipWindow *>(w))
             slip->showMember(member);
     });
@@ -493,7 +493,7 @@ void Tt_yyb::stretch(qint64 bookingId, qint64 lineId, int duration)
     m_view->selectBooking(bookingId);
 }
 
-void Tt_yyb::openList(int mode)
+void Tt_yyb::openList(Tt_yy_list::Mode mode)
 {
     OpenWindow(context(), this, u"Tt_yy_list"_s, mode, {}, [&](QDialog *w) {
         if (auto *list = qobject_cast<Tt_yy_list *>(w))

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "ui/booking/f_yy_list.h"
 #include "ui/context/f_base_1.h"
 
 class QCheckBox;
@@ -55,7 +56,7 @@ private:
     void stretch(qint64 bookingId, qint64 lineId, int duration);
     // Runs a change that may fall outside the hours: asks the operator who may waive them.
     void runWaivable(const std::function<void(bool allow)> &change);
-    void openList(int mode);
+    void openList(Tt_yy_list::Mode mode);
 
     QDateEdit *m_date = nullptr;
     QComboBox *m_slot = nullptr;

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-constexpr int kDepartmentPickerMode = 4;
+constexpr CategoryPick kDepartmentPickerMode = CategoryPick::DepartmentsOfUsers;
 }
 
 Tt_company_fz::Tt_company_fz(

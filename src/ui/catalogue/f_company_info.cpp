@@ -182,12 +182,14 @@ void Tt_company_info::pick()
     accept();
 }
 
-void Tt_company_info::openEditor(int editorMode)
+void Tt_company_info::openEditor(Tt_company_wh::Mode editorMode)
 {
     if (editorMode != Tt_company_wh::New && grid()->currentRow() < 0)
         return;
     const int row = grid()->currentRow();
     Tt_company_wh editor(context(), editorMode, this);
+    if (editorMode != Tt_company_wh::New)
+        editor.setOpening(WindowOpening(editorMode).withId(currentValue(u"companyid"_s)));
     editor.exec();
     if (editor.saved())
         reload(editorMode == Tt_company_wh::Change ? row : grid()->rowCount());

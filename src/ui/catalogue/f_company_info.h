@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/catalogue/f_company_wh.h"
 #include "ui/widgets/pickers.h"
 #include "ui/widgets/querywindow.h"
 
@@ -57,7 +58,7 @@ protected:
     void rowActivated(int row) override;
 
 private:
-    void openEditor(int editorMode);
+    void openEditor(Tt_company_wh::Mode editorMode);
     void customerChanged();
     void reload(int row);
 

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace mv {
 
 namespace {
-constexpr int kCategoryPickerMode = 3;
+constexpr CategoryPick kCategoryPickerMode = CategoryPick::CustomerClasses;
 const QStringList &Provinces()
 {
     static const QStringList list = {
@@ -69,23 +69,25 @@ void Tt_company_wh::firstShown()
 
 void Tt_company_wh::load()
 {
-    const auto *list = qobject_cast<const QueryWindow *>(parentWidget());
-    if (mode() == New || !list)
+    if (mode() == New || !opening().id.isValid())
         return;
-    const auto text = [&](const QString &field) {
-        return list->currentValue(field).toString();
-    };
-    setId(list->currentValue(u"companyid"_s).toLongLong());
+    setId(opening().recordId());
+    std::optional<Customers::Input> c;
+    if (!guarded([&] {
+            c = Customers::Find(context().db(), id());
+        })
+        || !c)
+        return;
     m_ui->edId->setText(QString::number(id()));
-    m_ui->edName->setText(text(u"companyinfo"_s));
-    m_ui->edClass->setText(text(u"khmc"_s));
-    m_ui->edAddress->setText(text(u"address"_s));
-    m_ui->cbProvince->setCurrentText(text(u"sf"_s));
-    m_ui->edHolder->setText(text(u"khxm"_s));
-    m_ui->edBank->setText(text(u"khh"_s));
-    m_ui->edTaxNo->setText(text(u"sh"_s));
-    m_ui->edAccountNo->setText(text(u"zh"_s));
-    m_ui->edRemark->setText(text(u"bz"_s));
+    m_ui->edName->setText(c->name);
+    m_ui->edClass->setText(c->category);
+    m_ui->edAddress->setText(c->address);
+    m_ui->cbProvince->setCurrentText(c->province);
+    m_ui->edHolder->setText(c->holder);
+    m_ui->edBank->setText(c->bank);
+    m_ui->edTaxNo->setText(c->taxNo);
+    m_ui->edAccountNo->setText(c->accountNo);
+    m_ui->edRemark->setText(c->remark);
 }
 
 bool Tt_company_wh::eventFilter(QObject *watched, QEvent *event)

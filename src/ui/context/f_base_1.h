@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ui/context/windowopening.h"
+
 namespace mv {
 
 class AppContext;
@@ -21,7 +23,7 @@ public:
     {
         return m_ctx;
     }
-    // The opening mode the opener chose (each window documents its values).
+    // The opening mode the window settled on (each window documents its values in its `Mode`).
     int mode() const
     {
         return m_mode;
@@ -29,6 +31,16 @@ public:
     void setMode(int mode)
     {
         m_mode = mode;
+    }
+    // What the opener handed over: the record's id, its row's value, its period (the mode the
+    // opener asked for is `opening().mode`; `mode()` is what the window made of it).
+    const WindowOpening &opening() const
+    {
+        return m_opening;
+    }
+    void setOpening(const WindowOpening &opening)
+    {
+        m_opening = opening;
     }
     void setHelpBox(const QString &caption)
     {
@@ -60,6 +72,7 @@ protected:
 private:
     AppContext &m_ctx;
     int m_mode = 0;
+    WindowOpening m_opening;
     QString m_helpBox;
     bool m_placed = false;
     bool m_sizeFree = false;

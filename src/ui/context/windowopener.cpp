@@ -35,14 +35,14 @@ bool PassGate(AppContext &ctx, QWidget *parent, const RightGate &gate)
 std::unique_ptr<QDialog> OpenWindow(AppContext &ctx,
                                     QWidget *parent,
                                     const QString &name,
-                                    int mode,
+                                    const WindowOpening &opening,
                                     const RightGate &gate,
                                     const std::function<void(QDialog *)> &prepare)
 {
     if (!PassGate(ctx, parent, gate))
         return nullptr;
     // Created for this one opening and freed by the caller when it is done with it.
-    std::unique_ptr<QDialog> window = ctx.windows().create(name, ctx, mode, parent);
+    std::unique_ptr<QDialog> window = ctx.windows().create(name, ctx, opening, parent);
     if (!window) {
         ctx.prompt().info(parent, kTip, u"该功能暂不可用"_s);
         return nullptr;

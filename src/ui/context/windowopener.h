@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/context/windowopening.h"
+
 class QWidget;
 
 namespace mv {
@@ -24,15 +26,16 @@ struct RightGate
 // the refusal when the right is missing, and "数据库连接失败" when the data file cannot be read.
 bool PassGate(AppContext &ctx, QWidget *parent, const RightGate &gate);
 
-// Opens the window registered as `name` modally over `parent` with opening mode `mode`, behind
-// `gate`. `prepare`, when given, gets the window before it runs (to hand it what it works on).
+// The one door to a window: opens the window registered as `name` modally over `parent` for
+// `opening` (its mode and what it works on), behind `gate`. `prepare`, when given, gets the
+// window before it runs (a picker's interface, a booking to fill in).
 // Returns the window once it has closed, so the caller can read what it chose; null when the
 // operator was refused or the window is not installed (which it says).
 std::unique_ptr<QDialog> OpenWindow(AppContext &ctx,
                                     QWidget *parent,
                                     const QString &name,
-                                    int mode,
-                                    const RightGate &gate,
+                                    const WindowOpening &opening,
+                                    const RightGate &gate = {},
                                     const std::function<void(QDialog *)> &prepare = {});
 
 } // namespace mv

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/context/f_base_1.h"
+#include "ui/context/windowopening.h"
+
 class QWidget;
 
 namespace mv {
@@ -20,7 +23,8 @@ class AppContext;
 class WindowRegistry
 {
 public:
-    using Factory = std::function<std::unique_ptr<QDialog>(AppContext &, int mode, QWidget *)>;
+    using Factory =
+        std::function<std::unique_ptr<QDialog>(AppContext &, const WindowOpening &, QWidget *)>;
 
     void add(const QString &name, const Factory &factory)
     {
@@ -38,11 +42,13 @@ public:
         return out;
     }
     // Nullptr when the window is not registered.
-    std::unique_ptr<QDialog>
-    create(const QString &name, AppContext &ctx, int mode, QWidget *parent) const
+    std::unique_ptr<QDialog> create(const QString &name,
+                                    AppContext &ctx,
+                                    const WindowOpening &opening,
+                                    QWidget *parent) const
     {
         const auto it = m_factories.constFind(name);
-        return it == m_factories.constEnd() ? nullptr : (*it)(ctx, mode, parent);
+        return it == m_factories.constEnd() ? nullptr : (*it)(ctx, opening, parent);
     }
 
 private:
@@ -53,19 +59,27 @@ private:
 inline const QString kUnavailableTip = QStringLiteral("此功能尚未安装");
 
 // Registers window class W under `name`. Windows that take their opening mode in the
-// constructor get it there; the others through setMode() when they have one.
+// constructor get it there; the others through setMode() when they have one. A window on the
+// base gets the whole opening (setOpening) before it is shown.
 template <typename W> void RegisterWindow(WindowRegistry &registry, const QString &name)
 {
-    registry.add(name, [](AppContext &ctx, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
-        if constexpr (std::is_constructible_v<W, AppContext &, int, QWidget *>) {
-            return std::make_unique<W>(ctx, mode, parent);
-        } else {
-            auto w = std::make_unique<W>(ctx, parent);
-            if constexpr (requires { w->setMode(mode); })
-                w->setMode(mode);
-            return w;
-        }
-    });
+    registry.add(name,
+                 [](AppContext &ctx,
+                    const WindowOpening &opening,
+                    QWidget *parent) -> std::unique_ptr<QDialog> {
+                     const int mode = opening.mode;
+                     std::unique_ptr<W> w;
+                     if constexpr (std::is_constructible_v<W, AppContext &, int, QWidget *>) {
+                         w = std::make_unique<W>(ctx, mode, parent);
+                     } else {
+                         w = std::make_unique<W>(ctx, parent);
+                         if constexpr (requires { w->setMode(mode); })
+                             w->setMode(mode);
+                     }
+                     if constexpr (std::is_base_of_v<Tt_base_1, W>)
+                         w->setOpening(opening);
+                     return w;
+                 });
 }
 
 } // namespace mv

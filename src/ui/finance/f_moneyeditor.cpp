@@ -22,8 +22,6 @@ namespace mv {
 namespace {
 
 const QString kOverviewRight = u"收支一览表"_s;
-// The user list opened as a plain chooser of a handler.
-constexpr int kUserChooserMode = 8;
 
 } // namespace
 
@@ -37,7 +35,7 @@ MoneyEditor::MoneyEditor(AppContext &ctx, MoneyEditorDef def, QWidget *parent)
     setWindowTitle(m_def.title);
     m_ui->groupMain->setTitle(m_def.title);
 
-    const bool counterparty = m_def.customerChooserMode != 0;
+    const bool counterparty = m_def.customerChooser.has_value();
     for (QWidget *w : {static_cast<QWidget *>(m_ui->cxlbl1),
                        static_cast<QWidget *>(m_ui->cxtxtdt1),
                        static_cast<QWidget *>(m_ui->btnCounterparty)})
@@ -93,7 +91,7 @@ QString MoneyEditor::counterparty() const
 void MoneyEditor::firstShown()
 {
     m_ui->cxdtdt1->setDate(context().clock().today());
-    (m_def.customerChooserMode != 0 ? m_ui->cxtxtdt1 : m_ui->cxtxtdt2)->setFocus();
+    (m_def.customerChooser.has_value() ? m_ui->cxtxtdt1 : m_ui->cxtxtdt2)->setFocus();
 }
 
 void MoneyEditor::relabel()
@@ -129,7 +127,7 @@ bool MoneyEditor::eventFilter(QObject *watched, QEvent *event)
 // Enter in a chooser box: on to the next box when it is filled, else its chooser.
 void MoneyEditor::choose(QLineEdit *box)
 {
-    const bool bank = m_def.customerChooserMode == 0;
+    const bool bank = !m_def.customerChooser;
     if (box->text().trimmed().isEmpty()) {
         if (box == m_ui->cxtxtdt1)
             chooseCounterparty();
@@ -149,7 +147,7 @@ void MoneyEditor::choose(QLineEdit *box)
 
 void MoneyEditor::chooseCounterparty()
 {
-    const auto w = OpenWindow(context(), this, u"Tt_company_info"_s, m_def.customerChooserMode, {});
+    const auto w = OpenWindow(context(), this, u"Tt_company_info"_s, *m_def.customerChooser);
     const auto *picker = dynamic_cast<const CustomerPicker *>(w.get());
     if (!picker || !picker->pickedCustomer())
         return;
@@ -159,7 +157,7 @@ void MoneyEditor::chooseCounterparty()
 
 void MoneyEditor::chooseAccount()
 {
-    const auto w = OpenWindow(context(), this, u"Tt_yh_detail"_s, m_def.accountChooserMode, {});
+    const auto w = OpenWindow(context(), this, u"Tt_yh_detail"_s, m_def.accountChooser);
     const auto *picker = dynamic_cast<const AccountPicker *>(w.get());
     if (!picker || !picker->pickedAccount())
         return;
@@ -170,13 +168,12 @@ void MoneyEditor::chooseAccount()
 
 void MoneyEditor::chooseHandler()
 {
-    const auto w = OpenWindow(context(), this, u"Tt_user_info"_s, kUserChooserMode, {});
+    const auto w = OpenWindow(context(), this, u"Tt_user_info"_s, HandlerChooser::MoneyEditor);
     const auto *picker = dynamic_cast<const UserPicker *>(w.get());
     if (!picker || !picker->pickedUser())
         return;
     m_ui->cxtxtdt2->setText(picker->pickedUser()->name);
-    (m_def.customerChooserMode == 0 ? static_cast<QWidget *>(m_ui->cxtxtdt5) : m_ui->cxtxtdt3)
-        ->setFocus();
+    (!m_def.customerChooser ? static_cast<QWidget *>(m_ui->cxtxtdt5) : m_ui->cxtxtdt3)->setFocus();
 }
 
 void MoneyEditor::save()
@@ -214,13 +211,13 @@ void MoneyEditor::save()
 
 void MoneyEditor::showDetail()
 {
-    const bool bank = m_def.customerChooserMode == 0;
+    const bool bank = !m_def.customerChooser;
     if ((bank ? m_ui->cxtxtdt5 : m_ui->cxtxtdt1)->text().trimmed().isEmpty())
         return;
     OpenWindow(context(),
                this,
                u"Tt_sz_detail"_s,
-               m_def.overviewMode,
+               WindowOpening(m_def.overview).withValue(counterparty()),
                {kOverviewRight, RefusalText(RefusalWording::Manager, kOverviewRight)});
 }
 
@@ -231,8 +228,8 @@ MoneyEditorDef Def(const QString &objectName,
                    MovementKind first,
                    std::optional<MovementKind> second,
                    const QString &openingAccount,
-                   int chooserMode,
-                   int overviewMode,
+                   ChooserFor chooser,
+                   IncomeExpense::Mode overview,
                    bool counterparty = true)
 {
     MoneyEditorDef d;
@@ -244,9 +241,10 @@ MoneyEditorDef Def(const QString &objectName,
     d.secondCaption = second ? Movement(*second).jslx : QString();
     d.openingAccountCaption = openingAccount;
     d.remarkCaption = second || !counterparty ? u"摘要"_s : Movement(first).category() + u"摘要"_s;
-    d.customerChooserMode = counterparty ? chooserMode : 0;
-    d.accountChooserMode = chooserMode;
-    d.overviewMode = overviewMode;
+    if (counterparty)
+        d.customerChooser = chooser;
+    d.accountChooser = chooser;
+    d.overview = overview;
     d.helpPage = title;
     return d;
 }
@@ -260,8 +258,8 @@ Tt_yh_cq::Tt_yh_cq(AppContext &ctx, QWidget *parent)
                       MovementKind::Deposit,
                       MovementKind::Withdrawal,
                       u"存入账户"_s,
-                      14,
-                      3,
+                      ChooserFor::BankMovement,
+                      IncomeExpense::BankMovements,
                       false),
                   parent)
 {}
@@ -273,8 +271,8 @@ Tt_dwjr::Tt_dwjr(AppContext &ctx, QWidget *parent)
                       MovementKind::Borrow,
                       MovementKind::Repay,
                       u"收款账户"_s,
-                      10,
-                      4),
+                      ChooserFor::Borrowing,
+                      IncomeExpense::Borrowing),
                   parent)
 {}
 
@@ -285,23 +283,33 @@ Tt_dwjc::Tt_dwjc(AppContext &ctx, QWidget *parent)
                       MovementKind::Lend,
                       MovementKind::Recover,
                       u"支出账户"_s,
-                      11,
-                      5),
+                      ChooserFor::Lending,
+                      IncomeExpense::Lending),
                   parent)
 {}
 
 Tt_qtsr::Tt_qtsr(AppContext &ctx, QWidget *parent)
-    : MoneyEditor(
-        ctx,
-        Def(u"Tt_qtsr"_s, u"其它收入单"_s, MovementKind::OtherIncome, {}, u"收入账户"_s, 12, 6),
-        parent)
+    : MoneyEditor(ctx,
+                  Def(u"Tt_qtsr"_s,
+                      u"其它收入单"_s,
+                      MovementKind::OtherIncome,
+                      {},
+                      u"收入账户"_s,
+                      ChooserFor::OtherIncome,
+                      IncomeExpense::OtherIncome),
+                  parent)
 {}
 
 Tt_qtzc::Tt_qtzc(AppContext &ctx, QWidget *parent)
-    : MoneyEditor(
-        ctx,
-        Def(u"Tt_qtzc"_s, u"其它支出单"_s, MovementKind::OtherExpense, {}, u"支出账户"_s, 13, 7),
-        parent)
+    : MoneyEditor(ctx,
+                  Def(u"Tt_qtzc"_s,
+                      u"其它支出单"_s,
+                      MovementKind::OtherExpense,
+                      {},
+                      u"支出账户"_s,
+                      ChooserFor::OtherExpense,
+                      IncomeExpense::OtherExpense),
+                  parent)
 {}
 
 } // namespace mv

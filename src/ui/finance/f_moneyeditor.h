@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "core/finance/movements.h"
+#include "core/finance/overview.h"
 #include "ui/context/f_base_1.h"
+#include "ui/widgets/pickers.h"
 
 class QLineEdit;
 
@@ -26,9 +28,9 @@ struct MoneyEditorDef
     QString firstCaption, secondCaption;
     QString openingAccountCaption; // the account caption before a radio button is touched
     QString remarkCaption;
-    int customerChooserMode = 0; // 0: no counterparty box (booked to "账户往来")
-    int accountChooserMode = 0;
-    int overviewMode = 0;
+    std::optional<ChooserFor> customerChooser; // none: no counterparty box (booked to "账户往来")
+    ChooserFor accountChooser = ChooserFor::BankMovement;
+    IncomeExpense::Mode overview = IncomeExpense::BankMovements;
     QString helpPage;
 };
 

@@ -10,6 +10,7 @@
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
 #include "ui/context/windowopener.h"
+#include "ui/finance/f_qxjb_detail.h"
 #include "ui/widgets/fielderrors.h"
 #include "ui/widgets/formwait.h"
 #include "ui_f_qxjb.h"
@@ -135,7 +136,7 @@ void Tt_qxjb::openHistory()
     OpenWindow(context(),
                this,
                u"Tt_qxjb_detail"_s,
-               1,
+               Tt_qxjb_detail::FromCashBox,
                {kHistoryRight, RefusalText(RefusalWording::Manager, kHistoryRight)});
 }
 

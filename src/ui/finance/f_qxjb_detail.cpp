@@ -3,6 +3,7 @@
 #include "core/admin/rights.h"
 #include "core/data/db.h"
 #include "core/finance/cashbox.h"
+#include "core/reports/billcatalogue.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/windowopener.h"
 #include "ui/widgets/datagrid.h"
@@ -10,11 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace mv {
-
-namespace {
-// The bill catalogue's mode for the bills of one handover (its qxfsrq is the row's fsrq).
-constexpr int kCatalogueHandoverMode = 10;
-} // namespace
 
 QueryWindowSpec Tt_qxjb_detail::Spec(Db &db)
 {
@@ -36,9 +32,8 @@ void Tt_qxjb_detail::openingSearch()
 {
     const QDate today = context().clock().today();
     setPeriod(DayPeriod(today, today));
-    const auto *overview = qobject_cast<const QueryWindow *>(parentWidget());
-    if (mode() == 2 && overview) {
-        showStatement(CashBoxHistory::At(overview->currentValue(u"fsrq"_s).toString()));
+    if (mode() == FromOverview && opening().value.isValid()) {
+        showStatement(CashBoxHistory::At(opening().value.toString()));
         return;
     }
     showStatement(CashBoxHistory::InPeriod(period()));
@@ -52,7 +47,7 @@ void Tt_qxjb_detail::rowActivated(int row)
     OpenWindow(context(),
                this,
                u"Tt_store_info"_s,
-               kCatalogueHandoverMode,
+               openingOf(BillCatalogue::FromCashBox, {}, u"fsrq"_s),
                {right, RefusalText(RefusalWording::Manager, right)});
 }
 

@@ -6,12 +6,17 @@ namespace mv {
 
 class Db;
 
-// "钱箱款出入历史": past cash-box handovers. Mode 1 (from the cash box) lists the handovers of
-// the period; mode 2 (from the income/expense overview) the handover of the overview row's time.
+// "钱箱款出入历史": past cash-box handovers. From the cash box it lists the handovers of the
+// period; from the income/expense overview the handover at the time its opening carries.
 class Tt_qxjb_detail : public QueryWindow
 {
     Q_OBJECT
 public:
+    enum Mode : int {
+        FromCashBox = 1,
+        FromOverview = 2, // value = the overview row's fsrq
+    };
+
     Tt_qxjb_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     // Where tills hand over their own drawers (CashBoxHistory::Columns) the grid also names the

@@ -3,9 +3,10 @@
 #include "core/admin/rights.h"
 #include "core/data/config.h"
 #include "core/finance/overview.h"
+#include "core/reports/billcatalogue.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/windowopener.h"
-#include "ui/finance/f_moneyeditor.h"
+#include "ui/finance/f_qxjb_detail.h"
 #include "ui/widgets/datagrid.h"
 
 using namespace Qt::StringLiterals;
@@ -47,12 +48,8 @@ void Tt_sz_detail::openingSearch()
     const QDate today = context().clock().today();
     const Period period = DayPeriod(today, today);
     setPeriod(period);
-    QString value;
-    if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget());
-        list && mode() == IncomeExpense::OfAccount)
-        value = list->currentValue(u"yhname"_s).toString();
-    else if (const auto *editor = qobject_cast<const MoneyEditor *>(parentWidget()))
-        value = editor->counterparty();
+    // The account (from the account list) or the counterparty (from an editor's "明细").
+    const QString value = opening().value.toString();
     showStatement(IncomeExpense::OpeningQuery(mode(), period, value));
 }
 
@@ -67,7 +64,7 @@ void Tt_sz_detail::rowActivated(int row)
         OpenWindow(context(),
                    this,
                    u"Tt_qxjb_detail"_s,
-                   2,
+                   openingOf(Tt_qxjb_detail::FromOverview, {}, u"fsrq"_s),
                    {right, RefusalText(RefusalWording::Manager, right)});
         break;
     }
@@ -76,7 +73,7 @@ void Tt_sz_detail::rowActivated(int row)
         OpenWindow(context(),
                    this,
                    u"Tt_store_info"_s,
-                   6,
+                   openingOf(BillCatalogue::FromIncomeExpense, {}, u"bseqid"_s),
                    {right, RefusalText(RefusalWording::Manager, right)});
         break;
     }

@@ -138,7 +138,7 @@ void Tt_yh_detail::rowActivated(int)
     OpenWindow(context(),
                this,
                u"Tt_sz_detail"_s,
-               IncomeExpense::OfAccount,
+               openingOf(IncomeExpense::OfAccount, {}, u"yhname"_s),
                {kOverviewRight, RefusalText(RefusalWording::Manager, kOverviewRight)});
 }
 

@@ -228,7 +228,9 @@ void Tt_member::runOperation(const Operation &op)
         context().prompt().info(this, kTip, StoppedText(currentValue(u"card"_s).toString()));
         return;
     }
-    const std::unique_ptr<QDialog> window = OpenWindow(context(), this, op.window, op.mode, {});
+    // The panel's windows work on the current member: its id and its card.
+    const std::unique_ptr<QDialog> window =
+        OpenWindow(context(), this, op.window, openingOf(op.opening, u"memberid"_s, u"card"_s));
     if (!window)
         return;
     // After a transfer the list shows the receiving member.

@@ -13,9 +13,8 @@ namespace mv {
 // "会员管理": the member list. Mode 1 (main window) manages members; modes 2 (sale window) and 3
 // (return window) are the member picker (MemberPicker in pickers.h).
 //
-// The windows opened from the operation panel run on the current member: they are created with
-// this window as their parent and read it as a drill-down target does,
-//     qobject_cast<QueryWindow *>(parentWidget())->currentValue(u"memberid"_s) (or u"card"_s).
+// The windows opened from the operation panel run on the current member: their opening carries
+// its memberid as the id and its card as the value.
 class Tt_member : public QueryWindow, public MemberPicker
 {
     Q_OBJECT
@@ -61,7 +60,7 @@ private:
     {
         QString caption;
         QString window;
-        int mode = 0;
+        WindowOpening opening;
         QString right; // empty: no right tested
         bool refuseStopped = false;
     };

@@ -121,8 +121,7 @@ void Tt_member_cz::keyPressEvent(QKeyEvent *event)
 void Tt_member_cz::load()
 {
     if (m_memberId == 0)
-        if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            m_memberId = list->currentValue(u"memberid"_s).toLongLong();
+        m_memberId = opening().recordId();
     guarded([&] {
         const std::optional<Member> m = LoadMember(context().db(), m_memberId);
         if (!m)

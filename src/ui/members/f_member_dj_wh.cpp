@@ -52,8 +52,7 @@ void Tt_member_dj_wh::load()
     if (mode() != Change)
         return;
     if (id() == 0)
-        if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            setId(list->currentValue(u"id"_s).toLongLong());
+        setId(opening().recordId());
     guarded([&] {
         const std::optional<MemberLevel> level = LevelById(context().db(), id());
         if (!level)

@@ -55,15 +55,14 @@ void Tt_member_gz::openingSearch()
     const QDate today = context().clock().today();
     const Period period = DayPeriod(today, today);
     setPeriod(period);
-    const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
     QVariant value;
     int m = mode();
-    if (m == FromMemberList && opener)
-        value = opener->currentValue(u"memberid"_s);
-    else if (m == FromGiftList && opener)
-        value = opener->currentValue(u"zpmc"_s);
-    else if (m == FromMemberList || m == FromGiftList)
-        m = FromMainWindow; // no opener row to read: the day's journal
+    if (m == FromMemberList)
+        value = opening().id; // the member
+    else if (m == FromGiftList)
+        value = opening().value; // the gift's name
+    if ((m == FromMemberList || m == FromGiftList) && !value.isValid())
+        m = FromMainWindow; // no member or gift handed over: the day's journal
     showStatement(MemberTracking::OpeningQuery(m, period, value));
 }
 
@@ -76,7 +75,7 @@ void Tt_member_gz::rowActivated(int row)
     OpenWindow(context(),
                this,
                u"Tt_member_xs_detail"_s,
-               Tt_member_xs_detail::FromTracking,
+               openingOf(Tt_member_xs_detail::FromTracking, {}, u"bseqid"_s),
                {right, RefusalText(RefusalWording::Administrator, right)});
 }
 

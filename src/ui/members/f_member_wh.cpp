@@ -98,8 +98,7 @@ void Tt_member_wh::prepare()
         m_ui->edtBirthday->clear();
     } else {
         if (id() == 0)
-            if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-                setId(list->currentValue(u"memberid"_s).toLongLong());
+            setId(opening().recordId());
         loadMember();
     }
     m_ui->pgcntrl1->setCurrentIndex(0);

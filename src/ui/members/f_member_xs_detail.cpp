@@ -46,26 +46,23 @@ void Tt_member_xs_detail::openingSearch()
 {
     const QDate today = context().clock().today();
     Period period = DayPeriod(today, today);
-    const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
     int m = mode();
     QVariant value;
     switch (m) {
     case FromSummary:
     case FromMemberList:
-        if (opener)
-            value = opener->currentValue(u"memberid"_s);
+        value = opening().id; // the member
         break;
     case FromTracking:
-        if (opener) {
-            value = opener->currentValue(u"bseqid"_s);
-            period = opener->period();
-        }
+        value = opening().value; // the bill
+        if (opening().period)
+            period = *opening().period;
         break;
     default:
         break;
     }
-    if (!opener && (m == FromSummary || m == FromMemberList || m == FromTracking))
-        m = FromMainWindow; // nobody to read a member or bill from: the day's lines
+    if ((m == FromSummary || m == FromMemberList || m == FromTracking) && !value.isValid())
+        m = FromMainWindow; // no member or bill handed over: the day's lines
     setPeriod(period);
     showStatement(MemberSalesDetail::OpeningQuery(m, period, value));
 }

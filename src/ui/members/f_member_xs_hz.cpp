@@ -20,6 +20,8 @@ QueryWindowSpec Tt_member_xs_hz::Spec()
     const QString right = u"会员消费明细"_s;
     spec.drillDown = DrillDown{u"Tt_member_xs_detail"_s,
                                Tt_member_xs_detail::FromSummary,
+                               u"memberid"_s,
+                               {},
                                right,
                                RefusalText(RefusalWording::Administrator, right)};
     spec.gridSize = QSize(900, 440);
@@ -42,10 +44,8 @@ void Tt_member_xs_hz::openingSearch()
     const QDate today = context().clock().today();
     const Period period = DayPeriod(today, today);
     setPeriod(period);
-    const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
-    if (mode() == FromMemberList && opener)
-        showStatement(
-            MemberSalesSummary::OfCard(opener->currentValue(u"card"_s).toString(), period));
+    if (mode() == FromMemberList && opening().value.isValid())
+        showStatement(MemberSalesSummary::OfCard(opening().value.toString(), period)); // the card
     else
         showStatement(MemberSalesSummary::Between(period));
     if (auto *search = findChild<QPushButton *>(u"btn8"_s))

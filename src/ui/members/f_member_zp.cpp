@@ -56,9 +56,8 @@ Tt_member_zp::~Tt_member_zp() = default;
 void Tt_member_zp::firstShown()
 {
     QString card = m_card;
-    if (mode() == FromMemberList)
-        if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-            card = list->currentValue(u"card"_s).toString();
+    if (mode() == FromMemberList && opening().value.isValid())
+        card = opening().value.toString();
     m_ui->cxtxtdt1->setText(card.trimmed());
     loadMember(card);
     // With a member the operator goes straight to the gift.

@@ -133,7 +133,7 @@ void Tt_zp_detail::openHistory()
     OpenWindow(context(),
                this,
                u"Tt_member_gz"_s,
-               Tt_member_gz::FromGiftList,
+               openingOf(Tt_member_gz::FromGiftList, {}, u"zpmc"_s),
                {right, RefusalText(RefusalWording::Administrator, right)});
 }
 

@@ -34,8 +34,7 @@ void Tt_zp_wh::firstShown()
 {
     if (mode() == Change) {
         if (m_giftId == 0)
-            if (const auto *list = qobject_cast<const QueryWindow *>(parentWidget()))
-                m_giftId = list->currentValue(u"id"_s).toLongLong();
+            m_giftId = opening().recordId();
         guarded([&] {
             if (const std::optional<Gift> g = LoadGift(context().db(), m_giftId)) {
                 m_ui->cxtxtdt1->setText(g->name);

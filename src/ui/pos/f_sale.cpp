@@ -15,16 +15,22 @@
 #include "core/pos/displaysettings.h"
 #include "core/pos/heldslips.h"
 #include "core/pos/slip.h"
+#include "core/reports/billcatalogue.h"
 #include "core/text/numbers.h"
 #include "devices/soundqueue.h"
+#include "ui/admin/f_rc.h"
 #include "ui/app/reminderservice.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
 #include "ui/context/guard.h"
 #include "ui/context/windowregistry.h"
+#include "ui/members/f_member_gz.h"
+#include "ui/members/f_member_xs_detail.h"
+#include "ui/members/f_member_zp.h"
 #include "ui/pos/f_jfjs.h"
 #include "ui/pos/f_lsjs.h"
+#include "ui/pos/f_sale_ls_th.h"
 #include "ui/widgets/datagrid.h"
 #include "ui/widgets/formwait.h"
 
@@ -41,7 +47,7 @@ struct Named
 {
     const char16_t *caption;
     const char16_t *window;
-    int mode;
+    WindowOpening opening;
     const char16_t *right;
     const char16_t *refusal;
     const char16_t *shortcut;
@@ -49,42 +55,42 @@ struct Named
 // The statistics window's own right is the one the main window tests: "零售日统计" can be
 // granted to nobody, so F5 would refuse every operator. The refusal names the right tested.
 const Named kNamed[] = {
-    {u"取单(F3)", u"Tt_sale_gdqd", 2, u"", u"", u"F3"},
+    {u"取单(F3)", u"Tt_sale_gdqd", {}, u"", u"", u"F3"},
     {u"日统计(F5)",
      u"Tt_rxs_ls_detail",
-     0,
+     {},
      u"顾客消费日统计",
      u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限",
      u"F5"},
     {u"退货(F6)",
      u"Tt_sale_ls_th",
-     1,
+     Tt_sale_ls_th::Standard,
      u"销售退回",
      u"您没有[销售退回]权限，请联系系统管理员赋予权限",
      u"F6"},
-    {u"无码销售", u"Tt_sale_wm", 0, u"", u"", u""},
-    {u"满额促销", u"Tt_mecx", 0, u"", u"", u""},
+    {u"无码销售", u"Tt_sale_wm", {}, u"", u"", u""},
+    {u"满额促销", u"Tt_mecx", {}, u"", u"", u""},
     {u"票据查询",
      u"Tt_store_info",
-     2,
+     BillCatalogue::FromSale,
      u"单据目录",
      u"您没有[票据查询]权限，请联系系统管理员赋予权限",
      u""},
     {u"会员跟踪",
      u"Tt_member_gz",
-     2,
+     Tt_member_gz::FromSaleWindow,
      u"会员跟踪",
      u"您没有[会员跟踪]权限，请联系系统管理员赋予权限",
      u""},
     {u"会员消费",
      u"Tt_member_xs_detail",
-     4,
+     Tt_member_xs_detail::FromSaleWindow,
      u"会员消费明细",
      u"您没有[会员消费明细]权限，请联系系统管理员赋予权限",
      u""},
-    {u"会员赠品", u"Tt_member_zp", 2, u"", u"", u""},
-    {u"收银设置", u"Tt_jcsz", 0, u"", u"", u""},
-    {u"日程提醒", u"Tt_rc", 1, u"", u"", u""},
+    {u"会员赠品", u"Tt_member_zp", Tt_member_zp::FromSaleWindow, u"", u"", u""},
+    {u"收银设置", u"Tt_jcsz", {}, u"", u"", u""},
+    {u"日程提醒", u"Tt_rc", Tt_rc::Today, u"", u"", u""},
 };
 
 PosSlipWindow::Shape SaleShape()
@@ -106,9 +112,9 @@ PosSlipWindow::Shape SaleShape()
         {u"cxyname"_s, u"导购"_s, ColumnFormat::Text, false, 90},
         {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 140},
     };
-    shape.goodsPicker = Tt_goods_info::SalePicker;
-    shape.memberPicker = 2;
-    shape.guidePicker = 9;
+    shape.goodsPicker = GoodsPick::ForSale;
+    shape.memberPicker = MemberPick::ForSale;
+    shape.guidePicker = GuidePick::ForSale;
     shape.lastBill = true;
     shape.options = {&Config::salePrint,
                      &Config::setSalePrint,
@@ -206,7 +212,7 @@ void Tt_sale::buildCommands()
     for (const Named &n : kNamed)
         addNamedCommand({QString::fromUtf16(n.caption),
                          QString::fromUtf16(n.window),
-                         n.mode,
+                         n.opening,
                          QString::fromUtf16(n.right),
                          QString::fromUtf16(n.refusal),
                          QString::fromUtf16(n.shortcut)});
@@ -219,7 +225,7 @@ void Tt_sale::buildCommands()
     const WindowRegistry &registry = context().windows();
     QAction *promotion = slipMenu()->addAction(u"满额促销"_s);
     connect(promotion, &QAction::triggered, this, [this] {
-        openNamed(u"Tt_mecx"_s, 0, {}, {});
+        openNamed(u"Tt_mecx"_s, {}, {}, {});
     });
     promotion->setEnabled(registry.has(u"Tt_mecx"_s));
     promotion->setToolTip(registry.has(u"Tt_mecx"_s) ? QString() : kUnavailableTip);

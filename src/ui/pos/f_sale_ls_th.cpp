@@ -6,6 +6,7 @@
 #include "core/admin/session.h"
 #include "core/pos/posting.h"
 #include "core/pos/slip.h"
+#include "core/reports/billcatalogue.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/context/appcontext.h"
 #include "ui/context/captions.h"
@@ -21,10 +22,8 @@ namespace mv {
 
 namespace {
 
-// The user list's picker mode for this window's guide box.
-constexpr int kGuidePicker = 10;
 // The bill catalogue opened from this window.
-constexpr int kBillCatalogue = 3;
+constexpr BillCatalogue::Mode kBillCatalogue = BillCatalogue::FromReturn;
 
 PosSlipWindow::Shape ReturnShape()
 {
@@ -44,9 +43,9 @@ PosSlipWindow::Shape ReturnShape()
         {u"cxyname"_s, u"导购"_s, ColumnFormat::Text, false, 90},
         {u"bz"_s, u"备注"_s, ColumnFormat::Text, false, 140},
     };
-    shape.goodsPicker = Tt_goods_info::ReturnPicker;
-    shape.memberPicker = Tt_member::ReturnPicker;
-    shape.guidePicker = kGuidePicker;
+    shape.goodsPicker = GoodsPick::ForReturn;
+    shape.memberPicker = MemberPick::ForReturn;
+    shape.guidePicker = GuidePick::ForReturn;
     shape.lastBill = false;
     shape.options = {&Config::returnPrint,
                      &Config::setReturnPrint,
@@ -113,7 +112,7 @@ void Tt_sale_ls_th::buildCommands()
     // right the main window's statistics command tests.
     addNamedCommand({u"日统计(F5)"_s,
                      u"Tt_rxs_ls_detail"_s,
-                     0,
+                     {},
                      u"顾客消费日统计"_s,
                      u"您没有[顾客消费日统计]权限，请联系系统管理赋予权限"_s,
                      u"F5"_s});

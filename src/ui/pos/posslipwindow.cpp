@@ -318,7 +318,7 @@ QPushButton *PosSlipWindow::addNamedCommand(const NamedCommand &command)
     QPushButton *b = addCommand(
         command.caption,
         [this, command] {
-            openNamed(command.window, command.mode, command.right, command.refusal);
+            openNamed(command.window, command.opening, command.right, command.refusal);
         },
         command.shortcut);
     b->setEnabled(installed);
@@ -675,12 +675,12 @@ void PosSlipWindow::kickDrawer()
 }
 
 void PosSlipWindow::openNamed(const QString &name,
-                              int mode,
+                              const WindowOpening &opening,
                               const QString &right,
                               const QString &refusal)
 {
     // A window working on the slip's member (the gift redemption) gets the card.
-    OpenWindow(context(), this, name, mode, {right, refusal}, [this](QDialog *w) {
+    OpenWindow(context(), this, name, opening, {right, refusal}, [this](QDialog *w) {
         if (auto *taker = dynamic_cast<MemberCardTaker *>(w))
             taker->setMemberCard(card());
     });

@@ -10,6 +10,7 @@
 #include "core/data/sqltext.h"
 #include "core/reports/columns.h"
 #include "ui/context/f_base_1.h"
+#include "ui/widgets/pickers.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,9 +55,9 @@ public:
         QString addCaption;   // the add button: "加入零售单"
         QString pickedPrefix; // the label of a picked item: "正在销售商品：["
         QList<ColumnSpec> columns;
-        int goodsPicker = 0; // modes of the catalogue, member list and user list as pickers
-        int memberPicker = 0;
-        int guidePicker = 0;
+        GoodsPick goodsPicker = GoodsPick::ForSale; // the catalogue, member list and user list
+        MemberPick memberPicker = MemberPick::ForSale;
+        GuidePick guidePicker = GuidePick::ForSale;
         bool lastBill = false; // the footer shows 上笔小计 and 上笔找零
         Options options;
     };
@@ -65,7 +66,7 @@ public:
     {
         QString caption;
         QString window;
-        int mode = 0;
+        WindowOpening opening;
         QString right;
         QString refusal;
         QString shortcut;
@@ -112,7 +113,10 @@ protected:
 
     // Opens a named window; one working on the slip's member gets the card. The slip is read
     // again afterwards (returns and the like change it behind the window's back).
-    void openNamed(const QString &name, int mode, const QString &right, const QString &refusal);
+    void openNamed(const QString &name,
+                   const WindowOpening &opening,
+                   const QString &right,
+                   const QString &refusal);
     void kickDrawer();
     // Clears the member fields, the memo (when asked) and the guide after a posting.
     void clearAfterPosting(bool memoToo);

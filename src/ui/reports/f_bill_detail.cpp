@@ -67,10 +67,10 @@ std::optional<SqlStatement> Tt_bill_detail::buildTotalsSql(const QuerySearch &se
 
 void Tt_bill_detail::openingSearch()
 {
-    const auto *catalogue = qobject_cast<const QueryWindow *>(parentWidget());
-    if (mode() == BillLineDetail::FromCatalogue && catalogue) {
-        const Period period = catalogue->period();
-        const QVariant bill = catalogue->currentValue(u"bseqid"_s);
+    if (mode() == BillLineDetail::FromCatalogue && opening().value.isValid()) {
+        const QDate today = context().clock().today();
+        const Period period = opening().period.value_or(DayPeriod(today, today));
+        const QVariant bill = opening().value;
         setPeriod(period);
         showStatement(BillLineDetail::OpeningQuery(BillLineDetail::FromCatalogue, period, bill),
                       BillLineDetail::OpeningTotals(BillLineDetail::FromCatalogue, period, bill));

@@ -25,7 +25,9 @@ QueryWindowSpec Tt_ls_tj::Spec(const Definition &definition)
     spec.openingDays = definition.openingDays;
     const QString right = u"零售出库明细"_s;
     spec.drillDown = DrillDown{u"Tt_sale_ls_detail"_s,
-                               definition.drillMode,
+                               definition.drillTo,
+                               {},
+                               definition.drillField,
                                right,
                                RefusalText(definition.drillWording, right)};
     spec.gridSize = definition.chart == Chart::None ? QSize(900, 440) : QSize(760, 440);
@@ -115,8 +117,12 @@ void RegisterRetailStatsWindows(WindowRegistry &registry)
 {
     for (const Definition &d : All())
         registry.add(d.window,
-                     [&d](AppContext &ctx, int mode, QWidget *parent) -> std::unique_ptr<QDialog> {
-                         return std::make_unique<Tt_ls_tj>(ctx, d, mode, parent);
+                     [&d](AppContext &ctx,
+                          const WindowOpening &opening,
+                          QWidget *parent) -> std::unique_ptr<QDialog> {
+                         auto w = std::make_unique<Tt_ls_tj>(ctx, d, opening.mode, parent);
+                         w->setOpening(opening);
+                         return w;
                      });
 }
 

@@ -50,48 +50,37 @@ SearchRequest Request(const QuerySearch &search)
 SqlStatement Tt_sale_ls_detail::buildSql(const QuerySearch &search)
 {
     if (search.opening)
-        return SaleLineDetail::OpeningQuery(1, search.period, {});
+        return SaleLineDetail::OpeningQuery(SaleLineDetail::Opening::MainWindow, search.period, {});
     return SaleLineDetail::Search(Request(search));
 }
 
 std::optional<SqlStatement> Tt_sale_ls_detail::buildTotalsSql(const QuerySearch &search)
 {
     if (search.opening)
-        return SaleLineDetail::OpeningTotals(1, search.period, {});
+        return SaleLineDetail::OpeningTotals(
+            SaleLineDetail::Opening::MainWindow, search.period, {});
     return SaleLineDetail::SearchTotals(Request(search));
 }
 
 void Tt_sale_ls_detail::openingSearch()
 {
-    const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
-    const int m = opener ? mode() : 1;
+    using SaleLineDetail::Opening;
     const QDate today = context().clock().today();
     Period period = DayPeriod(today, today);
-    QVariant value;
-    switch (m) {
-    case 2:
-        period = opener->period();
-        value = opener->currentValue(u"goodsid"_s);
-        break;
-    case 3:
-    case 6: {
-        value = opener->currentValue(u"fsrq"_s);
+    const QVariant value = opening().value;
+    // A drill-down without its row's value shows the day's lines, as from the main window.
+    auto kind = static_cast<Opening>(mode());
+    if (kind < Opening::MainWindow || kind > Opening::TakingsCashier || !value.isValid())
+        kind = Opening::MainWindow;
+    if (SaleLineDetail::OpensOnDay(kind)) {
         const QDate day = ParseDateTime(value.toString()).date();
         period = DayPeriod(day, day);
-        break;
-    }
-    case 4:
-    case 5:
-    case 7:
-        period = opener->period();
-        value = opener->currentValue(u"userid"_s);
-        break;
-    default:
-        break;
+    } else if (kind != Opening::MainWindow && opening().period) {
+        period = *opening().period;
     }
     setPeriod(period);
-    showStatement(SaleLineDetail::OpeningQuery(m, period, value),
-                  SaleLineDetail::OpeningTotals(m, period, value));
+    showStatement(SaleLineDetail::OpeningQuery(kind, period, value),
+                  SaleLineDetail::OpeningTotals(kind, period, value));
 }
 
 } // namespace mv

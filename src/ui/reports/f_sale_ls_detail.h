@@ -4,10 +4,9 @@
 
 namespace mv {
 
-// "零售出库明细": the lines of retail sales and returns. Mode 1 is opened from the main window;
-// modes 2 to 7 by the summaries' drill-down, reading the opener's current row and period:
-// 2 one item (goodsid), 3 and 6 one business day (fsrq), 4 and 7 one cashier (userid),
-// 5 one salesperson (the opener's userid is the line's cxyid).
+// "零售出库明细": the lines of retail sales and returns. Its modes are SaleLineDetail::Opening:
+// the main window's, and the summaries' drill-downs, whose opening carries the row's value
+// (goodsid, fsrq or userid) and the summary's period.
 class Tt_sale_ls_detail : public QueryWindow
 {
     Q_OBJECT

@@ -48,8 +48,12 @@ QueryWindowSpec Tt_store_info::Spec()
         spec.typeBoxes.append({box.objectName, box.caption, box.condition});
     spec.waitText = u"正在%1查询,请稍候..."_s;
     const QString right = u"单据明细"_s;
-    spec.drillDown =
-        DrillDown{u"Tt_bill_detail"_s, 2, right, RefusalText(RefusalWording::Manager, right)};
+    spec.drillDown = DrillDown{u"Tt_bill_detail"_s,
+                               BillLineDetail::FromCatalogue,
+                               {},
+                               u"bseqid"_s,
+                               right,
+                               RefusalText(RefusalWording::Manager, right)};
     spec.gridSize = QSize(1260, 440);
     return spec;
 }
@@ -79,14 +83,13 @@ void Tt_store_info::openingSearch()
     const Period period = DayPeriod(today, today);
     setPeriod(period);
 
-    const auto *opener = qobject_cast<const QueryWindow *>(parentWidget());
     int m = mode();
-    QVariant value;
-    if (m == BillCatalogue::FromIncomeExpense && opener)
-        value = opener->currentValue(u"bseqid"_s);
-    else if (m == BillCatalogue::FromCashBox && opener)
-        value = opener->currentValue(u"fsrq"_s);
-    else if (m != BillCatalogue::FromSale && m != BillCatalogue::FromReturn)
+    // The bill (from the overview) or the handover's time stamp (from the cash-box history).
+    const QVariant value = opening().value;
+    const bool handedOver =
+        value.isValid()
+        && (m == BillCatalogue::FromIncomeExpense || m == BillCatalogue::FromCashBox);
+    if (!handedOver && m != BillCatalogue::FromSale && m != BillCatalogue::FromReturn)
         m = BillCatalogue::FromMainWindow; // opened by name without the row it needs
     const SqlStatement statement = BillCatalogue::OpeningQuery(m, period, value);
     const SqlStatement totals = BillCatalogue::OpeningTotals(m, period, value);

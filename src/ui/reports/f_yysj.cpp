@@ -19,8 +19,12 @@ QueryWindowSpec Tt_yysj::Spec()
     spec.searchModes = {
         {BusinessAudit::ModeCaptions().at(BusinessAudit::ByOperator), u"username"_s, false},
         {BusinessAudit::ModeCaptions().at(BusinessAudit::ByTill), u"till"_s, false}};
-    spec.drillDown = DrillDown{
-        u"Tt_yysj_detail"_s, 1, kAuditRight, RefusalText(RefusalWording::Manager, kAuditRight)};
+    spec.drillDown = DrillDown{u"Tt_yysj_detail"_s,
+                               Tt_yysj_detail::OfOperator,
+                               u"userid"_s,
+                               {},
+                               kAuditRight,
+                               RefusalText(RefusalWording::Manager, kAuditRight)};
     spec.gridSize = QSize(900, 440);
     return spec;
 }
@@ -71,9 +75,10 @@ SqlStatement Tt_yysj_detail::buildSql(const QuerySearch &search)
 
 void Tt_yysj_detail::openingSearch()
 {
-    if (const auto *audit = qobject_cast<const QueryWindow *>(parentWidget())) {
-        m_userId = audit->currentValue(u"userid"_s).toLongLong();
-        setPeriod(audit->period());
+    if (opening().id.isValid()) {
+        m_userId = opening().recordId();
+        if (opening().period)
+            setPeriod(*opening().period);
     }
     showStatement(BusinessAudit::EntriesOf(period(), m_userId));
 }

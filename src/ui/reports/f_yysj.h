@@ -14,6 +14,8 @@ class Tt_yysj : public QueryWindow
 {
     Q_OBJECT
 public:
+    enum Mode : int { FromMainWindow = 1 };
+
     Tt_yysj(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();
@@ -36,6 +38,10 @@ class Tt_yysj_detail : public QueryWindow
 {
     Q_OBJECT
 public:
+    enum Mode : int {
+        OfOperator = 1, // id = the operator's userid, period = the audit's
+    };
+
     Tt_yysj_detail(AppContext &ctx, int mode, QWidget *parent = nullptr);
 
     static QueryWindowSpec Spec();

@@ -17,6 +17,40 @@ struct PickedUser
     QString name;
 };
 
+// The opening modes of the pickers as the windows of other areas open them; each picker
+// window's own Mode enum has the same values.
+enum class GoodsPick : int {
+    ForReturn = 8,
+    ForSale = 14,
+};
+enum class MemberPick : int {
+    ForSale = 2,
+    ForReturn = 3,
+};
+enum class GuidePick : int {
+    ForSale = 9,
+    ForReturn = 10,
+};
+enum class CategoryPick : int {
+    Departments = 1,
+    CustomerClasses = 3,
+    DepartmentsOfUsers = 4,
+    ItemClasses = 5,
+};
+// Which money editor opens a customer or account picker (both pickers' Mode enums take these
+// values as their picker modes).
+enum class ChooserFor : int {
+    Borrowing = 10,
+    Lending = 11,
+    OtherIncome = 12,
+    OtherExpense = 13,
+    BankMovement = 14,
+};
+// The user list opened by a money editor as a plain chooser of a handler.
+enum class HandlerChooser : int {
+    MoneyEditor = 8,
+};
+
 class UserPicker
 {
 public:

@@ -337,7 +337,24 @@ void QueryWindow::rowActivated(int row)
     if (!PassGate(context(), this, {target.right, target.refusal}))
         return;
     m_grid->setCurrentRow(row);
-    OpenWindow(context(), this, target.window, target.mode, {});
+    OpenWindow(context(),
+               this,
+               target.window,
+               openingOf(target.opening, target.idField, target.valueField));
+}
+
+WindowOpening QueryWindow::openingOf(const WindowOpening &kind,
+                                     const QString &idField,
+                                     const QString &valueField) const
+{
+    WindowOpening opening = kind;
+    if (!idField.isEmpty())
+        opening.id = currentValue(idField);
+    if (!valueField.isEmpty())
+        opening.value = currentValue(valueField);
+    if (m_periodBar)
+        opening.period = period();
+    return opening;
 }
 
 } // namespace mv

@@ -48,11 +48,15 @@ struct TypeBox
     QString condition;
 };
 
-// The window a double click on a row opens, after checking the operator's right.
+// The window a double click on a row opens, after checking the operator's right. The opening
+// is built from the row: its kind, the row's `idField` as the id and `valueField` as the value
+// (each when named), and this window's period.
 struct DrillDown
 {
-    QString window;  // registered name, e.g. "Tt_sale_ls_detail"
-    int mode = 0;    // its opening mode
+    QString window;        // registered name, e.g. "Tt_sale_ls_detail"
+    WindowOpening opening; // its opening kind
+    QString idField;
+    QString valueField;
     QString right;   // the right that guards it
     QString refusal; // the message without it (RefusalText)
 };
@@ -91,12 +95,10 @@ struct QueryWindowSpec
 // Opening (first show): the remembered search mode is selected, the tree is loaded, the preset
 // list shows "指定时间段", the search box gets the focus, then openingSearch() runs.
 //
-// Drill-down contract: before the target is created, the row that was double-clicked is made
-// current, and the opener stays open while the target runs. The target, created with this
-// window as its parent, reads what it needs in its own opening:
-//     auto *opener = qobject_cast<QueryWindow *>(parentWidget());
-//     opener->currentValue(u"goodsid"_s); opener->period();
-// Fields read this way that are not grid columns must be listed in keyFields.
+// Drill-down contract: the row that was double-clicked is made current and the target gets a
+// WindowOpening built from it (openingOf): the row's id and value fields and this window's
+// period. The target reads them in its own opening (`opening()`), never this window. Fields
+// handed over this way that are not grid columns must be listed in keyFields.
 class QueryWindow : public Tt_base_1
 {
     Q_OBJECT
@@ -140,6 +142,11 @@ public:
     void setPeriod(const Period &period);
     // A value of the current grid row (the row a drill-down was started from).
     QVariant currentValue(const QString &field) const;
+    // An opening of `kind` for the current row: `idField` and `valueField` of the row (each
+    // when named) and this window's period (when it has a period bar).
+    WindowOpening openingOf(const WindowOpening &kind,
+                            const QString &idField = {},
+                            const QString &valueField = {}) const;
     // The grid's rows as shown, for export and print.
     TableData tableData() const;
 
@@ -163,7 +170,7 @@ protected:
     virtual std::optional<SqlStatement> buildTotalsSql(const QuerySearch &search);
     // The first query at opening. The default sets the period to the last openingDays days and
     // runs the builder with `opening` set. Members opened by drill-down override it to read
-    // their opener.
+    // what their opening() carries.
     virtual void openingSearch();
     // Extension points for the members of the family:
     // a tool button right of the last one in the top row;
