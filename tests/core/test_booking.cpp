@@ -18,6 +18,7 @@
 #include "core/reports/periods.h"
 #include "core/reports/retailstats.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,13 @@ protected:
             SaveServiceTimes(db, id, {duration, processing});
         }
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 80, 1)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj, sj, pym) "
-                "values(1, 'A001', '张三', '金卡', '13900001111', 'zs')"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A001"_s,
+                            .member = u"张三"_s,
+                            .hydj = u"金卡"_s,
+                            .sj = u"13900001111"_s,
+                            .pym = u"zs"_s});
         // Both work Monday to Saturday 09:00-18:00; Sunday off.
         QList<WorkHours> week;
         for (int d = 1; d <= 6; ++d)

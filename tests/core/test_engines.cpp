@@ -20,6 +20,7 @@
 #include "core/pos/heldslips.h"
 #include "core/pos/posting.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "rowtext.h"
 
 using namespace Qt::StringLiterals;
@@ -51,8 +52,14 @@ protected:
         db.exec(
             u"insert into t_store(store, goodsid, total, amount, price) values('', 1, 10, 30, 3)"_s);
         db.exec(u"insert into t_stock(goodsid, total, amount, price) values(1, 10, 30, 3)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
-                "values(1, 'A1', '会员', 0, 50, 2, 0)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A1"_s,
+                            .member = u"会员"_s,
+                            .jf = 0,
+                            .dzqb = 50,
+                            .kycs = 2,
+                            .xfcs = 0});
         db.exec(u"update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"_s);
     }
     void ringUp(double quantity, double price, bool isReturn = false)
@@ -262,8 +269,14 @@ TEST_P(EnginePosting, HeldSlipComesBackWhole)
 TEST_P(EnginePosting, RechargeTopUpAndTransferMoveTheMemberWithTheirJournal)
 {
     using Op = BalanceOperation;
-    db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
-            "values(2, 'B2', '会员乙', 5, 1, 0, 0)"_s);
+    test::InsertMember(db,
+                       {.memberid = 2,
+                        .card = u"B2"_s,
+                        .member = u"会员乙"_s,
+                        .jf = 5,
+                        .dzqb = 1,
+                        .kycs = 0,
+                        .xfcs = 0});
     EXPECT_TRUE(
         PostBalanceOperation(db, session, clock, test::Balance(Op::Recharge, u"a1"_s, u"100"_s))
             .done);
@@ -504,14 +517,14 @@ TEST(ServerBackup, DumpAndRestoreRoundTrip)
     const QString address = home.dataSource(Engine::Server);
     Db db;
     db.open(address);
-    db.exec(u"insert into t_member(memberid, card, member, dzqb) values(1, 'K1', '会员', 88)"_s);
+    test::InsertMember(db, {.memberid = 1, .card = u"K1"_s, .member = u"会员"_s, .dzqb = 88});
     const QString dump = home.file(u"shop.dump"_s);
     BackupServerData(address, dump);
     ASSERT_TRUE(QFile::exists(dump));
     EXPECT_FALSE(QFile::exists(dump + u".part"_s));
 
     db.exec(u"update t_member set dzqb = 1"_s);
-    db.exec(u"insert into t_member(memberid, card, member) values(2, 'K2', '新')"_s);
+    test::InsertMember(db, {.memberid = 2, .card = u"K2"_s, .member = u"新"_s});
     db.close();
     RestoreServerData(address, dump);
     db.open(address);

@@ -9,6 +9,7 @@
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -316,8 +317,8 @@ TEST_P(GoodsFixture, PickedItemPriceBySaleOrReturn)
 {
     using GoodsList::Picker;
     db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
-    db.exec(
-        u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);
+    test::InsertMember(db,
+                       {.memberid = 1, .card = u"A001"_s, .member = u"张三"_s, .hydj = u"金卡"_s});
 
     GoodsList::PickedPrice p =
         GoodsList::PickedItemPrice(db, Picker::Sale, u"A001"_s, u"洗发"_s, 30, false);

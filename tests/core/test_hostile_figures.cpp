@@ -23,6 +23,7 @@
 #include "core/pos/slip.h"
 #include "core/text/numbers.h"
 #include "engines.h"
+#include "memberrows.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -43,8 +44,13 @@ protected:
         item.goodsid = 1;
         item.goods = u"洗剪吹"_s;
         test::AddItem(db, item);
-        db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs) "
-                "values(1, 'A1', '张三', 100, 50, 2)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A1"_s,
+                            .member = u"张三"_s,
+                            .jf = 100,
+                            .dzqb = 50,
+                            .kycs = 2});
     }
 
     // Everything a refused figure could have written.

@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/ids.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -28,11 +29,8 @@ TEST_P(IdsTest, EveryKindStartsAtOneOnAnEmptyFile)
 TEST_P(IdsTest, NextIdIsLargestPlusOneAndLeavesGaps)
 {
     for (int id : {1, 2, 7}) {
-        Query(db, u"insert into t_member(memberid, card, member) values(:a, :b, :c)"_s)
-            .bind(u"a"_s, id)
-            .bind(u"b"_s, u"C"_s + QString::number(id))
-            .bind(u"c"_s, u"会员"_s)
-            .exec();
+        test::InsertMember(
+            db, {.memberid = id, .card = u"C"_s + QString::number(id), .member = u"会员"_s});
         Query(db, u"insert into t_goods_info(goodsid, goods) values(:a, :b)"_s)
             .bind(u"a"_s, id)
             .bind(u"b"_s, u"洗剪吹"_s)

@@ -27,6 +27,7 @@
 #include "core/pos/slip.h"
 #include "engines.h"
 #include "fakedevices.h"
+#include "memberrows.h"
 
 using namespace Qt::StringLiterals;
 using namespace mv;
@@ -53,10 +54,22 @@ protected:
         db.exec(
             u"insert into t_store(store, goodsid, total, amount, price) values('', 1, 99, 297, 3)"_s);
         db.exec(u"insert into t_stock(goodsid, total, amount, price) values(1, 99, 297, 3)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
-                "values(1, 'A1', '会员', 500, 50, 5, 0)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
-                "values(2, 'B2', '会员乙', 0, 0, 0, 0)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A1"_s,
+                            .member = u"会员"_s,
+                            .jf = 500,
+                            .dzqb = 50,
+                            .kycs = 5,
+                            .xfcs = 0});
+        test::InsertMember(db,
+                           {.memberid = 2,
+                            .card = u"B2"_s,
+                            .member = u"会员乙"_s,
+                            .jf = 0,
+                            .dzqb = 0,
+                            .kycs = 0,
+                            .xfcs = 0});
         db.exec(u"update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"_s);
     }
     SlipLine ringUp(double quantity, double price, SlipKind kind = SlipKind::Sale)

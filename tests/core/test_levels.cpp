@@ -4,6 +4,7 @@
 #include "core/members/levels.h"
 #include "core/usererror.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -71,7 +72,7 @@ TEST_P(Levels, ChangeAndDeleteTouchOneLevelAndNoMember)
 {
     const qint64 a = AddLevel(db, {u"金卡"_s, u"0"_s, u"85"_s, {}, true});
     const qint64 b = AddLevel(db, {u"金卡"_s, u"0"_s, u"70"_s, {}, true});
-    db.exec(u"insert into t_member (memberid, card, hydj, djzk) values (1, 'C1', '金卡', 85)"_s);
+    test::InsertMember(db, {.memberid = 1, .card = u"C1"_s, .hydj = u"金卡"_s, .djzk = 85});
 
     // Lookups by name take the first row with the name.
     EXPECT_EQ(FindLevel(db, u"金卡"_s)->id, a);

@@ -10,6 +10,7 @@
 #include "core/pos/posting.h"
 #include "core/reports/gridquery.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -46,15 +47,15 @@ protected:
     void addMember(
         qint64 id, const QString &card, const QString &name, const QString &pym, const QString &sj)
     {
-        Query(db,
-              u"insert into t_member(memberid, card, member, pym, sj, jf, dzqb, kycs) "
-              "values(:i, :c, :n, :p, :s, 1000, 0, 0)"_s)
-            .bind(u"i"_s, id)
-            .bind(u"c"_s, card)
-            .bind(u"n"_s, name)
-            .bind(u"p"_s, pym)
-            .bind(u"s"_s, sj)
-            .exec();
+        test::InsertMember(db,
+                           {.memberid = id,
+                            .card = card,
+                            .member = name,
+                            .jf = 1000,
+                            .dzqb = 0,
+                            .kycs = 0,
+                            .sj = sj,
+                            .pym = pym});
     }
     void at(const QDate &day, int hour = 10)
     {

@@ -4,6 +4,7 @@
 #include "core/members/photo.h"
 #include "core/usererror.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -47,7 +48,7 @@ struct PhotoStore : test::EngineTest
         test::EngineTest::SetUp();
         if (IsSkipped())
             return;
-        db.exec(u"insert into t_member (memberid, card, member) values (5, 'A1', 'x')"_s);
+        test::InsertMember(db, {.memberid = 5, .card = u"A1"_s, .member = u"x"_s});
         db.exec(u"insert into t_goods_info (goodsid, goods) values (9, 'item')"_s);
     }
 

@@ -10,6 +10,7 @@
 #include "core/data/schema.h"
 #include "core/pos/slip.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -294,8 +295,8 @@ TEST(ServerTill, RestartedServerRingsUpOnAnEmptySlipWithoutReopening)
     item.tm = u"6901"_s;
     item.price = 30;
     mv::test::AddItem(db, item);
-    db.exec(u"insert into t_member(memberid, card, member, jf, dzqb) "
-            "values(1, 'A1', '会员', 0, 50)"_s);
+    mv::test::InsertMember(
+        db, {.memberid = 1, .card = u"A1"_s, .member = u"会员"_s, .jf = 0, .dzqb = 50});
     // The till has looked things up before: its kept statements belong to the old connection.
     ASSERT_TRUE(mv::MemberByCard(db, u"A1"_s).has_value());
     ASSERT_EQ(mv::SlipSums(db, mv::SlipKind::Sale).lines, 0);

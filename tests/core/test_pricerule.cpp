@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/members/pricerule.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -57,8 +58,8 @@ TEST_P(MemberPriceRule, FollowsTheMembersLevel)
 TEST_P(MemberPriceRule, NoCardOrUnknownCardPaysRetailWithoutRemark)
 {
     db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
-    db.exec(
-        u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);
+    test::InsertMember(db,
+                       {.memberid = 1, .card = u"A001"_s, .member = u"张三"_s, .hydj = u"金卡"_s});
 
     for (const QString &card : {u""_s, u"   "_s, u"B002"_s, u"A001' or '1'='1"_s}) {
         const MemberPriceResult r = MemberPrice(db, card, 10.0);

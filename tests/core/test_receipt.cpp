@@ -16,6 +16,7 @@
 #include "engines.h"
 #include "fakedevices.h"
 #include "golden.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -45,10 +46,14 @@ protected:
         session.userName = u"系统管理员"_s;
         addItem(1, u"洗剪吹造型护理"_s);  // 7 characters: 14 bytes
         addItem(2, u"A烫发染发护理套"_s); // 15 bytes, the ASCII letter first
-        Query(db,
-              u"insert into t_member(memberid, card, member, jf, dzqb, kycs, xfcs) "
-              "values(1, 'V001', '张小花', 120, 0, 0, 0)"_s)
-            .exec();
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"V001"_s,
+                            .member = u"张小花"_s,
+                            .jf = 120,
+                            .dzqb = 0,
+                            .kycs = 0,
+                            .xfcs = 0});
         Query(db,
               u"update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='', YEWEIONE='谢谢惠顾',"
               " YEWEITWO='', YEWEITHREE='电话:12345678', YEWEIFOUR='', BSEQID=1, ZHERANG=0,"

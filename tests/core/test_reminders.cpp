@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/members/birthdays.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -44,11 +45,11 @@ TEST_P(Birthdays, ListsMembersInBirthdayOrder)
     };
     int id = 0;
     for (const auto &[card, birth] : members)
-        Query(db, u"insert into t_member(memberid, card, member, csrq) values(:a, :b, :b, :c)"_s)
-            .bind(u"a"_s, ++id)
-            .bind(u"b"_s, QString::fromUtf16(card))
-            .bind(u"c"_s, QString::fromUtf16(birth))
-            .exec();
+        test::InsertMember(db,
+                           {.memberid = ++id,
+                            .card = QString::fromUtf16(card),
+                            .member = QString::fromUtf16(card),
+                            .csrq = QString::fromUtf16(birth)});
     QStringList cards;
     for (const BirthdayMember &m : UpcomingBirthdays(db, QDate(2026, 12, 31)))
         cards << m.card;

@@ -6,6 +6,7 @@
 #include "core/data/db.h"
 #include "core/fielderror.h"
 #include "core/pos/slip.h"
+#include "memberrows.h"
 #include "testhome.h"
 
 using namespace Qt::StringLiterals;
@@ -25,10 +26,10 @@ protected:
         test::AddItem(db, {12, u"洗发水"_s, u"xfs"_s, u"全部"_s, u"6902"_s, {}, 3.3333333});
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('普卡', 90, 0)"_s);
-        db.exec(
-            u"insert into t_member(memberid, card, member, hydj) values(1, 'A1', '张三', '金卡')"_s);
-        db.exec(
-            u"insert into t_member(memberid, card, member, hydj) values(2, 'B2', '李四', '普卡')"_s);
+        test::InsertMember(
+            db, {.memberid = 1, .card = u"A1"_s, .member = u"张三"_s, .hydj = u"金卡"_s});
+        test::InsertMember(
+            db, {.memberid = 2, .card = u"B2"_s, .member = u"李四"_s, .hydj = u"普卡"_s});
     }
 
     test::TestHome home;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/data/modules.h"
+#include "slowsql.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     mv::Modules::setFolder(QStringLiteral(MORVIQUE_MODULE_DIR));
+    // Before any connection opens: the long-work tests slow their statements with it.
+    mv::test::AddSlowSqlFunction();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "core/admin/password.h"
 #include "core/data/schema.h"
+#include "templatefile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +42,15 @@ TestHome::~TestHome()
 }
 
 namespace {
-// The shipped file is built once per test run and copied for each test.
+// The shipped file is built once and copied for each test: under ctest by the fixture test that
+// MORVIQUE_TEST_TEMPLATE names, otherwise once per process.
 const QString &TemplateDataFile()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
+        const QString built = qEnvironmentVariable("MORVIQUE_TEST_TEMPLATE");
+        if (!built.isEmpty() && QFileInfo(built).isFile())
+            return built;
         const QString p = dir.filePath(u"template.db"_s);
         CreateDataFile(p, ShippedAdminHash());
         return p;
@@ -52,6 +58,17 @@ const QString &TemplateDataFile()
     return path;
 }
 } // namespace
+
+void WriteTemplateDataFile(const QString &path)
+{
+    // Built beside its place and renamed when whole: a test never copies half a file.
+    const QString building = path + u".building"_s;
+    QFile::remove(building);
+    CreateDataFile(building, ShippedAdminHash());
+    QFile::remove(path);
+    if (!QFile::rename(building, path))
+        throw std::runtime_error("cannot put the template data file in its place");
+}
 
 QString TestHome::dataFile()
 {

@@ -13,6 +13,7 @@
 #include "core/admin/session.h"
 #include "core/booking/booking.h"
 #include "core/pos/posting.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "ui/booking/dayview.h"
 #include "ui/booking/f_yy_list.h"
@@ -55,8 +56,13 @@ struct BookWindow : test::WindowFixture
         SaveServiceTimes(db, kCut, {60, 0});
         SaveServiceTimes(db, kCare, {30, 0});
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 80, 1)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj, sj, pym) "
-                "values(1, 'A001', '张三', '金卡', '13900001111', 'zs')"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A001"_s,
+                            .member = u"张三"_s,
+                            .hydj = u"金卡"_s,
+                            .sj = u"13900001111"_s,
+                            .pym = u"zs"_s});
         QList<WorkHours> week;
         for (int d = 1; d <= 6; ++d)
             week << WorkHours{d, QTime(9, 0), QTime(18, 0)};

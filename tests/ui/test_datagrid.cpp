@@ -489,17 +489,22 @@ TEST_F(GridFixture, LongExportKeepsTheWindowAliveAndCancelLeavesNoFile)
     DataGrid grid;
     grid.setColumns(columns());
     grid.show();
+    // Every 1,000th row is made after a wait of 4 ms: each read of the rows takes most of a
+    // second before SQLite's sort gives the first row, whatever the machine. The rows themselves
+    // go out at the writer's own pace, dozens of progress steps.
+    constexpr int kRows = 200000;
     const SqlStatement many{
         u"select x as goodsid, '项目' as goods, '' as class, x * 0.5 as price, 1 as dpjf from "
-        "(with recursive c(x) as (select 1 union all select x + 1 from c where x < :n) "
-        "select x from c)"_s,
-        {{u":n"_s, 2000000}}};
+        "(with recursive c(x) as (select 1 union all "
+        "select slow_value(x + 1, case when x % 1000 = 0 then 4000 else 0 end) from c "
+        "where x < :n) select x from c)"_s,
+        {{u":n"_s, kRows}}};
     grid.setQuery(db, many);
     grid.sortBy(u"price"_s, Qt::DescendingOrder);
-    ASSERT_EQ(grid.rowCount(), 2000000);
+    ASSERT_EQ(grid.rowCount(), kRows);
     const int fetched = grid.model()->fetchedRows();
     const QString footer = grid.footerText(u"price"_s);
-    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), 2000000);
+    EXPECT_EQ(grid.value(0, u"goodsid"_s).toInt(), kRows);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"明细.txt"_s);
@@ -514,7 +519,7 @@ TEST_F(GridFixture, LongExportKeepsTheWindowAliveAndCancelLeavesNoFile)
         auto *progress = grid.findChild<QProgressDialog *>(u"exportProgress"_s);
         if (!progress || !progress->isVisible())
             return;
-        EXPECT_EQ(progress->maximum(), 2000000);
+        EXPECT_EQ(progress->maximum(), kRows);
         if (progress->value() <= 0)
             ++ticksBeforeFirstRow;
         else if (values.isEmpty() || values.last() != progress->value())
@@ -544,7 +549,7 @@ TEST_F(GridFixture, LongExportKeepsTheWindowAliveAndCancelLeavesNoFile)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << int(f);
         EXPECT_EQ(grid.model()->fetchedRows(), fetched);
         EXPECT_EQ(grid.footerText(u"price"_s), footer);
-        EXPECT_EQ(grid.value(1, u"goodsid"_s).toInt(), 1999999);
+        EXPECT_EQ(grid.value(1, u"goodsid"_s).toInt(), kRows - 1);
     }
 }
 

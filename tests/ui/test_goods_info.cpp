@@ -12,6 +12,7 @@
 
 #include "builders.h"
 #include "clicks.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
@@ -147,8 +148,8 @@ TEST_F(GoodsInfoFixture, SalePickerPricesByTheMemberRule)
 {
     Db &db = ctx.db();
     db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
-    db.exec(
-        u"insert into t_member(memberid, card, member, hydj) values(1, 'A001', '张三', '金卡')"_s);
+    test::InsertMember(db,
+                       {.memberid = 1, .card = u"A001"_s, .member = u"张三"_s, .hydj = u"金卡"_s});
     // Opened on the sale window's pinyin search "xj"; Enter in the grid picks.
     auto w = open(14, {1, u"xj"_s, u"A001"_s});
     EXPECT_EQ(ids(w->grid()), (QList<qint64>{1}));

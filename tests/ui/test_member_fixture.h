@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/data/db.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
@@ -30,18 +31,19 @@ struct MemberRow
 
 inline void AddMemberRow(Db &db, const MemberRow &m)
 {
-    Query q(db,
-            QStringLiteral("insert into t_member (memberid, card, member, hydj, djzk, jf, dzqb, "
-                           "kycs, ty, csrq, sj) values (:id, :card, :member, :hydj, 85, 12.5, "
-                           "300, 4, :ty, :csrq, :sj)"));
-    q.bind(QStringLiteral("id"), m.id)
-        .bind(QStringLiteral("card"), m.card)
-        .bind(QStringLiteral("member"), m.name)
-        .bind(QStringLiteral("hydj"), m.level)
-        .bind(QStringLiteral("ty"), m.stopped)
-        .bind(QStringLiteral("csrq"), m.birth.isEmpty() ? QVariant() : QVariant(m.birth))
-        .bind(QStringLiteral("sj"), m.mobile)
-        .exec();
+    // No birthday: the column stays NULL.
+    InsertMember(db,
+                 {.memberid = m.id,
+                  .card = m.card,
+                  .member = m.name,
+                  .hydj = m.level,
+                  .djzk = 85,
+                  .jf = 12.5,
+                  .dzqb = 300,
+                  .kycs = 4,
+                  .sj = m.mobile,
+                  .csrq = m.birth.isEmpty() ? std::nullopt : std::optional<QString>(m.birth),
+                  .ty = m.stopped});
 }
 
 // A test with the shipped data file, the administrator logged in, scripted prompts and files.

@@ -607,6 +607,16 @@ SqlStatement Counting(qint64 upTo)
             {{u":n"_s, upTo}}};
 }
 
+// The same rows, each made after a wait of half a millisecond: a search that takes long by
+// construction, a second or more for a few thousand rows.
+SqlStatement SlowCounting(qint64 upTo)
+{
+    return {u"select x as goodsid, '项目' as goods, '' as class, x as amount, '' as fsrq from "
+            "(with recursive c(x) as (select 1 union all "
+            "select slow_value(x + 1, 500) from c where x < :n) select x from c)"_s,
+            {{u":n"_s, upTo}}};
+}
+
 TEST_F(QueryFixture, LongSearchShowsProgressCancelKeepsTheRowsAndAFinishedOneReplacesThem)
 {
     TestWindow w(ctx, &searches);
@@ -647,9 +657,9 @@ TEST_F(QueryFixture, LongSearchShowsProgressCancelKeepsTheRowsAndAFinishedOneRep
 
     cancel = false;
     seen = 0;
-    EXPECT_TRUE(w.showStatement(Counting(8000000)));
+    EXPECT_TRUE(w.showStatement(SlowCounting(3000)));
     EXPECT_GT(seen, 0);
-    EXPECT_EQ(grid->footerText(u"goodsid"_s), u"记录:8000000"_s);
+    EXPECT_EQ(grid->footerText(u"goodsid"_s), u"记录:3000"_s);
     EXPECT_EQ(grid->value(0, u"goodsid"_s).toLongLong(), 1);
     EXPECT_EQ(grid->value(300, u"goodsid"_s).toLongLong(), 301);
     EXPECT_TRUE(prompt->done());

@@ -21,6 +21,7 @@
 #include "core/data/config.h"
 #include "core/pos/slip.h"
 #include "golden.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_xg.h"
@@ -114,8 +115,14 @@ struct SaleWindow : test::WindowFixture
         test::AddItem(db, {11, u"梳子"_s, u"sz"_s, u"全部"_s, u"6901"_s, {}, 10.00});
         test::AddItem(db, {12, u"发蜡"_s, u"fl"_s, u"全部"_s, u"6902"_s, {}, 25.00});
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb) "
-                "values(1, 'A1', '张三', '金卡', 85, 0, 0)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A1"_s,
+                            .member = u"张三"_s,
+                            .hydj = u"金卡"_s,
+                            .djzk = 85,
+                            .jf = 0,
+                            .dzqb = 0});
         db.exec(u"delete from t_jbsz"_s);
         db.exec(u"insert into t_jbsz(TIAOMAQIANG, QIYONGGUXIAN, GUXIANJIEKOU, BOTELV, BINGKOU, "
                 "BINGKOUJIEKOU) values(0, 1, 'COM1', '9600', 1, '/dev/usb/lp0')"_s);

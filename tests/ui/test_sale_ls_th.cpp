@@ -18,6 +18,7 @@
 #include "core/error.h"
 #include "core/pos/slip.h"
 #include "golden.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "ui/catalogue/f_goods_info.h"
 #include "ui/catalogue/f_xg.h"
@@ -98,8 +99,15 @@ struct ReturnWindow : test::WindowFixture
         db.exec(u"insert into t_store(goodsid, store, price, total, amount) "
                 "values(11, '', 3, 10, 30)"_s);
         db.exec(u"insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 85, 1)"_s);
-        db.exec(u"insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb, xfcs) "
-                "values(1, 'A1', '张三', '金卡', 85, 120, 0, 0)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1,
+                            .card = u"A1"_s,
+                            .member = u"张三"_s,
+                            .hydj = u"金卡"_s,
+                            .djzk = 85,
+                            .jf = 120,
+                            .dzqb = 0,
+                            .xfcs = 0});
         db.exec(u"delete from t_jbsz"_s);
         db.exec(u"insert into t_jbsz(DANPIN, DANPINBEISHU, BINGKOU, BINGKOUJIEKOU, TAITOUONE, "
                 "YEWEIONE, BSEQID) values(1, 1, 1, '/dev/usb/lp0', '欢迎光临', '谢谢惠顾', 1)"_s);

@@ -18,6 +18,7 @@
 #include "core/admin/serverbackup.h"
 #include "core/data/dialect.h"
 #include "engines.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "scripted.h"
 #include "testhome.h"
@@ -265,9 +266,7 @@ TEST_F(ServerWindows, BackupWindowDumpsAndRestoresTheServer)
     ctx.config().setDataFile(address);
     const QString folder = home.file(u"backups"_s);
     ctx.config().setBackupFolder(folder);
-    Query(ctx.db(),
-          u"insert into t_member(memberid, card, member, dzqb) values(1, 'K1', '会员', 88)"_s)
-        .exec();
+    test::InsertMember(ctx.db(), {.memberid = 1, .card = u"K1"_s, .member = u"会员"_s, .dzqb = 88});
 
     Tt_bfhf w(ctx);
     bool ended = false;
@@ -294,7 +293,7 @@ TEST_F(ServerWindows, BackupWindowDumpsAndRestoresTheServer)
     EXPECT_EQ(list->item(0, 1)->text(), u"手动备份"_s);
 
     ctx.db().exec(u"update t_member set dzqb = 1"_s);
-    ctx.db().exec(u"insert into t_member(memberid, card, member) values(2, 'K2', '新')"_s);
+    test::InsertMember(ctx.db(), {.memberid = 2, .card = u"K2"_s, .member = u"新"_s});
 
     // A file that is no dump is refused before anything is saved or replaced.
     const QString junk = home.file(u"junk.dump"_s);

@@ -15,6 +15,7 @@
 #include "core/data/config.h"
 #include "core/reports/billdetail.h"
 #include "core/reports/reporttemplate.h"
+#include "memberrows.h"
 #include "modal.h"
 #include "scripted.h"
 #include "ui/context/appcontext.h"
@@ -62,8 +63,8 @@ struct StoreInfoFixture : test::WindowFixture
         db.exec(u"update t_bill_header set jfjs=30 where bseqid=2"_s);
         db.exec(u"update t_bill_header set qxjb=1, qxfsrq='2026-03-09 20:00:00' "
                 "where bseqid in (1, 2, 3)"_s);
-        db.exec(
-            u"insert into t_member(memberid, card, member, jf) values(1, 'V001', '张小花', 500)"_s);
+        test::InsertMember(db,
+                           {.memberid = 1, .card = u"V001"_s, .member = u"张小花"_s, .jf = 500});
         db.exec(u"update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='/dev/usb/lp0', USBKOU=0, BSEQID=1, "
                 "ZHERANG=1, TAITOUONE='', TAITOUTWO='', YEWEIONE='', YEWEITWO='', YEWEITHREE='', "
                 "YEWEIFOUR='', ZOUZHI='0'"_s);
