@@ -325,7 +325,7 @@ TEST_P(FinanceCore, AccountEditorKeepsTheBalanceInStepWithTheOpeningAmount)
     EXPECT_EQ(stored->name, u"工商银行"_s);
     EXPECT_EQ(stored->opening, u"80"_s);
     EXPECT_EQ(stored->remark, u"主账户"_s);
-    Accounts::Delete(db, id);
+    Accounts::Delete(db, session, clock, id);
     EXPECT_FALSE(Accounts::Load(db, id));
     // An empty opening amount is 0.
     Accounts::Add(db, session, clock, {u"农行"_s, {}, {}});
