@@ -1,9 +1,11 @@
 #include "core/data/modules.h"
 
+#include <map>
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -51,11 +53,12 @@ void Modules::setFolder(const QString &folder)
 QFunctionPointer Modules::entry(const QString &name, const char *entry)
 {
     static QMutex mutex;
-    static QHash<QString, QLibrary *> loaded;
+    // Kept to the end: a module's code stays mapped (the objects it made may live that long).
+    static std::map<QString, std::unique_ptr<QLibrary>> loaded;
     const QMutexLocker lock(&mutex);
-    QLibrary *&library = loaded[name];
+    std::unique_ptr<QLibrary> &library = loaded[name];
     if (!library) {
-        library = new QLibrary(folder() + u'/' + FileName(name));
+        library = std::make_unique<QLibrary>(folder() + u'/' + FileName(name));
         if (!library->load())
             qCWarning(lcModules) << "module" << name << "not loaded:" << library->errorString();
     }
