@@ -40,6 +40,9 @@ struct JournalWindows : test::WindowFixture
     {}
     void SetUp() override
     {
+        // The verification also reads the heads kept beside the backups: the test's own folder,
+        // not the default one in the user's home.
+        ctx.config().setBackupFolder(home.file(u"backups"_s));
         ctx.session().userId = 1;
         ctx.session().userName = u"系统管理员"_s;
         RegisterWindow<Tt_yysj_detail>(ctx.windows(), u"Tt_yysj_detail"_s);
