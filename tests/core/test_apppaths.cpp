@@ -120,12 +120,12 @@ TEST_F(AppPathsTest, ModulesOfAnInstalledProgramAreUnderLibAndOfABuildBesideIt)
     const QString installed = installedBin();
     // Without the module folder the program's own folder is used, as in a build.
     EXPECT_EQ(Modules::folderFor(installed), installed);
-    QDir().mkpath(dir.filePath(u"root/usr/lib/morvique"_s));
-    EXPECT_EQ(Modules::folderFor(installed), dir.filePath(u"root/usr/lib/morvique"_s));
+    QDir().mkpath(dir.filePath(u"root/usr/lib/morvique/modules"_s));
+    EXPECT_EQ(Modules::folderFor(installed), dir.filePath(u"root/usr/lib/morvique/modules"_s));
     // A portable copy in a folder not called bin keeps its modules beside it.
     const QString portable = dir.filePath(u"shop"_s);
     QDir().mkpath(portable);
-    QDir().mkpath(dir.filePath(u"lib/morvique"_s));
+    QDir().mkpath(dir.filePath(u"lib/morvique/modules"_s));
     EXPECT_EQ(Modules::folderFor(portable), portable);
 }
 

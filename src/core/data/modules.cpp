@@ -33,7 +33,7 @@ QString FileName(const QString &name)
 
 QString Modules::folderFor(const QString &programFolder)
 {
-    const QString installed = QDir::cleanPath(programFolder + u"/../lib/morvique"_s);
+    const QString installed = QDir::cleanPath(programFolder + u"/../lib/morvique/modules"_s);
     if (QDir(programFolder).dirName() == u"bin"_s && QFileInfo(installed).isDir())
         return installed;
     return QDir::cleanPath(programFolder);

@@ -6,11 +6,11 @@
 namespace mv {
 
 // The program's own modules: parts that need a large library (charts, sound and camera, the
-// network) built as libmorvique_<name>.so and loaded the first time they are used, so a start
-// does not load and relocate libraries most tills never touch. Modules are looked up only in the
-// program's module folder: beside the program (a build or a portable copy), or lib/morvique
-// beside an installed program's bin/ folder; never in the working folder or a folder named by
-// the environment.
+// network, printing) built as libmorvique_<name>.so and loaded the first time they are used, so a
+// start does not load and relocate libraries most tills never touch. Modules are looked up only in
+// the program's module folder: beside the program (a build or a portable copy), or
+// lib/morvique/modules beside an installed program's bin/ folder; never in the working folder or a
+// folder named by the environment.
 class Modules
 {
 public:
