@@ -1,18 +1,8 @@
 #include "devices/cupslib.h"
 
-#include <dlfcn.h>
+#include "core/data/dynamiclib.h"
 
 namespace mv {
-
-namespace {
-
-template <typename F> bool Find(void *library, const char *name, F &out)
-{
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
-
-} // namespace
 
 const CupsLib *Cups()
 {
@@ -21,22 +11,24 @@ const CupsLib *Cups()
         if (!library)
             return nullptr;
         static CupsLib c;
-        const bool all =
-            Find(library, "cupsGetDests", c.getDests) && Find(library, "cupsFreeDests", c.freeDests)
-            && Find(library, "cupsGetNamedDest", c.getNamedDest)
-            && Find(library, "cupsGetOption", c.getOption)
-            && Find(library, "httpConnect2", c.connect) && Find(library, "httpClose", c.close)
-            && Find(library, "cupsServer", c.server) && Find(library, "ippPort", c.port)
-            && Find(library, "cupsEncryption", c.encryption)
-            && Find(library, "cupsCopyDestInfo", c.copyDestInfo)
-            && Find(library, "cupsFreeDestInfo", c.freeDestInfo)
-            && Find(library, "cupsCreateDestJob", c.createDestJob)
-            && Find(library, "cupsStartDestDocument", c.startDestDocument)
-            && Find(library, "cupsCancelDestJob", c.cancelDestJob)
-            && Find(library, "cupsWriteRequestData", c.writeRequestData)
-            && Find(library, "cupsFinishDestDocument", c.finishDestDocument)
-            && Find(library, "cupsLastError", c.lastError)
-            && Find(library, "cupsLastErrorString", c.lastErrorString);
+        const bool all = FindSymbol(library, "cupsGetDests", c.getDests)
+                         && FindSymbol(library, "cupsFreeDests", c.freeDests)
+                         && FindSymbol(library, "cupsGetNamedDest", c.getNamedDest)
+                         && FindSymbol(library, "cupsGetOption", c.getOption)
+                         && FindSymbol(library, "httpConnect2", c.connect)
+                         && FindSymbol(library, "httpClose", c.close)
+                         && FindSymbol(library, "cupsServer", c.server)
+                         && FindSymbol(library, "ippPort", c.port)
+                         && FindSymbol(library, "cupsEncryption", c.encryption)
+                         && FindSymbol(library, "cupsCopyDestInfo", c.copyDestInfo)
+                         && FindSymbol(library, "cupsFreeDestInfo", c.freeDestInfo)
+                         && FindSymbol(library, "cupsCreateDestJob", c.createDestJob)
+                         && FindSymbol(library, "cupsStartDestDocument", c.startDestDocument)
+                         && FindSymbol(library, "cupsCancelDestJob", c.cancelDestJob)
+                         && FindSymbol(library, "cupsWriteRequestData", c.writeRequestData)
+                         && FindSymbol(library, "cupsFinishDestDocument", c.finishDestDocument)
+                         && FindSymbol(library, "cupsLastError", c.lastError)
+                         && FindSymbol(library, "cupsLastErrorString", c.lastErrorString);
         return all ? &c : nullptr;
     }();
     return lib;

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 
 #include "core/data/db.h"
+#include "core/data/dynamiclib.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +34,10 @@ struct LibPq
                 handle = dlopen("libpq.so.5", RTLD_NOW);
             if (!handle)
                 return l;
-            l.getCancel = reinterpret_cast<decltype(l.getCancel)>(dlsym(handle, "PQgetCancel"));
-            l.freeCancel = reinterpret_cast<decltype(l.freeCancel)>(dlsym(handle, "PQfreeCancel"));
-            l.cancel = reinterpret_cast<decltype(l.cancel)>(dlsym(handle, "PQcancel"));
-            l.status = reinterpret_cast<decltype(l.status)>(dlsym(handle, "PQstatus"));
+            FindSymbol(handle, "PQgetCancel", l.getCancel);
+            FindSymbol(handle, "PQfreeCancel", l.freeCancel);
+            FindSymbol(handle, "PQcancel", l.cancel);
+            FindSymbol(handle, "PQstatus", l.status);
             if (!l.getCancel || !l.freeCancel || !l.cancel || !l.status)
                 l = LibPq{};
             return l;

@@ -1,18 +1,8 @@
 #include "core/reports/xlsxlib.h"
 
-#include <dlfcn.h>
+#include "core/data/dynamiclib.h"
 
 namespace mv {
-
-namespace {
-
-template <typename F> bool Find(void *library, const char *name, F &out)
-{
-    out = reinterpret_cast<F>(dlsym(library, name));
-    return out != nullptr;
-}
-
-} // namespace
 
 const XlsxLib *Xlsx()
 {
@@ -21,24 +11,25 @@ const XlsxLib *Xlsx()
         if (!library)
             return nullptr;
         static XlsxLib x;
-        const bool all = Find(library, "workbook_new_opt", x.workbookNew)
-                         && Find(library, "lxw_workbook_free", x.workbookFree)
-                         && Find(library, "workbook_add_worksheet", x.addWorksheet)
-                         && Find(library, "workbook_add_format", x.addFormat)
-                         && Find(library, "workbook_close", x.close)
-                         && Find(library, "lxw_strerror", x.strerror)
-                         && Find(library, "worksheet_freeze_panes", x.freezePanes)
-                         && Find(library, "worksheet_insert_image_buffer", x.insertImageBuffer)
-                         && Find(library, "worksheet_merge_range", x.mergeRange)
-                         && Find(library, "worksheet_set_column", x.setColumn)
-                         && Find(library, "worksheet_write_number", x.writeNumber)
-                         && Find(library, "worksheet_write_string", x.writeString)
-                         && Find(library, "format_set_align", x.setAlign)
-                         && Find(library, "format_set_bg_color", x.setBgColor)
-                         && Find(library, "format_set_bold", x.setBold)
-                         && Find(library, "format_set_border", x.setBorder)
-                         && Find(library, "format_set_num_format", x.setNumFormat)
-                         && Find(library, "format_set_top", x.setTop);
+        const bool all =
+            FindSymbol(library, "workbook_new_opt", x.workbookNew)
+            && FindSymbol(library, "lxw_workbook_free", x.workbookFree)
+            && FindSymbol(library, "workbook_add_worksheet", x.addWorksheet)
+            && FindSymbol(library, "workbook_add_format", x.addFormat)
+            && FindSymbol(library, "workbook_close", x.close)
+            && FindSymbol(library, "lxw_strerror", x.strerror)
+            && FindSymbol(library, "worksheet_freeze_panes", x.freezePanes)
+            && FindSymbol(library, "worksheet_insert_image_buffer", x.insertImageBuffer)
+            && FindSymbol(library, "worksheet_merge_range", x.mergeRange)
+            && FindSymbol(library, "worksheet_set_column", x.setColumn)
+            && FindSymbol(library, "worksheet_write_number", x.writeNumber)
+            && FindSymbol(library, "worksheet_write_string", x.writeString)
+            && FindSymbol(library, "format_set_align", x.setAlign)
+            && FindSymbol(library, "format_set_bg_color", x.setBgColor)
+            && FindSymbol(library, "format_set_bold", x.setBold)
+            && FindSymbol(library, "format_set_border", x.setBorder)
+            && FindSymbol(library, "format_set_num_format", x.setNumFormat)
+            && FindSymbol(library, "format_set_top", x.setTop);
         return all ? &x : nullptr;
     }();
     return lib;
