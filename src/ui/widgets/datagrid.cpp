@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 
 #include "core/data/db.h"
-#include "ui/context/guard.h"
+#include "ui/context/appcontext.h"
+#include "ui/context/captions.h"
 #include "ui/widgets/progresswait.h"
 
 using namespace Qt::StringLiterals;
@@ -503,20 +504,21 @@ void GridModel::sort(int column, Qt::SortOrder order)
         opened->rows << opened->cursor->read(kFirstBatch, opened->finished);
     };
     bool done = false;
-    QString failure;
+    bool failed = false;
     try {
         done = work(job, true);
     } catch (const DbError &e) {
+        // The cause goes to the log here; the window only hears that the sort failed.
         qCWarning(lcGrid).noquote() << "grid sort failed:" << e.message();
-        failure = e.message();
+        failed = true;
     }
     if (!done) {
         // The rows on show stay, in the order they claim.
         Discard(m_worker.get(), opened->cursor, m_ranOnWorker);
         m_sortColumn = previousColumn;
         m_sortOrder = previousOrder;
-        if (!failure.isEmpty())
-            emit sortFailed(failure);
+        if (failed)
+            emit sortFailed();
         emit sortReverted(m_sortColumn, m_sortOrder);
         return;
     }
@@ -584,7 +586,7 @@ void GridModel::fetchRows(int count)
         return;
     RowBlock batch;
     bool finished = false;
-    QString failure;
+    bool failed = false;
     const std::shared_ptr<GridCursor> cursor = m_cursor;
     const auto job = [&batch, &finished, cursor, count](Db &) {
         batch = cursor->read(count, finished);
@@ -598,18 +600,20 @@ void GridModel::fetchRows(int count)
     } catch (const DbError &e) {
         qCWarning(lcGrid).noquote() << "grid fetch failed:" << e.message();
         finished = true;
-        failure = e.message();
+        failed = true;
     }
-    if (failure.isEmpty())
-        failure = cursor->error;
+    if (!failed && !cursor->error.isEmpty()) {
+        qCWarning(lcGrid).noquote() << "grid fetch failed:" << cursor->error;
+        failed = true;
+    }
     if (finished)
         releaseCursor();
     QList<RowBlock> blocks;
     blocks << std::move(batch);
     appendRows(std::move(blocks), finished, true);
     // Told after the rows are in: the list must not look whole when it is not.
-    if (!failure.isEmpty())
-        emit fetchFailed(failure);
+    if (failed)
+        emit fetchFailed();
 }
 
 void GridModel::appendRows(QList<RowBlock> blocks, bool finished, bool notify)
@@ -1254,16 +1258,17 @@ const QString kFetchFailureText =
 
 void ReportGridFailures(AppContext &ctx, QWidget *owner, DataGrid *grid)
 {
-    QObject::connect(grid, &DataGrid::sortFailed, owner, [&ctx, owner](const QString &technical) {
-        ReportFailure(ctx, owner, DbError(technical), kSortFailureText);
+    // The grid has logged the cause; the cashier reads the plain message.
+    QObject::connect(grid, &DataGrid::sortFailed, owner, [&ctx, owner] {
+        ctx.prompt().error(owner, kTip, kSortFailureText);
     });
     // Rows are fetched while the view scrolls or paints: the message waits for that to end.
     QObject::connect(
         grid,
         &DataGrid::fetchFailed,
         owner,
-        [&ctx, owner](const QString &technical) {
-            ReportFailure(ctx, owner, DbError(technical), kFetchFailureText);
+        [&ctx, owner] {
+            ctx.prompt().error(owner, kTip, kFetchFailureText);
         },
         Qt::QueuedConnection);
 }

@@ -163,13 +163,13 @@ public:
 signals:
     // Count and sums changed (after every run of the statement).
     void totalsChanged();
-    // A sort could not be done; `technical` is for the log.
-    void sortFailed(const QString &technical);
+    // A sort could not be done (the cause is in the log).
+    void sortFailed();
     // The sort asked for was not done (failed or cancelled): this order is still shown.
     void sortReverted(int column, Qt::SortOrder order);
-    // Reading further rows failed: the rows shown are all there will be. `technical` is for the
-    // log.
-    void fetchFailed(const QString &technical);
+    // Reading further rows failed: the rows shown are all there will be (the cause is in the
+    // log).
+    void fetchFailed();
 
 private:
     struct Line
@@ -310,10 +310,10 @@ public:
 signals:
     // Double click or Enter on a row.
     void rowActivated(int row);
-    // A header click could not sort; the rows stay in their order. `technical` is for the log.
-    void sortFailed(const QString &technical);
+    // A header click could not sort; the rows stay in their order (the cause is in the log).
+    void sortFailed();
     // The rows stopped before the end of the result (see GridModel::fetchFailed).
-    void fetchFailed(const QString &technical);
+    void fetchFailed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
