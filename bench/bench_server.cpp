@@ -92,6 +92,21 @@ QString Source(bool server)
     return server ? address : file;
 }
 
+// The item of line `k` of sale `i`, spread over the catalogue.
+qint64 ItemOfLine(qint64 i, int k)
+{
+    return 1 + (i * 104729 + k * 7907) % kItems;
+}
+
+// Sale `i`'s checkout: a member of the generated ones, paid in cash.
+CheckoutInput MemberSale(qint64 i)
+{
+    CheckoutInput in;
+    in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
+    in.tendered = 200;
+    return in;
+}
+
 void BM_PostMemberSaleOnEngine(benchmark::State &state)
 {
     const bool server = state.range(0) == 1;
@@ -113,12 +128,10 @@ void BM_PostMemberSaleOnEngine(benchmark::State &state)
             Query &add = db.prepared(u"insert into t_sale(goodsid, goods, price, total, amount) "
                                      "values(:g, 'x', 38, 1, 38)"_s);
             for (int k = 0; k < kLines; ++k)
-                add.bind(u"g"_s, 1 + (i * 104729 + k * 7907) % kItems).exec();
+                add.bind(u"g"_s, ItemOfLine(i, k)).exec();
             tx.commit();
         }
-        CheckoutInput in;
-        in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
-        in.tendered = 200;
+        const CheckoutInput in = MemberSale(i);
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(PostCheckout(db, session, clock, in));
@@ -156,12 +169,10 @@ void BM_TwoTillsOnEngine(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         for (int k = 0; k < kLines; ++k)
-            add.bind(RowParameter(u"g"_s, k), 1 + (i * 104729 + k * 7907) % kItems)
+            add.bind(RowParameter(u"g"_s, k), ItemOfLine(i, k))
                 .bind(RowParameter(u"t"_s, k), db.till());
         add.exec();
-        CheckoutInput in;
-        in.slip.card = QString::number(100001 + (i * 7919) % kMembers);
-        in.tendered = 200;
+        const CheckoutInput in = MemberSale(i);
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(PostCheckout(db, session, clock, in));
